@@ -1,0 +1,6 @@
+#include "platform/host_main.h"
+#include "kolvane/kolvane.h"
+
+int main(int argc, char** argv) {
+    return pc::host_main(argc, argv, {"kolvane", "Kolvane", kolvane::main_routine});
+}

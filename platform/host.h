@@ -1,0 +1,134 @@
+// What the emulated PC asks of the host that shows it (a window or a
+// headless script runner), and what a host may do to the machine: press keys,
+// move the mouse, read the screen and the DAC to present them.
+//
+// The program never sees this; the machine never sees SDL.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/pc.h"
+
+namespace pc {
+
+// What the program just looked at.
+enum class Look {
+    Keyboard,  // read key, discard pending keys, wait for key or time
+    Mouse,     // read mouse, read buttons
+    Tick,      // tick byte, seconds since midnight
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Program time in milliseconds since the run started (midnight).
+    virtual double now_ms() const = 0;
+
+    // The program looked at input or the clock. Headless: advance the
+    // virtual clock by a small step and hand over script input as its pacing
+    // says. Window: take in events, present a frame when one is due, and
+    // sleep rather than spin while the program only waits.
+    // May throw ProgramEnd (the script ran out, the window was closed).
+    virtual void on_look(Look what) = 0;
+
+    // The program waits ms of program time. With wake_on_key the wait ends
+    // early as soon as the BIOS keyboard buffer holds a key.
+    virtual void pause(double ms, bool wake_on_key) = 0;
+
+    // The speaker: a square wave at that frequency for that long.
+    virtual void sound(double frequency_hz, double ms) = 0;
+    virtual void bell() = 0;
+
+    // The program is about to end; a window host closes its window.
+    virtual void shutdown() {}
+};
+
+struct MachineOptions {
+    bool mouse_present = true;
+    int video_mode = 3;          // what the video-mode query reports at start
+    std::FILE* log = nullptr;    // the event log, or none
+    bool echo_text_to_stdout = true;
+    bool stdout_is_terminal = false;
+};
+
+// A fresh machine (screen, DAC, keyboard, mouse, files, clock state) driven
+// by this host. The host must outlive the run.
+void install_host(Host* host, const MachineOptions& options);
+Host& host();
+
+// An event log line ("mode 13h", "print ...", "tone ...", "exit 0").
+void log_event(const std::string& line);
+
+// ------------------------------------------------------------- keyboard ----
+
+// A key as the BIOS buffer holds it: the character (0 for an extended key)
+// and the scan code.
+struct KeyStroke {
+    uint8_t ascii = 0;
+    uint8_t scan = 0;
+    bool operator==(const KeyStroke&) const = default;
+};
+
+// A key goes down: it enters the buffer (a full buffer of 15 drops it with a
+// beep) and, while held, repeats as the typematic setting says. The host's
+// own key repeat is never passed on: call this once per real press.
+void key_down(KeyStroke key);
+void key_up(KeyStroke key);
+// A press and release at once.
+void key_press(KeyStroke key);
+int keys_waiting();  // keys in the BIOS buffer
+// Count of keys that have left the buffer (read or discarded) so far.
+uint64_t keys_taken();
+
+// ---------------------------------------------------------------- mouse ----
+
+// Absolute: driver column and row, clamped into the driver's ranges.
+void mouse_move_to(int column, int row);
+// Relative host motion in mickeys, scaled by the driver's sensitivity and
+// double-speed threshold, then clamped (a captured pointer).
+void mouse_move_by(int dx, int dy);
+void mouse_set_buttons(int mask);  // bit 0 left, bit 1 right
+bool mouse_driver_present();
+bool mouse_pointer_visible();      // the driver's show/hide counter is 0
+int mouse_column();                // driver position
+int mouse_row();
+
+// --------------------------------------------------------- presentation ----
+
+VideoMode current_mode();
+const uint8_t* screen_pixels();       // 320 x 200, one colour number a byte
+struct Rgb {
+    uint8_t r, g, b;                  // 0..63
+};
+Rgb dac_register(int reg);
+// Text screen of the text modes (80 x 25 in mode 3 and 10h): character and
+// colour per cell, row by row.
+struct TextCell {
+    uint8_t ch = ' ';
+    uint8_t colour = 7;
+};
+const TextCell* text_cells();
+int text_columns();
+int text_rows();
+// Grows whenever the screen, the text screen, the DAC or the mode changes,
+// so a host presents only when something did.
+uint64_t display_version();
+// The bounding box of pixels changed since the last call (x2 < x1 when none).
+struct DirtyRect {
+    int x1, y1, x2, y2;
+};
+DirtyRect take_dirty_rect();
+
+// True while the fatal error report waits for its key (a headless script
+// that runs out then ends with status 1, not 3).
+bool in_fatal_report();
+
+// The 64 768-byte screen dump: 64 000 pixels (all 0 outside mode 13h), then
+// registers 0..255 as red, green, blue.
+std::string screen_dump();
+
+}  // namespace pc

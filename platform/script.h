@@ -1,0 +1,71 @@
+// Script files of the host interface: parsing, and the player that hands
+// their steps to the machine with the pacing that makes a script mean the
+// same on every machine. Both hosts use the player: headless on its virtual
+// clock, the window in real time.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace pc {
+
+struct ScriptStep {
+    enum class Kind { Key, Hold, Wait, Move, Down, Up, Dump, Shot };
+    Kind kind = Kind::Wait;
+    KeyStroke key;       // Key, Hold
+    double ms = 0;       // Hold, Wait
+    int x = 0, y = 0;    // Move: screen pixel
+    int button = 0;      // Down, Up: 1 left, 2 right
+    std::string file;    // Dump, Shot
+    int line = 0;        // where it came from
+};
+
+struct Script {
+    std::vector<ScriptStep> steps;  // "click" and "text" already expanded
+};
+
+// "script:LINE: message" when shown.
+struct ScriptError {
+    int line;
+    std::string message;
+    std::string what() const;
+};
+
+// Throws ScriptError naming the line.
+Script parse_script(std::string_view text);
+// Throws ScriptError (line 0) when the file cannot be read.
+Script load_script(const std::string& path);
+
+// The name of a key for "key", or nothing: "Esc", "F1", "a", ...
+std::optional<KeyStroke> key_by_name(std::string_view name);
+
+class ScriptPlayer {
+public:
+    explicit ScriptPlayer(Script script);
+
+    // A host calls this at every look of the program, with the program clock.
+    void on_look(Look what, double now_ms);
+    // Every step is done.
+    bool finished() const;
+    // The program time at which a pending timed step (a wait, a held key)
+    // next needs a look; nothing when no such step is pending.
+    std::optional<double> next_deadline() const;
+
+private:
+    void start_step(double now_ms);
+    bool advance(Look what, double now_ms);  // true when the current step is done
+
+    Script script_;
+    std::size_t index_ = 0;
+    bool started_ = false;
+    bool delivered_ = false;
+    bool taken_ = false;
+    uint64_t taken_mark_ = 0;
+    double step_start_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,24 @@
+// The window host: the picture in an SDL2 window, keyboard, mouse and sound.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/script.h"
+
+namespace pc {
+
+struct WindowOptions {
+    std::string title = "Drevin";
+    int scale = 0;            // 0: the largest integer zoom that fits
+    bool fullscreen = false;
+    bool square_pixels = false;  // --no-aspect; default is the 4:3 picture
+    std::optional<Script> script;  // replayed in real time, then the person carries on
+};
+
+// Nothing (and a one-line reason in error) when no display can be opened.
+std::unique_ptr<Host> make_sdl_host(const WindowOptions& options, std::string& error);
+
+}  // namespace pc

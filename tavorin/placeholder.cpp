@@ -1,0 +1,1 @@
+// Placeholder until the real sources exist; delete when adding them.

@@ -1,0 +1,1 @@
+// Placeholder until the real tests exist; delete when adding them.
