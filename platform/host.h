@@ -83,13 +83,20 @@ void key_press(KeyStroke key);
 int keys_waiting();  // keys in the BIOS buffer
 // Count of keys that have left the buffer (read or discarded) so far.
 uint64_t keys_taken();
+// The typematic repeats of a held key that are due by the host's clock enter
+// the buffer now. The machine does this at every look and after every pause;
+// a host may call it while it pauses with wake_on_key, so a repeat ends the
+// wait as a fresh press would.
+void keyboard_catch_up();
 
 // ---------------------------------------------------------------- mouse ----
 
 // Absolute: driver column and row, clamped into the driver's ranges.
 void mouse_move_to(int column, int row);
 // Relative host motion in mickeys, scaled by the driver's sensitivity and
-// double-speed threshold, then clamped (a captured pointer).
+// double-speed threshold, then clamped (a captured pointer). Sensitivity 50
+// moves one driver unit a mickey; motion faster than the threshold (mickeys
+// a second on the host's clock) counts twice; fractions carry over.
 void mouse_move_by(int dx, int dy);
 void mouse_set_buttons(int mask);  // bit 0 left, bit 1 right
 bool mouse_driver_present();

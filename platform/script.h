@@ -48,24 +48,43 @@ public:
     explicit ScriptPlayer(Script script);
 
     // A host calls this at every look of the program, with the program clock.
+    // A step starts only when the program looks for input (keyboard or
+    // mouse): the script acts when the program is ready for it. Tick looks
+    // (and time a host lets pass inside a pause, handed over as a Tick look)
+    // only move timed steps on: a wait ends, a held key goes up.
     void on_look(Look what, double now_ms);
     // Every step is done.
     bool finished() const;
     // The program time at which a pending timed step (a wait, a held key)
     // next needs a look; nothing when no such step is pending.
     std::optional<double> next_deadline() const;
+    // Since when the current step waits for the program to look at its
+    // input (a key not yet taken, a mouse step not yet read); nothing when
+    // it waits only on the clock, or when every step is done.
+    std::optional<double> waiting_since() const;
+    // The script line of the current step; 0 when every step is done.
+    int current_line() const;
+    // A "hold" step has its key down.
+    bool holding_key() const;
 
 private:
     void start_step(double now_ms);
     bool advance(Look what, double now_ms);  // true when the current step is done
+    bool advance_key(Look what);
+    bool advance_hold(Look what, double now_ms);
+    bool advance_mouse(Look what);
+    const ScriptStep& step() const { return script_.steps[index_]; }
 
     Script script_;
     std::size_t index_ = 0;
     bool started_ = false;
-    bool delivered_ = false;
-    bool taken_ = false;
-    uint64_t taken_mark_ = 0;
+    bool delivered_ = false;     // the key was pressed, or the held key went down
+    bool mouse_read_ = false;    // the program read the mouse since the step took effect
+    uint64_t taken_mark_ = 0;    // keys_taken() when the key was pressed
     double step_start_ = 0;
+    double ready_since_ = 0;     // when the previous step was done
+    double held_since_ = 0;
+    int buttons_ = 0;            // the buttons the script holds down
 };
 
 }  // namespace pc

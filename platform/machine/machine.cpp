@@ -1,0 +1,144 @@
+// The machine as a whole: installing a host, the event log, and the three
+// ways a program ends (end program, run program, the fatal error report).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/machine/dos_names.h"
+#include "platform/machine/machine_state.h"
+
+namespace pc {
+namespace machine {
+
+Machine& state() {
+    static Machine instance;
+    return instance;
+}
+
+std::string format_number(double value) {
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
+        return std::to_string(static_cast<long long>(value));
+    }
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace machine
+
+using machine::state;
+
+void install_host(Host* host, const MachineOptions& options) {
+    machine::Machine& m = state();
+    m = machine::Machine{};
+    m.host = host;
+    m.options = options;
+    m.mouse.present = options.mouse_present;
+    m.mode = VideoMode::Text80;
+    machine::reset_text_screen(80, 7);
+    seed_random(0);
+    mouse_x = 0;
+    mouse_y = 0;
+    button_state = 0;
+}
+
+Host& host() { return *state().host; }
+
+void log_event(const std::string& line) {
+    std::FILE* log = state().options.log;
+    if (!log) return;
+    std::fputs(line.c_str(), log);
+    std::fputc('\n', log);
+    std::fflush(log);
+}
+
+std::string_view error_text(Error e) {
+    switch (e) {
+        case Error::IllegalFunctionCall: return "Illegal function call";
+        case Error::FileNotFound: return "File not found";
+        case Error::BadFileMode: return "Bad file mode";
+        case Error::DiskFull: return "Disk full";
+        case Error::PathFileAccess: return "Path/File access error";
+    }
+    return "Illegal function call";
+}
+
+bool in_fatal_report() { return state().in_fatal; }
+
+void fatal_error(Error e) {
+    machine::Machine& m = state();
+    if (m.in_fatal) {
+        // A failure inside the report itself: the report is already showing.
+        machine::close_all_files_quietly();
+        throw ProgramEnd{1, {}};
+    }
+    m.in_fatal = true;
+    const std::string text(error_text(e));
+    const std::string hint = "Hit any key to return to system";
+    log_event("error " + text);
+    print_text(text, true);
+    print_text(hint, true);
+    std::fprintf(stderr, "%s\n%s\n", text.c_str(), hint.c_str());
+    std::fflush(stderr);
+    discard_pending_keys();
+    while (read_key().empty()) {
+    }
+    machine::close_all_files_quietly();
+    m.in_fatal = false;
+    throw ProgramEnd{1, {}};
+}
+
+void end_program(int status) {
+    close_all_files();
+    throw ProgramEnd{status, {}};
+}
+
+namespace {
+
+// A program the host itself can start: an executable script or ELF file.
+bool is_host_executable(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return false;
+    std::ifstream in(path, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    const auto got = in.gcount();
+    if (got >= 2 && magic[0] == '#' && magic[1] == '!') return true;
+    return got == 4 && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+}
+
+void restore_start_mode() {
+    switch (state().options.video_mode) {
+        case 0x13: set_graphics_mode(); break;
+        case 0x10: set_ega_mode(); break;
+        default: set_text_mode(); break;
+    }
+}
+
+}  // namespace
+
+void run_program(std::string_view name) {
+    log_event("run " + std::string(name));
+    if (!machine::is_valid_dos_name(name)) fatal_error(Error::FileNotFound);
+    const auto found = machine::resolve_dos_name(name);
+    if (!found) fatal_error(Error::FileNotFound);
+    if (is_host_executable(*found)) {
+        std::error_code ec;
+        std::string absolute = std::filesystem::absolute(*found, ec).string();
+        close_all_files();
+        throw ProgramEnd{0, absolute};
+    }
+    // Not something this host can run: the display goes back to the mode the
+    // run started in, as the program would have left it.
+    restore_start_mode();
+    close_all_files();
+    throw ProgramEnd{0, {}};
+}
+
+}  // namespace pc

@@ -1,0 +1,111 @@
+#include "platform/runner/options.h"
+
+#include <charconv>
+#include <functional>
+#include <vector>
+
+namespace pc {
+namespace {
+
+std::string quoted(std::string_view word) {
+    return "\"" + std::string(word) + "\"";
+}
+
+int parse_number(std::string_view option, std::string_view text, int low, int high) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    bool digits_only = !text.empty() && text.front() != '-' && text.front() != '+';
+    if (!digits_only || error != std::errc() || stop != end || value < low || value > high) {
+        throw OptionError{std::string(option) + " needs a number " + std::to_string(low) +
+                          ".." + std::to_string(high) + ", not " + quoted(text)};
+    }
+    return value;
+}
+
+struct OptionSpec {
+    std::string_view name;
+    bool takes_value;
+    std::function<void(HostOptions&, std::string_view value)> apply;
+};
+
+const std::vector<OptionSpec>& option_specs() {
+    static const std::vector<OptionSpec> specs = {
+        {"--headless", false, [](HostOptions& o, std::string_view) { o.headless = true; }},
+        {"--script", true, [](HostOptions& o, std::string_view v) { o.script_path = std::string(v); }},
+        {"--dump", true, [](HostOptions& o, std::string_view v) { o.dump_path = std::string(v); }},
+        {"--log", true, [](HostOptions& o, std::string_view v) { o.log_path = std::string(v); }},
+        {"--no-mouse", false, [](HostOptions& o, std::string_view) { o.no_mouse = true; }},
+        {"--video-mode", true,
+         [](HostOptions& o, std::string_view v) { o.video_mode = parse_number("--video-mode", v, 0, 255); }},
+        {"--scale", true,
+         [](HostOptions& o, std::string_view v) { o.scale = parse_number("--scale", v, 1, kMaxScale); }},
+        {"--fullscreen", false, [](HostOptions& o, std::string_view) { o.fullscreen = true; }},
+        {"--no-aspect", false, [](HostOptions& o, std::string_view) { o.no_aspect = true; }},
+        {"--help", false, [](HostOptions& o, std::string_view) { o.help = true; }},
+        {"--version", false, [](HostOptions& o, std::string_view) { o.version = true; }},
+    };
+    return specs;
+}
+
+const OptionSpec* find_option(std::string_view name) {
+    for (const OptionSpec& spec : option_specs()) {
+        if (spec.name == name) return &spec;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+HostOptions parse_options(int argc, char** argv) {
+    HostOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view word = argv[i];
+        std::string_view name = word;
+        std::optional<std::string_view> inline_value;
+        if (auto equals = word.find('='); word.starts_with("--") && equals != std::string_view::npos) {
+            name = word.substr(0, equals);
+            inline_value = word.substr(equals + 1);
+        }
+        const OptionSpec* spec = find_option(name);
+        if (!spec) {
+            throw OptionError{(word.starts_with("-") ? "unknown option " : "unexpected argument ") +
+                              quoted(word)};
+        }
+        if (!spec->takes_value) {
+            if (inline_value) throw OptionError{std::string(name) + " takes no value"};
+            spec->apply(options, {});
+            continue;
+        }
+        if (!inline_value) {
+            if (i + 1 >= argc) throw OptionError{std::string(name) + " needs a value"};
+            inline_value = argv[++i];
+        }
+        if (inline_value->empty()) throw OptionError{std::string(name) + " needs a value"};
+        spec->apply(options, *inline_value);
+    }
+    return options;
+}
+
+std::string usage_text(std::string_view program_name) {
+    std::string name(program_name);
+    return "usage: " + name + " [OPTIONS]\n"
+           "Runs " + name + " in the current directory.\n"
+           "\n"
+           "  --headless        no window and no sound; a virtual clock; input only from --script\n"
+           "  --script FILE     input steps (headless: the only input; window: replayed first)\n"
+           "  --dump FILE       write a screen dump when the run ends\n"
+           "  --log FILE        write the event log\n"
+           "  --no-mouse        the PC has no mouse driver\n"
+           "  --video-mode N    the video mode (0..255) reported at start (default 3)\n"
+           "  --scale N         window only: integer zoom (1.." + std::to_string(kMaxScale) + ")\n"
+           "  --fullscreen      window only: full screen\n"
+           "  --no-aspect       window only: square pixels instead of the 4:3 picture\n"
+           "  --help            print this and exit\n"
+           "  --version         print the version and exit\n"
+           "\n"
+           "Exit status: 0 the program ended itself, 1 its fatal error report,\n"
+           "2 bad options or script, 3 a headless script ran out.\n";
+}
+
+}  // namespace pc

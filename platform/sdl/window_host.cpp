@@ -1,0 +1,357 @@
+#include "platform/sdl/window_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace pc::window {
+
+namespace {
+constexpr double kFrameMs = 1000.0 / 60;
+// Looks in a row with nothing new before the host sleeps between looks.
+constexpr int kIdleLooks = 16;
+constexpr double kBellHz = 800;
+constexpr double kBellMs = 250;
+
+PointerState current_pointer() {
+    return {mouse_driver_present() && mouse_pointer_visible(), mouse_column(), mouse_row()};
+}
+
+constexpr DirtyRect kNothing{0, 0, -1, -1};
+constexpr DirtyRect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+
+SDL_Rect to_sdl(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+
+// The window's own 32-bit layout when it has one, so the zoom is a plain
+// stretch without a conversion; RGB888 lays out its pixels as ARGB8888 does.
+Uint32 picture_format(SDL_Window* window) {
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    return format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+}
+
+int desktop_scale(bool square_pixels) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
+    return default_scale({usable.w, usable.h}, square_pixels);
+}
+}  // namespace
+
+SdlHost::SdlHost(const WindowOptions& options)
+    : options_(options), start_(std::chrono::steady_clock::now()) {
+    if (options_.script) player_.emplace(*options_.script);
+}
+
+SdlHost::~SdlHost() {
+    speaker_.reset();
+    close_window();
+    if (video_ready_) SDL_Quit();
+}
+
+bool SdlHost::open(std::string& error) {
+    // No GPU needed: the software renderer on a plain window surface is
+    // cheapest for a 320 x 200 picture. The environment may still ask for
+    // another renderer (SDL_RENDER_DRIVER).
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    video_ready_ = true;
+    const int scale = options_.scale > 0 ? options_.scale : desktop_scale(options_.square_pixels);
+    const Size size = picture_size(scale, options_.square_pixels);
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                               size.h, flags);
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_) pointer_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                        SDL_TEXTUREACCESS_STATIC, kPointerWidth, kPointerHeight);
+    if (!pointer_texture_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+    SDL_RendererInfo renderer_info;
+    keeps_last_frame_ = SDL_GetRendererInfo(renderer_, &renderer_info) == 0 &&
+                        std::string_view(renderer_info.name) == "software";
+    SDL_UpdateTexture(pointer_texture_, nullptr, pointer_image().data(), kPointerWidth * sizeof(Argb));
+    SDL_SetTextureBlendMode(pointer_texture_, SDL_BLENDMODE_BLEND);
+    SDL_StartTextInput();
+    speaker_ = std::make_unique<Speaker>();
+    return true;
+}
+
+void SdlHost::close_window() {
+    if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
+    captured_ = false;
+    if (picture_texture_) SDL_DestroyTexture(picture_texture_);
+    if (pointer_texture_) SDL_DestroyTexture(pointer_texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    picture_texture_ = pointer_texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+}
+
+void SdlHost::shutdown() {
+    if (speaker_) speaker_.reset();
+    close_window();
+}
+
+double SdlHost::now_ms() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+}
+
+// ------------------------------------------------------------- looking ----
+
+void SdlHost::on_look(Look what) {
+    if (!window_) return;
+    pump_events();
+    if (idle_now()) {
+        wait_for_events(next_wake());
+        pump_events();
+    }
+    if (player_) player_->on_look(what, now_ms());
+    present_if_due();
+    if (speaker_) speaker_->idle(now_ms());
+}
+
+void SdlHost::pause(double ms, bool wake_on_key) {
+    if (!window_) return;
+    const double end = now_ms() + ms;
+    for (;;) {
+        pump_events();
+        // A wait that ends on a key looks at the keyboard at each turn; any
+        // other wait only lets timed script steps run on time.
+        if (player_) player_->on_look(wake_on_key ? Look::Keyboard : Look::Tick, now_ms());
+        if (wake_on_key) {
+            keyboard_catch_up();
+            if (keys_waiting() > 0) return;
+        }
+        present_if_due();
+        if (speaker_) speaker_->idle(now_ms());
+        if (now_ms() >= end) return;
+        wait_for_events(std::min(end, next_wake()));
+    }
+}
+
+bool SdlHost::idle_now() {
+    const Activity now{keys_taken(), keys_waiting(), events_, mouse_column(), mouse_row()};
+    idle_looks_ = now == last_activity_ ? idle_looks_ + 1 : 0;
+    last_activity_ = now;
+    return idle_looks_ >= kIdleLooks;
+}
+
+// The next moment something is due: a frame that waits to be shown, a
+// script step, or at the latest one frame from now.
+double SdlHost::next_wake() const {
+    const double now = now_ms();
+    double wake = now + kFrameMs;
+    if (frame_wanted()) wake = std::min(wake, std::max(now, last_present_ms_ + kFrameMs));
+    if (player_) {
+        if (auto deadline = player_->next_deadline()) wake = std::min(wake, std::max(now, *deadline));
+    }
+    return wake;
+}
+
+void SdlHost::wait_for_events(double until_ms) {
+    const double wait = std::ceil(until_ms - now_ms());
+    if (wait >= 1) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
+}
+
+// --------------------------------------------------------------- sound ----
+
+void SdlHost::sound(double frequency_hz, double ms) {
+    if (speaker_) speaker_->play(frequency_hz, ms);
+}
+
+void SdlHost::bell() { sound(kBellHz, kBellMs); }
+
+// -------------------------------------------------------------- frames ----
+
+Size SdlHost::output_size() const {
+    Size size;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &size.w, &size.h);
+    return size;
+}
+
+Rect SdlHost::picture_rect() const { return fit_picture(output_size(), options_.square_pixels); }
+
+bool SdlHost::frame_wanted() const {
+    return window_dirty_ || display_version() != shown_version_ || current_pointer() != shown_pointer_;
+}
+
+void SdlHost::present_if_due() {
+    if (frame_wanted() && now_ms() - last_present_ms_ >= kFrameMs) present();
+}
+
+void SdlHost::present() {
+    const DirtyRect changed = upload_picture();
+    const Rect picture = picture_rect();
+    if (can_redraw_part(picture)) {
+        redraw_part(picture, changed);
+    } else {
+        redraw_all(picture);
+    }
+    draw_pointer(picture);
+    SDL_RenderPresent(renderer_);
+    shown_pointer_ = current_pointer();
+    shown_picture_ = picture;
+    window_dirty_ = false;
+    last_present_ms_ = now_ms();
+    ++frames_;
+}
+
+// The software renderer draws straight onto the window's surface, which
+// keeps the last frame; other renderers may not keep it.
+bool SdlHost::can_redraw_part(const Rect& picture) const {
+    return keeps_last_frame_ && frames_ > 0 && !window_dirty_ && showing_graphics_ && picture == shown_picture_ &&
+           whole_zoom(picture, options_.square_pixels);
+}
+
+void SdlHost::redraw_all(const Rect& picture) {
+    const SDL_Rect target = to_sdl(picture);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (picture_texture_) SDL_RenderCopy(renderer_, picture_texture_, nullptr, &target);
+}
+
+// What changed on the screen, and where the pointer was and now is.
+void SdlHost::redraw_part(const Rect& picture, const DirtyRect& changed) {
+    DirtyRect area = changed;
+    const PointerState pointer = current_pointer();
+    if (pointer != shown_pointer_) {
+        if (shown_pointer_.visible) area = unite(area, pointer_area(shown_pointer_.column / 2, shown_pointer_.row));
+        if (pointer.visible) area = unite(area, pointer_area(pointer.column / 2, pointer.row));
+    }
+    //MUT
+    if (area.x2 < area.x1 || area.y2 < area.y1) return;
+    const int w = area.x2 - area.x1 + 1, h = area.y2 - area.y1 + 1;
+    const SDL_Rect source{area.x1, area.y1, w, h};
+    const SDL_Rect target = to_sdl(screen_to_window(picture, area.x1, area.y1, w, h));
+    SDL_RenderCopy(renderer_, picture_texture_, &source, &target);
+}
+
+// Gives the screen area whose pixels now differ in the texture.
+DirtyRect SdlHost::upload_picture() {
+    const DirtyRect dirty = take_dirty_rect();
+    const uint64_t version = display_version();
+    if (version == shown_version_ && picture_texture_) return kNothing;
+    const DirtyRect changed =
+        current_mode() == VideoMode::Vga320x200 ? upload_graphics(dirty) : upload_text();
+    shown_version_ = version;
+    return changed;
+}
+
+// Only what changed goes to the texture: the changed pixels, and the pixels
+// in registers whose colour changed; everything after a new texture or mode.
+DirtyRect SdlHost::upload_graphics(const DirtyRect& dirty) {
+    const bool new_texture = ensure_texture(kScreenWidth, kScreenHeight);
+    const Palette palette = current_palette();
+    DirtyRect area = dirty;
+    if (new_texture || !showing_graphics_) {
+        area = kWholeScreen;
+    } else if (palette != palette_) {
+        std::array<bool, 256> recoloured{};
+        for (int reg = 0; reg < 256; ++reg) recoloured[reg] = palette[reg] != palette_[reg];
+        area = unite(area, pixels_in_registers(screen_pixels(), recoloured));
+    }
+    palette_ = palette;
+    showing_graphics_ = true;
+    if (area.x2 < area.x1 || area.y2 < area.y1 || !picture_texture_) return kNothing;
+    convert_pixels(screen_pixels(), palette_, area, frame_);
+    const SDL_Rect rect{area.x1, area.y1, area.x2 - area.x1 + 1, area.y2 - area.y1 + 1};
+    const Argb* first = &frame_[static_cast<size_t>(area.y1) * kScreenWidth + area.x1];
+    SDL_UpdateTexture(picture_texture_, &rect, first, kScreenWidth * sizeof(Argb));
+    return area;
+}
+
+// The text screen is small and changes seldom: it is drawn whole.
+DirtyRect SdlHost::upload_text() {
+    const int columns = text_columns(), rows = text_rows();
+    showing_graphics_ = false;
+    ensure_texture(columns * kCellWidth, rows * kCellHeight);
+    if (!picture_texture_) return kNothing;
+    render_text(text_cells(), columns, rows, frame_);
+    SDL_UpdateTexture(picture_texture_, nullptr, frame_.data(), columns * kCellWidth * sizeof(Argb));
+    return kWholeScreen;
+}
+
+// True when the texture was made anew (its contents are undefined).
+bool SdlHost::ensure_texture(int w, int h) {
+    if (picture_texture_ && texture_w_ == w && texture_h_ == h) return false;
+    if (picture_texture_) SDL_DestroyTexture(picture_texture_);
+    picture_texture_ = SDL_CreateTexture(renderer_, picture_format(window_), SDL_TEXTUREACCESS_STREAMING, w, h);
+    texture_w_ = w;
+    texture_h_ = h;
+    return true;
+}
+
+// The arrow over the picture at the driver's position; a row below the
+// screen's last one is off the picture.
+void SdlHost::draw_pointer(const Rect& picture) {
+    const PointerState pointer = current_pointer();
+    if (!pointer.visible) return;
+    if (!host_cursor_hidden_) {
+        SDL_ShowCursor(SDL_DISABLE);  // the program shows its own pointer from now on
+        host_cursor_hidden_ = true;
+    }
+    const int x = pointer.column / 2, y = pointer.row;
+    if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
+    const SDL_Rect clip = to_sdl(picture);
+    const SDL_Rect arrow = to_sdl(screen_to_window(picture, x, y, kPointerWidth, kPointerHeight));
+    SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_RenderCopy(renderer_, pointer_texture_, nullptr, &arrow);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+// ---------------------------------------------------------------- info ----
+
+WindowInfo SdlHost::info() const {
+    WindowInfo info;
+    info.frames_presented = frames_;
+    const Rect picture = picture_rect();
+    info.picture_x = picture.x;
+    info.picture_y = picture.y;
+    info.picture_w = picture.w;
+    info.picture_h = picture.h;
+    info.fullscreen = window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
+    info.mouse_captured = captured_;
+    return info;
+}
+
+std::optional<uint32_t> SdlHost::pixel_at(int wx, int wy) {
+    if (!renderer_) return std::nullopt;
+    const SDL_Rect one{wx, wy, 1, 1};
+    uint32_t argb = 0;
+    if (SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ARGB8888, &argb, sizeof argb) != 0) {
+        return std::nullopt;
+    }
+    return argb & 0xFFFFFF;
+}
+
+}  // namespace pc::window
+
+namespace pc {
+
+std::unique_ptr<Host> make_sdl_host(const WindowOptions& options, std::string& error) {
+    auto host = std::make_unique<window::SdlHost>(options);
+    if (!host->open(error)) return nullptr;
+    return host;
+}
+
+std::optional<WindowInfo> window_info(const Host& host) {
+    const auto* window = dynamic_cast<const window::SdlHost*>(&host);
+    if (!window) return std::nullopt;
+    return window->info();
+}
+
+std::optional<uint32_t> window_pixel(Host& host, int wx, int wy) {
+    auto* window = dynamic_cast<window::SdlHost*>(&host);
+    if (!window) return std::nullopt;
+    return window->pixel_at(wx, wy);
+}
+
+}  // namespace pc

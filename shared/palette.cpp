@@ -1,0 +1,79 @@
+#include "shared/palette.h"
+
+#include "platform/pc.h"
+#include "shared/formats/palette_file.h"
+
+namespace shared {
+
+PaletteTable palette_table{};
+
+namespace {
+
+constexpr uint16_t kDacReadIndex = 0x3C7;
+constexpr uint16_t kDacWriteIndex = 0x3C8;
+constexpr uint16_t kDacData = 0x3C9;
+constexpr int kLastGameRegister = 144;
+
+// Each component goes to the DAC as the low byte of its 16-bit value.
+void write_entries(int first) {
+    pc::port_write(kDacWriteIndex, static_cast<uint8_t>(first));
+    for (int n = first; n <= kLastGameRegister; ++n) {
+        const PaletteEntry& e = palette_table[n];
+        pc::port_write(kDacData, static_cast<uint8_t>(e.red & 0xFF));
+        pc::port_write(kDacData, static_cast<uint8_t>(e.green & 0xFF));
+        pc::port_write(kDacData, static_cast<uint8_t>(e.blue & 0xFF));
+    }
+}
+
+void print_at_top(std::string_view text, int colour) {
+    pc::set_text_position(1, 1);
+    pc::set_text_colour(colour);
+    pc::print_text(text, false);
+}
+
+}  // namespace
+
+void load_palette_file(std::string_view name) {
+    // The block's bytes as they stand, so whatever a short payload does not
+    // reach keeps its value; the span caps a long one at the table's end.
+    auto block = formats::palette_table_bytes(palette_table);
+    pc::load_image_file(name, block);
+    formats::palette_table_from_bytes(block, palette_table);
+}
+
+void write_registers_0_144() { write_entries(0); }
+
+void apply_palette() { write_entries(1); }
+
+void capture_palette() {
+    pc::port_write(kDacReadIndex, 1);
+    for (int n = 1; n <= kLastGameRegister; ++n) {
+        PaletteEntry& e = palette_table[n];
+        e.red = pc::port_read(kDacData);
+        e.green = pc::port_read(kDacData);
+        e.blue = pc::port_read(kDacData);
+    }
+}
+
+void save_palette_file(std::string_view name) {
+    auto block = formats::palette_table_bytes(palette_table);
+    pc::save_image_file(name, std::span<const std::byte>(block).first(kPaletteLength));
+}
+
+void kolvane_load_palette(std::string& name) {
+    pc::open_file(name, pc::FileMode::Binary, 1);
+    int32_t length = pc::length_of_file(1);
+    pc::close_file(1);
+    if (length == 0) {
+        pc::delete_file(name);  // a missing file is not left behind as an empty one
+        print_at_top("System.pal", 3);
+        name = "SYSTEM.PAL";
+        capture_palette();
+        return;
+    }
+    print_at_top(name, 24);
+    load_palette_file(name);
+    write_registers_0_144();
+}
+
+}  // namespace shared

@@ -1,1 +1,0 @@
-// Placeholder until the real sources exist; delete when adding them.

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/pc.h"
+#include "tests/machine/fake_host.h"
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeMachine;
+using testing::fatal_error_of;
+using testing::ScratchDir;
+
+void write_host_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string host_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> directory() {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename().string());
+    return names;
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    FakeMachine machine;
+};
+
+TEST_F(FilesTest, ByteAccessCreatesAMissingFileAndCommitsAtClose) {
+    open_file("New.Dat", FileMode::Binary, 1);
+    EXPECT_TRUE(fs::exists("New.Dat")) << "created at open";
+    EXPECT_EQ(length_of_file(1), 0);
+    write_int16_at(1, 1, -2);
+    write_text_at(1, 5, "ab");
+    EXPECT_EQ(length_of_file(1), 6);
+    EXPECT_EQ(host_file("New.Dat"), "") << "nothing reaches the disk before the close";
+    EXPECT_EQ(read_int16_at(1, 1), -2);
+    EXPECT_EQ(read_text_at(1, 5, 4), std::string("ab\0\0", 4)) << "past the end reads zeros";
+    close_file(1);
+    EXPECT_EQ(host_file("New.Dat"), std::string("\xfe\xff\0\0ab", 6));
+    EXPECT_EQ(directory(), std::set<std::string>{"New.Dat"}) << "no temporary file left";
+}
+
+TEST_F(FilesTest, RecordsCountFromOneAndKeepBytesBeyondWhatIsWritten) {
+    write_host_file("tolmere.dat", std::string(100, 'z'));
+    open_file("TOLMERE.DAT", FileMode::Random, 1, 39);
+    write_text_at(1, 2, "row");
+    close_file(1);
+    const std::string bytes = host_file("tolmere.dat");
+    EXPECT_EQ(bytes, std::string(39, 'z') + "row" + std::string(58, 'z'));
+    EXPECT_EQ(directory(), std::set<std::string>{"tolmere.dat"}) << "the existing name is kept";
+}
+
+TEST_F(FilesTest, CommittedFileKeepsItsPermissions) {
+    write_host_file("KEEP.DAT", "old");
+    ::chmod("KEEP.DAT", 0640);
+    open_file("keep.dat", FileMode::Binary, 1);
+    write_text_at(1, 1, "new");
+    close_all_files();
+    struct stat info {};
+    ASSERT_EQ(::stat("KEEP.DAT", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(host_file("KEEP.DAT"), "new");
+}
+
+TEST_F(FilesTest, OpenFailuresReportTheirErrors) {
+    fs::create_directory("SUB");
+    write_host_file("real.txt", "x");
+    struct Case {
+        const char* name;
+        FileMode mode;
+        const char* error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"missing.txt", FileMode::Input, "File not found"},
+             {"../real.txt", FileMode::Input, "Path/File access error"},
+             {"SUB/real.txt", FileMode::Binary, "Path/File access error"},
+             {"SUB\\real.txt", FileMode::Binary, "Path/File access error"},
+             {"C:real.txt", FileMode::Input, "Path/File access error"},
+             {"/etc/passwd", FileMode::Input, "Path/File access error"},
+             {"toolongname.txt", FileMode::Binary, "Path/File access error"},
+             {"name.text", FileMode::Binary, "Path/File access error"},
+             {"a b.txt", FileMode::Binary, "Path/File access error"},
+             {"a.b.c", FileMode::Binary, "Path/File access error"},
+             {"", FileMode::Binary, "Path/File access error"},
+             {".PAL", FileMode::Binary, "Path/File access error"},
+             {"a*.txt", FileMode::Binary, "Path/File access error"},
+             {"SUB", FileMode::Binary, "Path/File access error"},
+         }) {
+        EXPECT_EQ(fatal_error_of(machine, [&] { open_file(c.name, c.mode, 1); }), c.error) << c.name;
+    }
+    EXPECT_EQ((directory()), (std::set<std::string>{"SUB", "real.txt"})) << "nothing created by a refused name";
+}
+
+TEST_F(FilesTest, ValidNamesOpen) {
+    for (const char* name : {"A", "ABCDEFGH.TXT", "x.", "a_b-c!.$$$", "Untitled.sen", "1.2"}) {
+        open_file(name, FileMode::Binary, 1);
+        close_file(1);
+    }
+    EXPECT_EQ(directory().size(), 6u);
+    EXPECT_TRUE(directory().count("x"));
+}
+
+TEST_F(FilesTest, WritingToAnInputFileIsABadFileMode) {
+    write_host_file("in.txt", "abc");
+    open_file("IN.TXT", FileMode::Input, 1);
+    EXPECT_EQ(read_text_at(1, 2, 2), "bc");
+    EXPECT_EQ(fatal_error_of(machine, [] { write_text_at(1, 1, "x"); }), "Bad file mode");
+    EXPECT_EQ(host_file("in.txt"), "abc");
+}
+
+TEST_F(FilesTest, AFailedCommitLeavesTheOldFileAndNoTemporary) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    write_host_file("OLD.DAT", "old bytes");
+    open_file("OLD.DAT", FileMode::Binary, 1);
+    write_text_at(1, 1, "new");
+    ::chmod(".", 0500);
+    EXPECT_EQ(fatal_error_of(machine, [] { close_file(1); }), "Path/File access error");
+    ::chmod(".", 0700);
+    EXPECT_EQ(host_file("OLD.DAT"), "old bytes");
+    EXPECT_EQ(directory(), std::set<std::string>{"OLD.DAT"});
+}
+
+TEST_F(FilesTest, ACommitThatCannotRenameLeavesWhatIsThereAndNoTemporary) {
+    open_file("GONE.DAT", FileMode::Binary, 1);
+    write_text_at(1, 1, "new");
+    fs::remove("GONE.DAT");
+    fs::create_directories("GONE.DAT/inside");  // the rename cannot replace it
+    EXPECT_EQ(fatal_error_of(machine, [] { close_all_files(); }), "Path/File access error");
+    EXPECT_TRUE(fs::is_directory("GONE.DAT/inside"));
+    EXPECT_EQ(directory(), std::set<std::string>{"GONE.DAT"});
+}
+
+TEST_F(FilesTest, ImageSaveOntoADirectoryFailsAndLeavesNothingBehind) {
+    fs::create_directory("PAL.PAL");
+    const std::byte data[3] = {};
+    EXPECT_EQ(fatal_error_of(machine, [&] { save_image_file("pal.pal", data); }), "Path/File access error");
+    EXPECT_TRUE(fs::is_directory("PAL.PAL"));
+    EXPECT_EQ(directory(), std::set<std::string>{"PAL.PAL"});
+}
+
+TEST_F(FilesTest, ImageFilesRoundTripWithTheirHeader) {
+    const std::vector<std::byte> data = {std::byte{1}, std::byte{2}, std::byte{3}};
+    save_image_file("Drevin.pal", data);
+    EXPECT_EQ(host_file("Drevin.pal"), std::string("\xfd\0\0\0\0\3\0\1\2\3", 10));
+    save_image_file("DREVIN.PAL", std::vector<std::byte>{std::byte{9}});
+    EXPECT_EQ(directory(), std::set<std::string>{"Drevin.pal"}) << "replaced under its own name";
+    std::vector<std::byte> into(4, std::byte{0x55});
+    load_image_file("drevin.pal", into);
+    EXPECT_EQ(into, (std::vector<std::byte>{std::byte{9}, std::byte{0x55}, std::byte{0x55}, std::byte{0x55}}));
+}
+
+TEST_F(FilesTest, ImageLoadChecksLengthNotIdAndStaysInsideTheDestination) {
+    write_host_file("SHORT.FNT", std::string("\xfd\0\0\0\0\5\0abcd", 11));
+    write_host_file("TINY.FNT", "\xfd\0\0");
+    write_host_file("ODD.FNT", std::string("\x00\0\0\0\0\4\0wxyz", 11));
+    std::vector<std::byte> into(2);
+    EXPECT_EQ(fatal_error_of(machine, [&] { load_image_file("short.fnt", into); }), "Bad file mode");
+    EXPECT_EQ(fatal_error_of(machine, [&] { load_image_file("tiny.fnt", into); }), "Bad file mode");
+    EXPECT_EQ(fatal_error_of(machine, [&] { load_image_file("gone.fnt", into); }), "File not found");
+    // A length larger than the destination fills it and writes nothing past it.
+    std::vector<std::byte> guarded(4, std::byte{0x77});
+    load_image_file("odd.fnt", std::span(guarded).first(2));
+    EXPECT_EQ(guarded, (std::vector<std::byte>{std::byte{'w'}, std::byte{'x'}, std::byte{0x77}, std::byte{0x77}}));
+}
+
+TEST(Wildcards, MatchAsDosDoes) {
+    ScratchDir dir;
+    FakeMachine machine;
+    for (const char* name : {"A.SEN", "b.sen", "A.SENX", "README", "ab.s", "ABCDEFGH.TXT", "x.pal"}) {
+        write_host_file(name, "");
+    }
+    struct Case {
+        const char* pattern;
+        std::set<std::string> found;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"*.sen", {"A.SEN", "B.SEN"}},
+             {"*.SEN", {"A.SEN", "B.SEN"}},
+             {"*", {"README"}},
+             {"*.", {"README"}},
+             {"*.*", {"A.SEN", "B.SEN", "README", "AB.S", "ABCDEFGH.TXT", "X.PAL"}},
+             {"?.sen", {"A.SEN", "B.SEN"}},
+             {"??.*", {"A.SEN", "B.SEN", "AB.S", "X.PAL"}},
+             {"a*.s*", {"A.SEN", "AB.S"}},
+             {"a*x.sen", {"A.SEN"}},  // after '*' the rest of the name is ignored
+             {"*.s", {"AB.S"}},
+             {"*.s??", {"A.SEN", "B.SEN", "AB.S"}},
+             {"readme", {"README"}},
+             {"nothing.*", {}},
+             {"../*.*", {}},
+         }) {
+        std::set<std::string> found;
+        FindArea area;
+        set_find_area(area);
+        for (bool more = find_first(std::string(c.pattern) + std::string("\0junk", 5)); more; more = find_next()) {
+            found.insert(area.name());
+        }
+        EXPECT_EQ(found, c.found) << c.pattern;
+    }
+}
+
+TEST(Find, FindsPlainValidFilesInDirectoryOrderWithSize) {
+    ScratchDir dir;
+    FakeMachine machine;
+    for (const char* name : {"one.pal", "TWO.PAL", "three.pal", ".hidden.pal", "longername.pal", "a b.pal"}) {
+        write_host_file(name, std::string(std::string_view(name).size(), 'x'));
+    }
+    fs::create_directory("DIR.PAL");
+    std::vector<std::string> expected;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name == "one.pal" || name == "TWO.PAL" || name == "three.pal") {
+            std::string upper = name;
+            std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+            expected.push_back(upper);
+        }
+    }
+    FindArea area;
+    set_find_area(area);
+    std::vector<std::string> found;
+    for (bool more = find_first("*.PAL"); more; more = find_next()) {
+        found.push_back(area.name());
+        EXPECT_EQ(area.size(), area.name().size());
+        EXPECT_EQ(area.bytes[30 + area.name().size()], 0);
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_FALSE(find_next());
+}
+
+TEST(Find, DeleteRemovesMatchesAndTakesOverTheWorkArea) {
+    ScratchDir dir;
+    FakeMachine machine;
+    for (const char* name : {"a.tmp", "B.TMP", "c.tmp", "keep.sen"}) write_host_file(name, "");
+    FindArea area;
+    set_find_area(area);
+    ASSERT_TRUE(find_first("*.*"));
+    delete_file("*.TMP");
+    EXPECT_EQ(directory(), std::set<std::string>{"keep.sen"});
+    EXPECT_FALSE(find_next()) << "the walk in progress is broken by the delete";
+    EXPECT_EQ(fatal_error_of(machine, [] { delete_file("*.tmp"); }), "File not found");
+    EXPECT_EQ(fatal_error_of(machine, [] { delete_file("../keep.sen"); }), "Path/File access error");
+}
+
+TEST(Find, DeleteOfAFileThatCannotBeRemovedFails) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root removes files from read-only folders";
+    ScratchDir dir;
+    FakeMachine machine;
+    write_host_file("stuck.sen", "");
+    ::chmod(".", 0500);
+    EXPECT_EQ(fatal_error_of(machine, [] { delete_file("STUCK.SEN"); }), "Path/File access error");
+    ::chmod(".", 0700);
+    EXPECT_TRUE(fs::exists("stuck.sen"));
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/pc.h"
+#include "tests/machine/fake_host.h"
+
+namespace pc {
+namespace {
+
+using testing::FakeMachine;
+
+MouseRegisters call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    MouseRegisters r{ax, bx, cx, dx};
+    int33(r);
+    return r;
+}
+
+TEST(MouseDriver, ResetAnswersAndRestoresDefaults) {
+    FakeMachine machine;
+    EXPECT_EQ(mouse_column(), 0);
+    EXPECT_FALSE(mouse_pointer_visible());
+    call(7, 0, 100, 100);
+    const MouseRegisters r = call(0);
+    EXPECT_EQ(r.ax, 0xFFFF);
+    EXPECT_EQ(r.bx, 2);
+    EXPECT_EQ(mouse_column(), 320);
+    EXPECT_EQ(mouse_row(), 100);
+    mouse_move_to(5000, -3);
+    EXPECT_EQ(mouse_column(), 639);
+    EXPECT_EQ(mouse_row(), 0);
+}
+
+TEST(MouseDriver, WithoutADriverNothingAnswers) {
+    MachineOptions options;
+    options.mouse_present = false;
+    FakeMachine machine(options);
+    EXPECT_EQ(call(0).ax, 0);
+    call(1);
+    EXPECT_FALSE(mouse_driver_present());
+    EXPECT_FALSE(mouse_pointer_visible());
+}
+
+TEST(MouseDriver, HideCounterShowsOnlyAtZero) {
+    FakeMachine machine;
+    call(0);
+    EXPECT_FALSE(mouse_pointer_visible());
+    call(1);
+    EXPECT_TRUE(mouse_pointer_visible());
+    call(1);  // never above 0
+    call(2);
+    EXPECT_FALSE(mouse_pointer_visible());
+    call(2);
+    call(1);
+    EXPECT_FALSE(mouse_pointer_visible()) << "two hides need two shows";
+    call(1);
+    EXPECT_TRUE(mouse_pointer_visible());
+}
+
+TEST(MouseDriver, RangesSwapWhenGivenBackwardsAndClampThePosition) {
+    FakeMachine machine;
+    call(0);
+    call(7, 0, 600, 10);
+    call(8, 0, 352, 0);
+    mouse_move_to(700, 400);
+    EXPECT_EQ(mouse_column(), 600);
+    EXPECT_EQ(mouse_row(), 352);
+    call(7, 0, 0, 100);
+    EXPECT_EQ(mouse_column(), 100);
+    const MouseRegisters r = call(3);
+    EXPECT_EQ(r.cx, 100);
+    EXPECT_EQ(r.dx, 352);
+}
+
+TEST(MouseDriver, ButtonStatusCountsPressesWithTheirPosition) {
+    FakeMachine machine;
+    call(0);
+    mouse_move_to(40, 50);
+    mouse_set_buttons(1);
+    mouse_set_buttons(0);
+    mouse_move_to(60, 70);
+    mouse_set_buttons(3);
+    MouseRegisters r = call(5, 0);
+    EXPECT_EQ(r.ax, 3);
+    EXPECT_EQ(r.bx, 2);
+    EXPECT_EQ(r.cx, 60);
+    EXPECT_EQ(r.dx, 70);
+    EXPECT_EQ(call(5, 0).bx, 0) << "the count restarts after each call";
+    EXPECT_EQ(call(5, 1).bx, 1);
+    EXPECT_EQ(machine.host.looks, std::vector<Look>(3, Look::Mouse));
+}
+
+TEST(MouseDriver, RelativeMotionFollowsSensitivity) {
+    FakeMachine machine;
+    call(0);
+    call(0x1A, 25, 100, 1000);
+    mouse_move_by(10, 10);  // first motion: no speed known, never doubled
+    EXPECT_EQ(mouse_column(), 325);
+    EXPECT_EQ(mouse_row(), 120);
+    mouse_move_by(1, 0);
+    mouse_move_by(1, 0);  // halves add up
+    EXPECT_EQ(mouse_column(), 326);
+}
+
+TEST(MouseService, ReadMouseHalvesTheColumnToEven) {
+    FakeMachine machine;
+    mouse_service(1);
+    struct Case {
+        int column;
+        int16_t x;
+    };
+    for (const Case& c : std::vector<Case>{{3, 2}, {5, 2}, {7, 4}, {0, 0}, {1, 0}, {640, 320}, {639, 320}}) {
+        mouse_move_to(c.column, 352);
+        mouse_service(2);
+        EXPECT_EQ(mouse_x, c.x) << c.column;
+        EXPECT_EQ(mouse_y, 352);
+    }
+}
+
+TEST(MouseService, InitialiseSetsTheProgramsRangesAndReadButtonsTakesTheStatus) {
+    FakeMachine machine;
+    mouse_service(1);
+    mouse_move_to(10000, 10000);
+    EXPECT_EQ(mouse_column(), 640);
+    EXPECT_EQ(mouse_row(), 352);
+    mouse_set_buttons(3);
+    mouse_service(6);
+    EXPECT_EQ(button_state, 3);
+    mouse_service(3);
+    EXPECT_TRUE(mouse_pointer_visible());
+    mouse_service(4);
+    EXPECT_FALSE(mouse_pointer_visible());
+    mouse_service(5);  // not a code: nothing
+    EXPECT_EQ(button_state, 3);
+}
+
+TEST(MouseService, WaitForReleaseReadsUntilNoButtonIsHeld) {
+    FakeMachine machine;
+    mouse_service(1);
+    mouse_set_buttons(1);
+    int reads = 0;
+    machine.host.on_each_look = [&](Look what) {
+        if (what == Look::Mouse && ++reads == 3) mouse_set_buttons(0);
+    };
+    wait_for_release();
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(button_state, 0);
+}
+
+TEST(MouseService, MissingMouseScreenWaitsForAKeyThenRunsTheRestorer) {
+    testing::ScratchDir dir;
+    MachineOptions options;
+    options.mouse_present = false;
+    FakeMachine machine(options);
+    { std::ofstream("PELLICOR.COM") << "not a host program"; }
+    machine.host.keys_to_type.push_back({'x', 0x2D});
+    const auto end = testing::run_until_end([] { mouse_service(1); });
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(end->run_path, "");
+    const auto log = machine.log_lines();
+    ASSERT_EQ(log.size(), 13u);
+    EXPECT_EQ(log[0], "mode 10h");
+    EXPECT_EQ(log[1], "print 1 1 15 \"The mouse was not detected.\" nl");
+    EXPECT_EQ(log[2], "print 2 1 15 \"This program reqiures that a mouse is present and a  \" nl");
+    EXPECT_EQ(log[10], "print 10 1 15 \"                     \" nl");
+    EXPECT_EQ(log[11], "run pellicor.com");
+    EXPECT_EQ(log[12], "mode 3") << "the display goes back to the mode the run started in";
+    EXPECT_EQ(keys_waiting(), 0);
+}
+
+}  // namespace
+}  // namespace pc

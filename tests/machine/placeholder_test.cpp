@@ -1,1 +1,0 @@
-// Placeholder until the real tests exist; delete when adding them.

@@ -1,0 +1,352 @@
+// The window host itself. These need a display: without one they are
+// skipped, unless DREVIN_REQUIRE_DISPLAY is set (the run under Xvfb), when
+// a window that cannot open is a failure.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/headless/headless_host.h"
+#include "platform/host_main.h"
+#include "platform/pc.h"
+#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/sdl_window_info.h"
+
+namespace {
+
+bool display_expected() { return std::getenv("DREVIN_REQUIRE_DISPLAY") != nullptr; }
+
+bool display_reachable() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+}
+
+#define SKIP_WITHOUT_DISPLAY()                                              \
+    do {                                                                    \
+        if (!display_reachable() && !display_expected()) {                  \
+            GTEST_SKIP() << "no display to open a window on";               \
+        }                                                                   \
+    } while (0)
+
+// Looks until the host has shown a frame after the ones already counted;
+// bounded by the host's clock so a broken host fails instead of hanging.
+void look_until_new_frame() {
+    const uint64_t before = pc::window_info(pc::host())->frames_presented;
+    const double give_up = pc::host().now_ms() + 5000;
+    while (pc::window_info(pc::host())->frames_presented == before && pc::host().now_ms() < give_up) {
+        pc::host().on_look(pc::Look::Tick);
+    }
+    ASSERT_GT(pc::window_info(pc::host())->frames_presented, before) << "no frame was presented";
+}
+
+// Lets the events of a new window (mapping, the pointer entering it) come
+// and go, so they do not land in the middle of a test.
+void settle() {
+    const double until = pc::host().now_ms() + 200;
+    while (pc::host().now_ms() < until) pc::host().on_look(pc::Look::Tick);
+}
+
+// The colour the window shows in the middle of screen pixel (x, y).
+uint32_t shown_colour(int x, int y) {
+    const pc::WindowInfo info = *pc::window_info(pc::host());
+    const int wx = info.picture_x + (2 * x + 1) * info.picture_w / 640;
+    const int wy = info.picture_y + (2 * y + 1) * info.picture_h / 400;
+    return pc::window_pixel(pc::host(), wx, wy).value_or(0xDEADBEEF);
+}
+
+// Window coordinates of the middle of screen pixel (x, y).
+SDL_Point window_point(int x, int y) {
+    const pc::WindowInfo info = *pc::window_info(pc::host());
+    return {info.picture_x + (2 * x + 1) * info.picture_w / 640, info.picture_y + (2 * y + 1) * info.picture_h / 400};
+}
+
+class WindowHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_DISPLAY();
+        pc::WindowOptions options;
+        options.title = "window host test";
+        options.scale = 2;
+        std::string error;
+        host_ = pc::make_sdl_host(options, error);
+        ASSERT_TRUE(host_) << error;
+        pc::install_host(host_.get(), pc::MachineOptions{.echo_text_to_stdout = false});
+        settle();
+    }
+
+    void TearDown() override {
+        if (!host_) return;
+        host_->shutdown();
+        // The machine must not keep pointing at a host that is gone.
+        static std::unique_ptr<pc::Host> quiet = pc::make_headless_host(pc::Script{});
+        pc::install_host(quiet.get(), pc::MachineOptions{.echo_text_to_stdout = false});
+        host_.reset();
+    }
+
+    static void push_key(SDL_EventType type, SDL_Scancode scancode, SDL_Keycode keycode, uint16_t mod = 0,
+                         bool repeat = false) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.repeat = repeat;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = keycode;
+        event.key.keysym.mod = mod;
+        SDL_PushEvent(&event);
+    }
+
+    static void push_text(const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        SDL_strlcpy(event.text.text, text, sizeof event.text.text);
+        SDL_PushEvent(&event);
+    }
+
+    static void push_mouse_motion(SDL_Point at) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = at.x;
+        event.motion.y = at.y;
+        SDL_PushEvent(&event);
+    }
+
+    static void push_button(Uint8 button, bool down, SDL_Point at) {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = button;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.x = at.x;
+        event.button.y = at.y;
+        SDL_PushEvent(&event);
+    }
+
+    std::unique_ptr<pc::Host> host_;
+};
+
+TEST_F(WindowHost, ShowsTheScreenThroughTheDac) {
+    pc::set_graphics_mode();
+    pc::set_palette_register(5, 63, 32, 1);
+    pc::set_palette_register(6, 0, 63, 0);
+    pc::fill_box(0, 0, 319, 199, 5);
+    look_until_new_frame();
+    EXPECT_EQ(shown_colour(160, 100), 0xFF8204u);
+    EXPECT_EQ(shown_colour(0, 0), 0xFF8204u);
+    EXPECT_EQ(shown_colour(319, 199), 0xFF8204u);
+
+    pc::set_pixel(200, 150, 6);  // a small change: only its rectangle is sent
+    look_until_new_frame();
+    EXPECT_EQ(shown_colour(200, 150), 0x00FF00u);
+    EXPECT_EQ(shown_colour(201, 150), 0xFF8204u);
+
+    pc::set_palette_register(5, 0, 0, 63);  // a palette change shows everywhere
+    look_until_new_frame();
+    EXPECT_EQ(shown_colour(160, 100), 0x0000FFu);
+    EXPECT_EQ(shown_colour(200, 150), 0x00FF00u);
+}
+
+// The window's colours over a band of screen rows, the whole width.
+std::vector<uint32_t> shown_band(int first_row, int last_row) {
+    const pc::WindowInfo info = *pc::window_info(pc::host());
+    const int wy1 = info.picture_y + first_row * info.picture_h / 200;
+    const int wy2 = info.picture_y + (last_row + 1) * info.picture_h / 200;
+    std::vector<uint32_t> colours;
+    for (int wy = wy1; wy < wy2; ++wy) {
+        for (int wx = info.picture_x; wx < info.picture_x + info.picture_w; ++wx) {
+            colours.push_back(pc::window_pixel(pc::host(), wx, wy).value_or(0xDEADBEEF));
+        }
+    }
+    return colours;
+}
+
+void redraw_whole_window() {
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&exposed);
+    look_until_new_frame();
+}
+
+TEST_F(WindowHost, APartialFrameLooksLikeAWholeRedraw) {
+    pc::set_graphics_mode();
+    for (int reg = 1; reg <= 7; ++reg) pc::set_palette_register(reg, reg * 9, 63 - reg * 9, reg * 4);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) pc::set_pixel(x, y, 1 + (x + 3 * y) % 7);
+    }
+    pc::mouse_service(1);
+    pc::mouse_service(3);
+    pc::mouse_move_to(2 * 150, 52);
+    look_until_new_frame();
+
+    pc::set_pixel(100, 51, 0);
+    pc::set_palette_register(4, 63, 63, 0);
+    pc::mouse_move_to(2 * 160, 47);
+    look_until_new_frame();
+    const std::vector<uint32_t> partial = shown_band(40, 75);
+    redraw_whole_window();
+    EXPECT_EQ(shown_band(40, 75), partial);
+}
+
+TEST_F(WindowHost, TextModesShowTheirCharacters) {
+    pc::set_text_position(1, 1);
+    pc::print_text("##", false);
+    look_until_new_frame();
+    // Text cells are 8 x 8 on a 640-wide text screen: cell 1 spans screen x 0..3.
+    const pc::WindowInfo info = *pc::window_info(pc::host());
+    bool inked = false;
+    for (int wy = info.picture_y; wy < info.picture_y + info.picture_h / 25; ++wy) {
+        for (int wx = info.picture_x; wx < info.picture_x + info.picture_w / 80; ++wx) {
+            inked = inked || pc::window_pixel(pc::host(), wx, wy).value_or(0) != 0;
+        }
+    }
+    EXPECT_TRUE(inked);
+}
+
+TEST_F(WindowHost, PointerIsDrawnOverThePictureNotIntoTheScreen) {
+    pc::set_graphics_mode();
+    pc::set_palette_register(5, 0, 0, 63);
+    pc::fill_box(0, 0, 319, 199, 5);
+    pc::mouse_service(1);
+    pc::mouse_service(3);
+    pc::mouse_move_to(2 * 50, 60);
+    look_until_new_frame();
+    const int x = pc::mouse_column() / 2, y = pc::mouse_row();  // the person's mouse may have moved it
+    EXPECT_EQ(shown_colour(x, y), 0x000000u);          // the outline at the tip
+    EXPECT_EQ(shown_colour(x + 1, y + 3), 0xFFFFFFu);  // the fill
+    EXPECT_EQ(shown_colour(x + 20, y), 0x0000FFu);
+    EXPECT_EQ(pc::read_pixel(x + 1, y + 3), 5);
+
+    pc::mouse_service(4);
+    look_until_new_frame();
+    EXPECT_EQ(shown_colour(x + 1, y + 3), 0x0000FFu);
+}
+
+TEST_F(WindowHost, KeysArriveOncePerPressWithTheirCodes) {
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
+    push_text("a");
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, 0, true);  // the host's own repeat
+    push_text("a");
+    push_key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_1, SDLK_1, KMOD_SHIFT);
+    push_text("!");
+    push_key(SDL_KEYUP, SDL_SCANCODE_1, SDLK_1, KMOD_SHIFT);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP);
+    push_key(SDL_KEYUP, SDL_SCANCODE_UP, SDLK_UP);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    push_key(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+
+    EXPECT_EQ(pc::read_key(), "a");
+    EXPECT_EQ(pc::read_key(), "!");
+    EXPECT_EQ(pc::read_key(), std::string("\0\x48", 2));
+    EXPECT_EQ(pc::read_key(), "\x1b");
+    EXPECT_EQ(pc::read_key(), "");
+}
+
+TEST_F(WindowHost, AltEnterAndCtrlF10BelongToTheWindow) {
+    const bool was_full = pc::window_info(pc::host())->fullscreen;
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    push_key(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F10, SDLK_F10, KMOD_LCTRL);
+    push_key(SDL_KEYUP, SDL_SCANCODE_F10, SDLK_F10, KMOD_LCTRL);
+    EXPECT_EQ(pc::read_key(), "");
+    EXPECT_NE(pc::window_info(pc::host())->fullscreen, was_full);
+}
+
+TEST_F(WindowHost, PointerFollowsTheHostMouseThroughTheLetterbox) {
+    pc::set_graphics_mode();
+    pc::mouse_service(1);  // ranges 0..640 and 0..352
+    push_mouse_motion(window_point(100, 50));
+    pc::mouse_service(2);
+    EXPECT_EQ(pc::mouse_x, 100);
+    EXPECT_EQ(pc::mouse_y, 50);
+    EXPECT_EQ(pc::button_state, 0);
+
+    push_button(SDL_BUTTON_LEFT, true, window_point(319, 199));
+    pc::mouse_service(2);
+    EXPECT_EQ(pc::mouse_x, 319);
+    EXPECT_EQ(pc::mouse_y, 199);
+    EXPECT_EQ(pc::button_state, 1);
+
+    push_button(SDL_BUTTON_RIGHT, true, window_point(319, 199));
+    push_button(SDL_BUTTON_LEFT, false, window_point(319, 199));
+    pc::mouse_service(6);
+    EXPECT_EQ(pc::button_state, 2);
+}
+
+// ------------------------------------------- whole runs through the entry ----
+
+std::function<void()> g_program;
+void run_test_program() { g_program(); }
+
+int run_with_script(const std::string& script_text, std::function<void()> program) {
+    const auto path = std::filesystem::temp_directory_path() / ("window_test_" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(path) << script_text;
+    g_program = std::move(program);
+    std::string script_arg = path.string();
+    std::string name = "window-test", flag = "--script", scale = "--scale", two = "2";
+    char* argv[] = {name.data(), flag.data(), script_arg.data(), scale.data(), two.data(), nullptr};
+    const pc::Program program_info{"window-test", "window test", &run_test_program};
+    const int status = pc::run_in_process(5, argv, program_info, nullptr);
+    std::filesystem::remove(path);
+    return status;
+}
+
+// Reads keys until Esc (or gives up after a while of real time).
+std::string read_keys_until_esc() {
+    std::string typed;
+    const double give_up = pc::host().now_ms() + 10000;
+    while (pc::host().now_ms() < give_up) {
+        const std::string key = pc::read_key();
+        if (key == "\x1b") return typed;
+        typed += key;
+    }
+    return typed + "<gave up>";
+}
+
+TEST(WindowRun, ScriptKeysReachTheProgramAndAFrameAppears) {
+    SKIP_WITHOUT_DISPLAY();
+    std::string typed;
+    uint64_t frames = 0;
+    const int status = run_with_script("text hi there\nwait 50\nkey Up\nkey Esc\n", [&] {
+        pc::set_graphics_mode();
+        pc::fill_box(10, 10, 100, 100, 4);
+        typed = read_keys_until_esc();
+        frames = pc::window_info(pc::host()).value_or(pc::WindowInfo{}).frames_presented;
+        pc::end_program(0);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(typed, std::string("hi there\0\x48", 10));
+    EXPECT_GT(frames, 0u);
+}
+
+TEST(WindowRun, ClosingTheWindowEndsTheRun) {
+    SKIP_WITHOUT_DISPLAY();
+    bool ran_on = false;
+    const int status = run_with_script("", [&] {
+        pc::set_graphics_mode();
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        read_keys_until_esc();
+        ran_on = true;
+        pc::end_program(7);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(ran_on);
+}
+
+TEST(WindowRun, ClosingTheWindowAtTheFatalErrorReportEndsLikeTheReport) {
+    SKIP_WITHOUT_DISPLAY();
+    const int status = run_with_script("", [] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        pc::fatal_error(pc::Error::FileNotFound);
+    });
+    EXPECT_EQ(status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Tavorin in a real window under Xvfb: a title key, Esc for the menu, down
+# to Fill pit, Enter, then Save As with a name, Enter, F10; then the bytes of
+# the file written.
+#   window_test.sh TAVORIN DREVIN
+# Run it inside xvfb-run (CTest does); exits 77 (skipped) without a display.
+set -euo pipefail
+tavorin="$1"
+drevin="$2"
+
+[ -n "${DISPLAY:-}" ] || { echo "no display"; exit 77; }
+command -v xdotool >/dev/null || { echo "no xdotool"; exit 77; }
+
+tmp="$(mktemp -d)"
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+"$drevin" init "$tmp/game" >/dev/null
+cd "$tmp/game"
+SDL_AUDIODRIVER=dummy timeout 50 "$tavorin" >"$tmp/stdout" 2>"$tmp/stderr" &
+pid=$!
+
+window=""
+for _ in $(seq 1 60); do
+  window="$(xdotool search --name Tavorin 2>/dev/null | head -n 1 || true)"
+  [ -n "$window" ] && break
+  kill -0 "$pid" 2>/dev/null || { echo "tavorin ended before its window showed"; cat "$tmp/stderr"; exit 1; }
+  sleep 0.5
+done
+[ -n "$window" ] || { echo "no Tavorin window"; exit 1; }
+sleep 1
+
+press() {
+  for key in "$@"; do
+    xdotool windowfocus "$window" 2>/dev/null || true
+    xdotool key --clearmodifiers "$key"
+    sleep 0.4
+  done
+}
+
+press a                      # ends the title screen
+sleep 1
+press Escape Down Down Down Down Down Down Down Down Return   # Fill pit
+sleep 0.5
+press Escape Down Down Down Return                            # Save As
+sleep 0.5
+press W I N T E S T Return
+sleep 1
+press F10
+
+status=""
+for _ in $(seq 1 20); do
+  if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid" && status=0 || status=$?
+    break
+  fi
+  sleep 0.5
+done
+pid=""
+[ "$status" = 0 ] || { echo "tavorin did not end with status 0 (${status:-still running})"; cat "$tmp/stderr"; exit 1; }
+
+file="$(find . -maxdepth 1 -iname 'WINTEST.SEN' | head -n 1)"
+[ -n "$file" ] || { echo "WINTEST.SEN was not written"; ls -la; exit 1; }
+[ "$(stat -c %s "$file")" = 1092 ] || { echo "WINTEST.SEN is not 1092 bytes"; exit 1; }
+
+# The grid: one line of 15 cells per pit row.
+expected_row() {
+  local r=$1 c v line=""
+  for c in $(seq 0 14); do
+    v=0
+    if [ "$r" -le 22 ] && { [ "$c" = 0 ] || [ "$c" = 11 ]; }; then v=1; fi
+    if [ "$r" = 22 ] && [ "$c" -le 11 ]; then v=1; fi
+    if [ "$r" -ge 2 ] && [ "$r" -le 21 ] && [ "$c" -ge 1 ] && [ "$c" -le 9 ]; then v=3; fi
+    line+="$v "
+  done
+  echo "${line% }"
+}
+actual_grid="$(head -c 810 "$file" | od -An -v -tu2 -w30 | awk '{$1=$1; print}')"
+expected_grid="$(for r in $(seq 0 26); do expected_row "$r"; done)"
+[ "$actual_grid" = "$expected_grid" ] || {
+  echo "grid differs"; diff <(echo "$expected_grid") <(echo "$actual_grid") || true; exit 1; }
+
+expect_bytes() {  # offset, text
+  local got
+  got="$(tail -c +"$(( $1 + 1 ))" "$file" | head -c "${#2}")"
+  [ "$got" = "$2" ] || { echo "bytes at $1: '$got', expected '$2'"; exit 1; }
+}
+expect_bytes 810 "New Senerio                   "
+expect_bytes 848 "drevin.pal          "
+expect_bytes 897 "1. 04/11/94Harold Bexwick    350 350000"
+expect_bytes 1053 "5. 04/21/94Ol' Rufus         390 390000"
+header="$(tail -c +841 "$file" | head -c 8 | od -An -v -tu1 | awk '{$1=$1; print}')"
+filler="$(tail -c +869 "$file" | head -c 29 | od -An -v -tu1 | tr -s ' \n' ' ' | awk '{$1=$1; print}')"
+[ "$header" = "0 0 0 0 0 0 0 0" ] || { echo "options not 0: $header"; exit 1; }
+[ "$filler" = "$(printf '0 %.0s' $(seq 1 29) | sed 's/ $//')" ] || { echo "filler not 0: $filler"; exit 1; }
+echo "window test passed"

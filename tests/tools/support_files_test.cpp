@@ -1,0 +1,180 @@
+// drevin init and the support files it writes: sizes, contents, never
+// replacing a file, and our mode-restoring program running.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "shared/formats/default_palette.h"
+#include "shared/formats/font_file.h"
+#include "shared/formats/palette_file.h"
+#include "shared/font.h"
+#include "tools/font_art.h"
+#include "tools/support_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+class InitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "drevin-init-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, ec);
+        fs::remove_all(dir_, ec);
+    }
+    int init(const fs::path& where) { return install_support_files(where.string(), report_); }
+
+    fs::path dir_;
+    std::ostringstream report_;
+};
+
+TEST_F(InitTest, WritesTheThreeFilesWithTheirSizesIntoANewFolder) {
+    fs::path game = dir_ / "a" / "game";
+    ASSERT_EQ(init(game), 0);
+    EXPECT_EQ(fs::file_size(game / "DREVIN.FNT"), 12295u);
+    EXPECT_EQ(fs::file_size(game / "DREVIN.PAL"), 876u);
+    EXPECT_EQ(fs::file_size(game / "pellicor.com"), 12312u);
+    EXPECT_NE(fs::status(game / "pellicor.com").permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(std::distance(fs::directory_iterator(game), fs::directory_iterator()), 3);  // no temporaries
+    EXPECT_NE(report_.str().find("wrote"), std::string::npos);
+}
+
+TEST_F(InitTest, NeverReplacesAFileInAnyCase) {
+    write_file(dir_ / "drevin.fnt", "mine");
+    write_file(dir_ / "Pellicor.COM", "#!/bin/sh\n");
+    ASSERT_EQ(init(dir_), 0);
+    EXPECT_EQ(read_file(dir_ / "drevin.fnt"), "mine");
+    EXPECT_EQ(read_file(dir_ / "Pellicor.COM"), "#!/bin/sh\n");
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"drevin.fnt", "Pellicor.COM", "DREVIN.PAL"}));
+    EXPECT_EQ(fs::file_size(dir_ / "DREVIN.PAL"), 876u);
+    EXPECT_NE(report_.str().find("left alone"), std::string::npos);
+    EXPECT_NE(report_.str().find("12295"), std::string::npos);  // says the size is not the expected one
+
+    write_file(dir_ / "DREVIN.PAL", "changed");
+    ASSERT_EQ(init(dir_), 0);
+    EXPECT_EQ(read_file(dir_ / "DREVIN.PAL"), "changed");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+}
+
+TEST_F(InitTest, FailsWithAMessageWhenTheFolderCannotBeMade) {
+    write_file(dir_ / "plain", "x");
+    EXPECT_NE(init(dir_ / "plain"), 0);
+    EXPECT_NE(init(dir_ / "plain" / "below"), 0);
+    EXPECT_NE(report_.str().find("drevin: cannot"), std::string::npos);
+}
+
+TEST_F(InitTest, FailsInAReadOnlyFolderWithoutLeavingAnything) {
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores permissions";
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_NE(init(dir_), 0);
+    fs::permissions(dir_, fs::perms::owner_all);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 0);
+}
+
+TEST_F(InitTest, PellicorRunsAndExitsZeroWithOrWithoutTheRecord) {
+    ASSERT_EQ(init(dir_), 0);
+    std::string run = "cd '" + dir_.string() + "' && ./pellicor.com </dev/null >out.txt 2>&1";
+    EXPECT_EQ(std::system(run.c_str()), 0);
+    std::string record = std::string(80, ' ') + std::string("\x13\0\0\0", 4);
+    write_file(dir_ / "Tolmere.dat", record);
+    EXPECT_EQ(std::system(run.c_str()), 0);
+    EXPECT_EQ(read_file(dir_ / "out.txt"), "");  // not a terminal: nothing written
+    EXPECT_EQ(read_file(dir_ / "pellicor.com").rfind("#!/bin/sh\n", 0), 0u);
+}
+
+TEST(SupportFiles, FontLightsOnlyDrawableCellsWithinEachAdvance) {
+    auto table = shared::formats::decode_font_file(tools::drevin_font_file());
+    ASSERT_TRUE(table.has_value());
+    auto cell = [&](int code, int column, int row) { return (*table)[code + 128 * column + 768 * row]; };
+    for (int code = 0; code < 128; ++code) {
+        SCOPED_TRACE(code);
+        int lit = 0, widest = 0;
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 6; ++column) {
+                int16_t value = cell(code, column, row);
+                ASSERT_TRUE(value == 0 || value == 1);
+                if (value != 1) continue;
+                EXPECT_TRUE(row >= 1 && column >= 1);
+                ++lit;
+                widest = std::max(widest, column);
+            }
+        bool drawn = code == 0 || code == 24 || code == 25 || (code > 32 && code < 127);
+        EXPECT_EQ(lit > 0, drawn);
+        // A glyph ends before the next character starts.
+        EXPECT_LT(widest, shared::char_advance(static_cast<unsigned char>(code)));
+    }
+}
+
+TEST(SupportFiles, PaletteIsTheDefaultPalette) {
+    std::vector<std::byte> file = tools::drevin_palette_file();
+    ASSERT_EQ(file.size(), 876u);
+    auto table = shared::formats::decode_palette_file(file);
+    ASSERT_TRUE(table.has_value());
+    auto expected = shared::formats::default_palette();
+    for (int n = 0; n < 145; ++n) {
+        EXPECT_EQ((*table)[n].red, expected[n].red) << n;
+        EXPECT_EQ((*table)[n].blue, expected[n].blue) << n;
+    }
+}
+
+TEST(FontArt, MalformedArtNamesTheLine) {
+    struct Case {
+        std::string art;
+        std::string error;
+    };
+    const std::string rows = ".....\n.....\n.....\n.....\n.....\n.....\n.....\n";
+    const std::vector<Case> cases = {
+        {"; comment\n\ncode 65 A\n" + rows, ""},
+        {"code 128\n" + rows, "line 1: expected \"code N\" with N from 0 to 127"},
+        {"glyph 65\n" + rows, "line 1: expected \"code N\" with N from 0 to 127"},
+        {"code 65\n" + rows.substr(0, 30) + "..#.\n", "line 7: expected a row of five '#' or '.'"},
+        {"code 65\n.....\n", "line 3: expected a row of five '#' or '.'"},
+        {"code 65\n" + rows + "code 65\n" + rows, "line 9: code 65 drawn twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.art);
+        EXPECT_EQ(tools::parse_font_art(c.art).error, c.error);
+    }
+}
+
+TEST(DrevinCommand, InitHelpAndUnknownCommands) {
+    const char* build = std::getenv("DREVIN_BUILD_DIR");
+    if (!build) GTEST_SKIP() << "DREVIN_BUILD_DIR not set (run through ctest)";
+    std::string drevin = std::string(build) + "/tools/drevin";
+    std::string pattern = (fs::temp_directory_path() / "drevin-cmd-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    auto status = [](const std::string& command) { return WEXITSTATUS(std::system(command.c_str())); };
+    EXPECT_EQ(status(drevin + " --help >/dev/null"), 0);
+    EXPECT_EQ(status(drevin + " frobnicate 2>/dev/null"), 2);
+    EXPECT_EQ(status(drevin + " 2>/dev/null"), 2);
+    EXPECT_EQ(status("cd " + pattern + " && " + drevin + " init >/dev/null"), 0);
+    EXPECT_EQ(fs::file_size(fs::path(pattern) / "DREVIN.FNT"), 12295u);
+    EXPECT_EQ(status(drevin + " init " + pattern + "/sub >/dev/null"), 0);
+    EXPECT_TRUE(fs::exists(fs::path(pattern) / "sub" / "pellicor.com"));
+    fs::remove_all(pattern);
+}
+
+}  // namespace

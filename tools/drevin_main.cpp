@@ -1,0 +1,61 @@
+// drevin: the companion command line of the two editors. Each command is a
+// row of the table below; add one by writing its function and its row.
+#include <cstring>
+#include <iostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tools/support_files.h"
+
+namespace {
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;
+    std::string_view summary;
+    int (*run)(std::span<char*> args);  // the words after the command's name
+};
+
+int run_help(std::span<char*> args);
+
+int usage_error(std::string_view message) {
+    std::cerr << "drevin: " << message << " (see drevin --help)\n";
+    return 2;
+}
+
+int run_init(std::span<char*> args) {
+    if (args.size() == 1 && std::string_view(args[0]) == "--help") return run_help({});
+    if (args.size() > 1) return usage_error("init takes at most one folder");
+    std::string dir = args.empty() ? "." : args[0];
+    return install_support_files(dir, std::cout);
+}
+
+constexpr Command kCommands[] = {
+    {"init", "init [DIR]",
+     "create DIR (default: the current folder) and write there whichever of the\n"
+     "      editors' support files is missing: DREVIN.FNT, DREVIN.PAL, pellicor.com.\n"
+     "      Nothing already there is replaced.",
+     run_init},
+    {"help", "help", "show this help", run_help},
+};
+
+int run_help(std::span<char*>) {
+    std::cout << "usage: drevin COMMAND [ARGS]\n\ncommands:\n";
+    for (const Command& command : kCommands)
+        std::cout << "  " << command.usage << "\n      " << command.summary << "\n";
+    std::cout << "\n  --help  show this help\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::span<char*> words(argv + 1, argc > 0 ? argc - 1 : 0);
+    if (words.empty()) return usage_error("no command given");
+    std::string_view name = words[0];
+    if (name == "--help" || name == "-h") return run_help({});
+    for (const Command& command : kCommands)
+        if (command.name == name) return command.run(words.subspan(1));
+    return usage_error("unknown command \"" + std::string(name) + "\"");
+}

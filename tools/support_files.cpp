@@ -1,0 +1,177 @@
+#include "tools/support_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <stdexcept>
+
+#include "data/font/font_art.h"
+#include "data/pellicor/pellicor_script.h"
+#include "shared/formats/default_palette.h"
+#include "shared/formats/font_file.h"
+#include "shared/formats/palette_file.h"
+#include "tools/font_art.h"
+
+namespace fs = std::filesystem;
+
+namespace tools {
+
+std::vector<std::byte> drevin_font_file() {
+    FontArtResult art = parse_font_art(drevin_data::font_art());
+    if (!art.ok()) throw std::runtime_error("the built-in font art is broken: " + art.error);
+    return shared::formats::encode_font_file(art.table);
+}
+
+std::vector<std::byte> drevin_palette_file() {
+    return shared::formats::encode_palette_file(shared::formats::default_palette_table());
+}
+
+std::string pellicor_program() {
+    std::string program(drevin_data::pellicor_script());
+    if (!program.empty() && program.back() != '\n') program += '\n';
+    program += "# The rest of this file is padding: the editors accept this program only\n"
+               "# at its shipped size.\n";
+    const std::string filler = "#" + std::string(70, '-') + "\n";
+    if (program.size() + 2 > kPellicorSize) throw std::runtime_error("pellicor script too long");
+    while (kPellicorSize - program.size() >= filler.size() + 2) program += filler;
+    std::size_t rest = kPellicorSize - program.size();
+    program += "#" + std::string(rest - 2, '-') + "\n";
+    return program;
+}
+
+}  // namespace tools
+
+namespace {
+
+struct SupportFile {
+    const char* name;
+    uint32_t size;
+    mode_t mode;
+    std::function<std::vector<std::byte>()> contents;
+};
+
+std::vector<SupportFile> support_files() {
+    return {
+        {"DREVIN.FNT", tools::kFontFileSize, 0644, tools::drevin_font_file},
+        {"DREVIN.PAL", tools::kPaletteFileSize, 0644, tools::drevin_palette_file},
+        {"pellicor.com", tools::kPellicorSize, 0755,
+         [] {
+             std::string program = tools::pellicor_program();
+             auto bytes = std::as_bytes(std::span(program));
+             return std::vector<std::byte>(bytes.begin(), bytes.end());
+         }},
+    };
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The entry of the folder whose name matches in any case, if any.
+std::optional<fs::path> find_any_case(const fs::path& dir, const std::string& name) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (lower(entry.path().filename().string()) == lower(name)) return entry.path();
+    return std::nullopt;
+}
+
+std::string errno_text() { return std::strerror(errno); }
+
+bool write_all(int fd, std::span<const std::byte> bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+enum class Placed { Written, AlreadyThere, Failed };
+
+// Into a temporary file beside it, flushed, then linked in under its name:
+// the link fails rather than replace a file that appeared meanwhile.
+Placed place_new_file(const fs::path& target, std::span<const std::byte> bytes, mode_t mode,
+                      std::string& error) {
+    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = errno_text();
+        return Placed::Failed;
+    }
+    bool ok = write_all(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    if (!ok) error = errno_text();
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno_text();
+    }
+    Placed placed = Placed::Failed;
+    if (ok) {
+        if (::link(temp.c_str(), target.c_str()) == 0) {
+            placed = Placed::Written;
+        } else if (errno == EEXIST) {
+            placed = Placed::AlreadyThere;
+        } else if (!fs::exists(target) && ::rename(temp.c_str(), target.c_str()) == 0) {
+            placed = Placed::Written;  // a file system without hard links
+        } else {
+            error = errno_text();
+        }
+    }
+    ::unlink(temp.c_str());
+    return placed;
+}
+
+bool install_one(const fs::path& dir, const SupportFile& file, std::ostream& report) {
+    fs::path target = dir / file.name;
+    if (auto existing = find_any_case(dir, file.name)) {
+        report << "left alone: " << existing->string() << " (already there";
+        std::error_code ec;
+        auto size = fs::file_size(*existing, ec);
+        if (!ec && size != file.size)
+            report << "; it has " << size << " bytes, the editors expect " << file.size;
+        report << ")\n";
+        return true;
+    }
+    std::string error;
+    std::vector<std::byte> bytes = file.contents();
+    switch (place_new_file(target, bytes, file.mode, error)) {
+        case Placed::Written:
+            report << "wrote " << target.string() << " (" << bytes.size() << " bytes)\n";
+            return true;
+        case Placed::AlreadyThere:
+            report << "left alone: " << target.string() << " (already there)\n";
+            return true;
+        case Placed::Failed:
+            break;
+    }
+    report << "drevin: cannot write " << target.string() << ": " << error << "\n";
+    return false;
+}
+
+}  // namespace
+
+int install_support_files(const std::string& dir, std::ostream& report) {
+    fs::path folder = dir.empty() ? fs::path(".") : fs::path(dir);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder)) {
+        report << "drevin: cannot create the folder " << folder.string() << ": "
+               << (ec ? ec.message() : std::string("a file of that name is in the way")) << "\n";
+        return 1;
+    }
+    bool all_done = true;
+    for (const SupportFile& file : support_files())
+        if (!install_one(folder, file, report)) all_done = false;
+    return all_done ? 0 : 1;
+}
