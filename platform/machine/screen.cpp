@@ -31,7 +31,14 @@ const char* mode_name(VideoMode mode) {
     return "mode 3";
 }
 
-int columns_of(int mode) { return mode == 0x13 ? 40 : 80; }
+// Text columns the BIOS reports for a mode: the 320-pixel-wide modes and the
+// 40-column text modes have 40.
+int columns_of(int mode) {
+    switch (mode) {
+        case 0x00: case 0x01: case 0x04: case 0x05: case 0x0D: case 0x13: return 40;
+        default: return 80;
+    }
+}
 
 // Byte i of an image block kept in 16-bit elements, low byte first.
 uint8_t block_byte(std::span<const int16_t> block, std::size_t i) {

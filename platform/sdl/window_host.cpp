@@ -226,7 +226,7 @@ void SdlHost::redraw_part(const Rect& picture, const DirtyRect& changed) {
         if (shown_pointer_.visible) area = unite(area, pointer_area(shown_pointer_.column / 2, shown_pointer_.row));
         if (pointer.visible) area = unite(area, pointer_area(pointer.column / 2, pointer.row));
     }
-    //MUT
+    area = align_to_zoom(area, options_.square_pixels);
     if (area.x2 < area.x1 || area.y2 < area.y1) return;
     const int w = area.x2 - area.x1 + 1, h = area.y2 - area.y1 + 1;
     const SDL_Rect source{area.x1, area.y1, w, h};

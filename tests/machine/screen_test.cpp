@@ -205,6 +205,7 @@ TEST(VideoModes, ModesAreLoggedAndTheQueryReportsTheOptionUntilASet) {
         options.video_mode = 7;
         FakeMachine fresh(options);
         EXPECT_EQ(query_video_mode().mode, 7);
+        EXPECT_EQ(query_video_mode().columns, 80);
         EXPECT_EQ(current_mode(), VideoMode::Text80);
         set_graphics_mode();
         EXPECT_EQ(query_video_mode().mode, 0x13);

@@ -176,13 +176,14 @@ TEST_F(WindowHost, APartialFrameLooksLikeAWholeRedraw) {
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) pc::set_pixel(x, y, 1 + (x + 3 * y) % 7);
     }
+    pc::fill_box(200, 61, 210, 66, 9);
     pc::mouse_service(1);
     pc::mouse_service(3);
     pc::mouse_move_to(2 * 150, 52);
     look_until_new_frame();
 
     pc::set_pixel(100, 51, 0);
-    pc::set_palette_register(4, 63, 63, 0);
+    pc::set_palette_register(9, 63, 63, 0);  // recolours the small box only
     pc::mouse_move_to(2 * 160, 47);
     look_until_new_frame();
     const std::vector<uint32_t> partial = shown_band(40, 75);
