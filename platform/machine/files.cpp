@@ -77,6 +77,8 @@ void commit(int number, bool report_failure) {
     state().files.erase(it);
     if (!file.modified) return;
     const auto failure = replace_file(file.host_name, file.bytes);
+    // A file that did not exist before its open is not left behind empty.
+    if (failure && file.created) ::unlink(file.host_name.c_str());
     if (failure && report_failure) fatal_error(*failure);
 }
 
@@ -103,6 +105,7 @@ void open_file(std::string_view name, FileMode mode, int number, int record_leng
     if (!found) {
         if (mode == FileMode::Input) fatal_error(Error::FileNotFound);
         file.host_name = machine::create_empty(name);
+        file.created = true;
     } else {
         file.host_name = *found;
         auto bytes = machine::read_whole_file(file.host_name);

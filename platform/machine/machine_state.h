@@ -19,6 +19,7 @@ struct OpenFile {
     int record_length = 128;
     std::vector<std::byte> bytes;
     bool modified = false;
+    bool created = false;   // the open made it: a failed commit takes it away again
 };
 
 struct Mouse {

@@ -1,0 +1,98 @@
+// A full or read-only disk: the program ends with the platform's report and
+// what was on disk before is intact, with no temporary file left behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/common/scratch_mount.h"
+#include "tests/kolvane/kolvane_run.h"
+#include "tests/tavorin/tavorin_run.h"
+
+namespace {
+
+using test_support::ScratchMount;
+
+// Support files take about 40 KiB of a tmpfs; this leaves room to fill.
+constexpr std::size_t kDiskBytes = 256 * 1024;
+
+bool only_these(const std::vector<std::string>& names, std::vector<std::string> expected) {
+    std::vector<std::string> got = names;
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    return got == expected;
+}
+
+class TavorinDisk : public tavorin_test::TavorinRun {};
+
+TEST_F(TavorinDisk, SaveOverAFileOnAFullDiskKeepsTheOldFile) {
+    using namespace tavorin_test;
+    const std::string original = startup_file();
+    write_file("LEVEL.SEN", original);
+    ScratchMount disk(dir_, kDiskBytes);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a tmpfs here";
+    const std::vector<std::string> before = disk.names();
+    disk.fill();
+
+    // Open the file, fill the pit, Save over it.
+    const RunResult r = run(kTitleKey + menu_item(1) + "key Enter\n" + menu_item(9) + menu_item(3) + kF10);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.logged("error Disk full"));
+    EXPECT_EQ(read_file("LEVEL.SEN"), original);
+    std::vector<std::string> expected = before;
+    expected.push_back("FILLER.BIN");
+    EXPECT_TRUE(only_these(disk.names(), expected)) << "a temporary file was left behind";
+}
+
+TEST_F(TavorinDisk, SaveAsOnAFullDiskLeavesNoEmptyFile) {
+    using namespace tavorin_test;
+    ScratchMount disk(dir_, kDiskBytes);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a tmpfs here";
+    disk.fill();
+    std::vector<std::string> expected = disk.names();
+
+    const RunResult r = run(kTitleKey + save_as("NEWONE") + kF10);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.logged("error Disk full"));
+    EXPECT_TRUE(only_these(disk.names(), expected)) << "the new name was left behind";
+}
+
+TEST_F(TavorinDisk, SaveAsOnAReadOnlyDiskChangesNothing) {
+    using namespace tavorin_test;
+    write_file("TAKEN.SEN", startup_file());
+    ScratchMount disk(dir_, kDiskBytes);
+    if (!disk.mounted() || !disk.make_read_only()) GTEST_SKIP() << "no right to mount a tmpfs here";
+    const std::vector<std::string> before = disk.names();
+
+    const RunResult r = run(kTitleKey + save_as("NEWONE") + kF10);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.logged("error Path/File access error"));
+    EXPECT_TRUE(only_these(disk.names(), before));
+    EXPECT_EQ(read_file("TAKEN.SEN"), startup_file());
+}
+
+class KolvaneDisk : public kolvane_test::KolvaneRun {};
+
+TEST_F(KolvaneDisk, ARecordThatCannotBeWrittenEndsTheStartAndKeepsTheOldOne) {
+    const std::string old_record(100, 'k');  // bytes past 84 would stay on a good write
+    write_file("Tolmere.dat", old_record);
+    ScratchMount disk(work_dir_, kDiskBytes);
+    if (!disk.mounted() || !disk.make_read_only()) GTEST_SKIP() << "no right to mount a tmpfs here";
+    const std::vector<std::string> before = disk.names();
+
+    const kolvane_test::RunResult r = run("key Space\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.logged("error Path/File access error"));
+    EXPECT_EQ(read_file("Tolmere.dat"), old_record);
+    EXPECT_TRUE(only_these(disk.names(), before));
+}
+
+TEST_F(KolvaneDisk, AFullDiskAtTheRecordEndsWithDiskFull) {
+    ScratchMount disk(work_dir_, kDiskBytes);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a tmpfs here";
+    disk.fill();
+    const kolvane_test::RunResult r = run("key Space\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.logged("error Disk full"));
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include "tools/tool_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace tools {
+
+std::optional<Bytes> read_file(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        error = "is a folder, not a file";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "read error";
+        return std::nullopt;
+    }
+    Bytes bytes(chars.size());
+    std::memcpy(bytes.data(), chars.data(), chars.size());
+    return bytes;
+}
+
+std::optional<std::string> read_text_file(const std::string& path, std::string& error) {
+    auto bytes = read_file(path, error);
+    if (!bytes) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+}
+
+namespace {
+
+bool write_all(int fd, std::span<const std::byte> bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A new file gets the usual permissions; a replaced one keeps its own.
+mode_t mode_for(const std::string& path) {
+    struct stat existing;
+    if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+void sync_folder(const fs::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string exists_message() { return "already exists (give --force to replace it)"; }
+
+// Gives the finished temporary file its name; false with `error` set.
+bool take_name(const std::string& temp, const std::string& path, bool force, std::string& error) {
+    if (force) {
+        if (::rename(temp.c_str(), path.c_str()) == 0) return true;
+        error = std::strerror(errno);
+        return false;
+    }
+    // link() fails rather than replace a file, even one that appeared meanwhile.
+    if (::link(temp.c_str(), path.c_str()) == 0) return true;
+    if (errno == EEXIST) {
+        error = exists_message();
+        return false;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // A file system without hard links: reserve the name with O_EXCL, then
+    // move the finished file over our own empty reservation.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) {
+        error = errno == EEXIST ? exists_message() : std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    if (::rename(temp.c_str(), path.c_str()) == 0) return true;
+    error = std::strerror(errno);
+    ::unlink(path.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool write_output(const std::string& path, std::span<const std::byte> bytes, bool force,
+                  std::string& error) {
+    std::error_code ec;
+    if (!force && fs::exists(fs::symlink_status(path, ec))) {
+        error = exists_message();
+        return false;
+    }
+    if (fs::is_directory(path, ec)) {
+        error = "is a folder";
+        return false;
+    }
+    fs::path target(path);
+    fs::path folder = target.parent_path();
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    bool ok = write_all(fd, bytes) && ::fchmod(fd, mode_for(path)) == 0 && ::fsync(fd) == 0;
+    if (!ok) error = std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (ok) ok = take_name(temp, path, force, error);
+    ::unlink(temp.c_str());  // after link() the name stays; after rename() it is gone
+    if (ok) sync_folder(folder);
+    return ok;
+}
+
+bool write_output(const std::string& path, const std::string& text, bool force, std::string& error) {
+    return write_output(path, std::as_bytes(std::span(text)), force, error);
+}
+
+bool Arguments::has(const std::string& name) const {
+    for (const auto& option : options)
+        if (option.first == name) return true;
+    return false;
+}
+
+std::optional<std::string> Arguments::value(const std::string& name) const {
+    std::optional<std::string> found;
+    for (const auto& option : options)
+        if (option.first == name) found = option.second;  // the last one given counts
+    return found;
+}
+
+Arguments parse_arguments(std::span<const std::string> words, const std::set<std::string>& valued,
+                          const std::set<std::string>& flags) {
+    Arguments args;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "--help" || word == "-h") {
+            args.options.emplace_back("--help", "");
+        } else if (valued.count(word)) {
+            if (i + 1 >= words.size()) {
+                args.error = word + " needs a value";
+                return args;
+            }
+            args.options.emplace_back(word, words[++i]);
+        } else if (flags.count(word)) {
+            args.options.emplace_back(word, "");
+        } else if (word.size() > 1 && word[0] == '-') {
+            args.error = "unknown option " + word;
+            return args;
+        } else {
+            args.positional.push_back(word);
+        }
+    }
+    return args;
+}
+
+int fail(std::ostream& err, const std::string& message, int code) {
+    err << "drevin: " << message << "\n";
+    return code;
+}
+
+std::optional<long> parse_number(const std::string& text, long low, long high) {
+    long value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, problem] = std::from_chars(text.data(), end, value);
+    if (text.empty() || problem != std::errc() || stop != end || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace tools

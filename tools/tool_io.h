@@ -1,0 +1,57 @@
+// What every drevin command shares: reading an input file whole, writing an
+// output file safely, and picking options out of the command's words.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// Exit codes: 0 done, 1 the command found or failed something, 2 the command
+// line was wrong or an input could not be read (the checks' "unreadable").
+constexpr int kExitOk = 0;
+constexpr int kExitFindings = 1;
+constexpr int kExitTrouble = 2;
+
+using Bytes = std::vector<std::byte>;
+
+// The whole file, or nothing with `error` set to why ("no such file", ...).
+std::optional<Bytes> read_file(const std::string& path, std::string& error);
+// The file as text.
+std::optional<std::string> read_text_file(const std::string& path, std::string& error);
+
+// Writes the bytes to `path` through a temporary file in the same folder,
+// flushed to disk before it takes the name: the output appears whole or not
+// at all. Without `force` an existing file is never replaced, even one that
+// appears while we write. False with `error` set when it did not happen.
+bool write_output(const std::string& path, std::span<const std::byte> bytes, bool force,
+                  std::string& error);
+bool write_output(const std::string& path, const std::string& text, bool force,
+                  std::string& error);
+
+// The words of one command split into options and the rest. `valued` names
+// the options that take the next word as their value ("-o", "--to", ...),
+// `flags` those that stand alone ("--force", ...).
+struct Arguments {
+    std::vector<std::string> positional;
+    std::vector<std::pair<std::string, std::string>> options;  // in order given
+    std::string error;  // set when the words do not parse
+
+    bool has(const std::string& name) const;
+    std::optional<std::string> value(const std::string& name) const;
+};
+Arguments parse_arguments(std::span<const std::string> words, const std::set<std::string>& valued,
+                          const std::set<std::string>& flags);
+
+// "drevin: MESSAGE" on `err`, then the code.
+int fail(std::ostream& err, const std::string& message, int code = kExitFindings);
+
+// A whole number in [low, high], or nothing.
+std::optional<long> parse_number(const std::string& text, long low, long high);
+
+}  // namespace tools
