@@ -32,12 +32,13 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$program" ] || program="$build/tests/sdl/window_idle_probe"
 [ -x "$program" ] || { echo "window_idle.sh: no program at $program (build window_idle_probe first)" >&2; exit 2; }
+program="$(realpath "$program")"  # it runs from the game folder
 
 if [ -z "${WINDOW_IDLE_INNER:-}" ]; then
   command -v xvfb-run >/dev/null || { echo "window_idle.sh: xvfb-run is needed" >&2; exit 2; }
   args=(--program "$program" --seconds "$seconds" --loop "$loop")
   [ -n "$dir" ] && args+=(--dir "$dir")
-  exec env WINDOW_IDLE_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "${args[@]}" -- "${host_options[@]}"
+  exec env WINDOW_IDLE_INNER=1 xvfb-run -a -n 150 -s "-screen 0 1280x1024x24" "$0" "${args[@]}" -- "${host_options[@]}"
 fi
 
 # ---- inside the virtual X server
@@ -88,7 +89,8 @@ wait "$pid" 2>/dev/null || true
 
 awk -v t="$((after - before))" -v hz="$tick_hz" -v s="$seconds" -v rss="$rss_kb" -v peak="$peak_kb" \
     -v ff="$first_frame_ms" -v prog="$(basename "$program")" -v loop="$loop" 'BEGIN {
-  printf "program          %s (%s loop)\n", prog, loop
+  if (prog == "window_idle_probe") prog = prog " (" loop " loop)"
+  printf "program          %s\n", prog
   printf "cpu while idle   %.2f %% of one core over %d s\n", 100 * t / hz / s, s
   printf "memory           %.1f MB resident, %.1f MB peak\n", rss / 1024, peak / 1024
   printf "first frame      %s ms after start\n", ff

@@ -5,7 +5,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "tools/commands.h"
 #include "tools/support_files.h"
 
 namespace {
@@ -31,12 +33,25 @@ int run_init(std::span<char*> args) {
     return install_support_files(dir, std::cout);
 }
 
+// The groups take their words as strings and report to the standard streams.
+template <int (*group)(std::span<const std::string>, std::ostream&, std::ostream&)>
+int run_group(std::span<char*> args) {
+    std::vector<std::string> words(args.begin(), args.end());
+    return group(words, std::cout, std::cerr);
+}
+
 constexpr Command kCommands[] = {
     {"init", "init [DIR]",
      "create DIR (default: the current folder) and write there whichever of the\n"
      "      editors' support files is missing: DREVIN.FNT, DREVIN.PAL, pellicor.com.\n"
      "      Nothing already there is replaced.",
      run_init},
+    {"sen", "sen show|to-text|from-text|render|check ...",
+     "inspect, check, convert and render scenario (.sen) files", run_group<tools::run_sen>},
+    {"pal", "pal show|check|export|import|diff ...",
+     "inspect, check and convert palette (.pal) files", run_group<tools::run_pal>},
+    {"fnt", "fnt render|to-text|from-text ...", "the font file as a picture and as text art",
+     run_group<tools::run_fnt>},
     {"help", "help", "show this help", run_help},
 };
 
@@ -44,7 +59,8 @@ int run_help(std::span<char*>) {
     std::cout << "usage: drevin COMMAND [ARGS]\n\ncommands:\n";
     for (const Command& command : kCommands)
         std::cout << "  " << command.usage << "\n      " << command.summary << "\n";
-    std::cout << "\n  --help  show this help\n";
+    std::cout << "\n  --help  show this help; drevin GROUP --help and drevin GROUP COMMAND --help\n"
+                 "          tell more. Nothing is written over an existing file without --force.\n";
     return 0;
 }
 

@@ -7,8 +7,12 @@
 
 namespace tools {
 
-uint8_t to_8bit(int16_t component) { return static_cast<uint8_t>(component * 4 + component / 16); }
-int16_t to_6bit(uint8_t component) { return static_cast<int16_t>(component / 4); }
+uint8_t to_8bit(int16_t component) {
+    return static_cast<uint8_t>(component * 4 + component / 16);
+}
+int16_t to_6bit(uint8_t component) {
+    return static_cast<int16_t>(component / 4);
+}
 
 Rgb to_8bit(const shared::PaletteEntry& entry) {
     return {to_8bit(entry.red), to_8bit(entry.green), to_8bit(entry.blue)};
@@ -129,8 +133,7 @@ std::optional<std::vector<Rgb>> parse_gpl(const std::vector<std::string_view>& l
     std::vector<Rgb> colours;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         std::string_view line = trimmed(lines[i]);
-        if (line.empty() || line.front() == '#' || line.starts_with("Name:") || line.starts_with("Columns:"))
-            continue;
+        if (line.empty() || line.front() == '#' || line.starts_with("Name:") || line.starts_with("Columns:")) continue;
         auto colour = parse_triple(line);
         if (!colour) {
             error = line_error(i, "expected three numbers 0..255 (red green blue)");
@@ -161,8 +164,7 @@ std::optional<std::vector<Rgb>> parse_jasc(const std::vector<std::string_view>& 
         colours.push_back(*colour);
     }
     if (colours.size() < static_cast<std::size_t>(*count)) {
-        error = "the file announces " + std::to_string(*count) + " colours but holds " +
-                std::to_string(colours.size());
+        error = "the file announces " + std::to_string(*count) + " colours but holds " + std::to_string(colours.size());
         return std::nullopt;
     }
     return colours;
@@ -251,9 +253,9 @@ shared::PaletteTable table_from_colours(const std::vector<Rgb>& colours, std::ve
         Rgb back = to_8bit(table[n]);
         if (back == colours[n]) continue;
         std::ostringstream note;
-        note << "entry " << n << " loses precision: " << triple(colours[n], "%d %d %d") << " becomes "
-             << table[n].red << " " << table[n].green << " " << table[n].blue << " (6-bit), which is "
-             << triple(back, "%d %d %d") << " in 8 bits";
+        note << "entry " << n << " loses precision: " << triple(colours[n], "%d %d %d") << " becomes " << table[n].red
+             << " " << table[n].green << " " << table[n].blue << " (6-bit), which is " << triple(back, "%d %d %d")
+             << " in 8 bits";
         notes.push_back(note.str());
     }
     return table;

@@ -17,11 +17,10 @@ struct Rgb {
 struct IndexedImage {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;    // row by row, one palette index each
-    std::vector<Rgb> palette;       // 1..256 colours
+    std::vector<uint8_t> pixels;  // row by row, one palette index each
+    std::vector<Rgb> palette;     // 1..256 colours
 
-    IndexedImage(int w, int h, uint8_t fill = 0)
-        : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {}
+    IndexedImage(int w, int h, uint8_t fill = 0) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {}
     uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
     uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };

@@ -30,12 +30,12 @@ int dispatch(std::string_view group, std::span<const Subcommand> table, std::spa
             return kExitOk;
         }
         if (!args.error.empty())
-            return fail(err, std::string(group) + " " + words[0] + ": " + args.error + " (see --help)",
-                        kExitTrouble);
+            return fail(err, std::string(group) + " " + words[0] + ": " + args.error + " (see --help)", kExitTrouble);
         return sub.run(args, out, err);
     }
-    return fail(err, "unknown command \"" + std::string(group) + " " + words[0] + "\" (see drevin " +
-                         std::string(group) + " --help)",
+    return fail(err,
+                "unknown command \"" + std::string(group) + " " + words[0] + "\" (see drevin " + std::string(group) +
+                    " --help)",
                 kExitTrouble);
 }
 

@@ -70,7 +70,9 @@ void sync_folder(const fs::path& folder) {
     ::close(fd);
 }
 
-std::string exists_message() { return "already exists (give --force to replace it)"; }
+std::string exists_message() {
+    return "already exists (give --force to replace it)";
+}
 
 // Gives the finished temporary file its name; false with `error` set.
 bool take_name(const std::string& temp, const std::string& path, bool force, std::string& error) {
@@ -105,8 +107,7 @@ bool take_name(const std::string& temp, const std::string& path, bool force, std
 
 }  // namespace
 
-bool write_output(const std::string& path, std::span<const std::byte> bytes, bool force,
-                  std::string& error) {
+bool write_output(const std::string& path, std::span<const std::byte> bytes, bool force, std::string& error) {
     std::error_code ec;
     if (!force && fs::exists(fs::symlink_status(path, ec))) {
         error = exists_message();
@@ -187,8 +188,7 @@ std::optional<long> parse_number(const std::string& text, long low, long high) {
     long value = 0;
     const char* end = text.data() + text.size();
     auto [stop, problem] = std::from_chars(text.data(), end, value);
-    if (text.empty() || problem != std::errc() || stop != end || value < low || value > high)
-        return std::nullopt;
+    if (text.empty() || problem != std::errc() || stop != end || value < low || value > high) return std::nullopt;
     return value;
 }
 

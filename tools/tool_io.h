@@ -29,10 +29,8 @@ std::optional<std::string> read_text_file(const std::string& path, std::string& 
 // flushed to disk before it takes the name: the output appears whole or not
 // at all. Without `force` an existing file is never replaced, even one that
 // appears while we write. False with `error` set when it did not happen.
-bool write_output(const std::string& path, std::span<const std::byte> bytes, bool force,
-                  std::string& error);
-bool write_output(const std::string& path, const std::string& text, bool force,
-                  std::string& error);
+bool write_output(const std::string& path, std::span<const std::byte> bytes, bool force, std::string& error);
+bool write_output(const std::string& path, const std::string& text, bool force, std::string& error);
 
 // The words of one command split into options and the rest. `valued` names
 // the options that take the next word as their value ("-o", "--to", ...),
@@ -40,7 +38,7 @@ bool write_output(const std::string& path, const std::string& text, bool force,
 struct Arguments {
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> options;  // in order given
-    std::string error;  // set when the words do not parse
+    std::string error;                                         // set when the words do not parse
 
     bool has(const std::string& name) const;
     std::optional<std::string> value(const std::string& name) const;

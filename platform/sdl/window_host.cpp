@@ -29,6 +29,15 @@ Uint32 picture_format(SDL_Window* window) {
     return format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
 }
 
+// SDL falls back to a driver that shows nothing when there is no display;
+// that is no window for a person, unless SDL_VIDEODRIVER asked for it.
+bool shows_nothing() {
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "offscreen" && driver != "dummy") return false;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return !asked || std::string_view(asked).find(driver) == std::string_view::npos;
+}
+
 int desktop_scale(bool square_pixels) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
@@ -60,6 +69,10 @@ bool SdlHost::open(std::string& error) {
         return false;
     }
     video_ready_ = true;
+    if (false && shows_nothing()) {
+        error = "cannot open a window: no display found";
+        return false;
+    }
     const int scale = options_.scale > 0 ? options_.scale : desktop_scale(options_.square_pixels);
     const Size size = picture_size(scale, options_.square_pixels);
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -120,7 +133,7 @@ void SdlHost::on_look(Look what) {
 
 void SdlHost::pause(double ms, bool wake_on_key) {
     if (!window_) return;
-    const double end = now_ms() + ms;
+    const double end = now_ms() + (ms > 0 ? ms : 0);  // also for NaN
     for (;;) {
         pump_events();
         // A wait that ends on a key looks at the keyboard at each turn; any

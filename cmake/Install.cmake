@@ -1,0 +1,42 @@
+# Where `cmake --install` puts things, and the Debian package CPack makes of
+# them (cpack -G DEB in the build folder: drevin-tools_VERSION_ARCH.deb).
+#
+#   bin/                         tavorin, kolvane, drevin, drevin-launch
+#   share/drevin/support/        DREVIN.FNT, DREVIN.PAL, pellicor.com
+#   share/applications/          tavorin.desktop, kolvane.desktop
+#   share/icons/hicolor/*/apps/  tavorin.png, kolvane.png
+#   share/doc/drevin-tools/      README.md
+include(GNUInstallDirs)
+
+add_subdirectory(${CMAKE_SOURCE_DIR}/packaging ${CMAKE_BINARY_DIR}/packaging)
+
+# Folders readable by everyone, whatever the umask of the one installing.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+install(TARGETS tavorin kolvane drevin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/drevin-launch DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${DREVIN_SUPPORT_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/drevin/support)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/tavorin.desktop ${CMAKE_SOURCE_DIR}/packaging/kolvane.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(DIRECTORY ${DREVIN_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/drevin-tools)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME drevin-tools)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tavorin and Kolvane, the Drevin scenario and palette editors")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Native versions of the two authoring tools of the falling-block game Drevin:
+Tavorin, the keyboard-driven scenario editor, and Kolvane, the mouse-driven
+palette editor, on an emulated PC, in a window or headless from a script.
+It comes with drevin, the companion command line for the game's files.")
+set(CPACK_PACKAGE_CONTACT "Drevin tools maintainers <maintainers@drevin-tools.invalid>")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps finds the runtime packages of SDL2, libpng and the C++ library.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

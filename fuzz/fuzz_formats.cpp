@@ -1,0 +1,86 @@
+// The byte codecs of the three file formats and the host's script parser.
+#include <algorithm>
+
+#include "fuzz/fuzz_checks.h"
+#include "platform/script.h"
+#include "shared/formats/font_file.h"
+#include "shared/formats/palette_file.h"
+#include "shared/formats/scenario.h"
+
+namespace fuzz {
+
+namespace {
+
+bool same_header(const formats::ScenarioHeader& a, const formats::ScenarioHeader& b) {
+    return a.description == b.description && a.level == b.level && a.block_type == b.block_type &&
+           a.reserved == b.reserved && a.sound == b.sound && a.palette_name == b.palette_name;
+}
+
+// Entries 0..144 as a palette file keeps them: entry 144's blue has only its
+// low byte in the file.
+bool same_stored_entries(const shared::PaletteTable& a, const shared::PaletteTable& b) {
+    for (int i = 0; i < 145; ++i) {
+        const bool blue_same = i < 144 ? a[i].blue == b[i].blue : (a[i].blue & 0xFF) == (b[i].blue & 0xFF);
+        if (a[i].red != b[i].red || a[i].green != b[i].green || !blue_same) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Failure scenario_decode(Input input) {
+    const formats::Scenario decoded = formats::decode_scenario(input);
+    const formats::ScenarioBytes bytes = formats::encode_scenario(decoded);
+    // What Open reads, Save writes back byte for byte.
+    const std::size_t shared_bytes = std::min(input.size(), formats::kScenarioReadSize);
+    if (!std::equal(input.begin(), input.begin() + shared_bytes, bytes.begin()))
+        return "the saved grid and header differ from the bytes read";
+    const formats::Scenario again = formats::decode_scenario(bytes);
+    if (again.grid != decoded.grid || !same_header(again.header, decoded.header))
+        return "a saved scenario reads back differently";
+    return {};
+}
+
+Failure palette_decode(Input input) {
+    shared::PaletteTable start{};
+    for (std::size_t i = 0; i < start.size(); ++i) start[i] = {int16_t(i), int16_t(-int(i)), int16_t(i * 7)};
+    const auto decoded = shared::formats::decode_palette_file(input, start);
+    if (decoded.has_value() != image_file_complete(input))
+        return "a palette file was taken or refused against its length field";
+    if (!decoded) return {};
+    const auto file = shared::formats::encode_palette_file(*decoded);
+    if (file.size() != 876) return "a palette file is not 876 bytes";
+    const auto again = shared::formats::decode_palette_file(file);
+    if (!again || !same_stored_entries(*again, *decoded)) return "a saved palette reads back differently";
+    return {};
+}
+
+Failure font_decode(Input input) {
+    const auto decoded = shared::formats::decode_font_file(input);
+    if (decoded.has_value() != image_file_complete(input))
+        return "a font file was taken or refused against its length field";
+    if (!decoded) return {};
+    const auto file = shared::formats::encode_font_file(*decoded);
+    if (file.size() != shared::formats::kFontFileSize) return "a font file is not 12295 bytes";
+    const auto again = shared::formats::decode_font_file(file);
+    if (!again || *again != *decoded) return "a saved font reads back differently";
+    return {};
+}
+
+Failure script_parse(Input input) {
+    const std::string text = as_text(input);
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    try {
+        const pc::Script script = pc::parse_script(text);
+        for (const pc::ScriptStep& step : script.steps) {
+            if (step.line < 1 || step.line > lines) return "a step names a line the script does not have";
+            if (step.ms < 0) return "a step lasts a negative time";
+        }
+    } catch (const pc::ScriptError& error) {
+        if (error.line < 0 || error.line > lines) return "an error names a line the script does not have";
+        if (error.what().rfind("script:", 0) != 0) return "an error does not start with script:";
+    }
+    return {};
+}
+
+}  // namespace fuzz

@@ -1,0 +1,144 @@
+// The readers that go through the emulated PC's files: Tavorin's Open, the
+// palette and the font loaded into their tables. Each input is written to a
+// scratch folder of this process and read from there on a fresh machine.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+
+#include "fuzz/fuzz_checks.h"
+#include "platform/host.h"
+#include "shared/font.h"
+#include "shared/formats/font_file.h"
+#include "shared/formats/palette_file.h"
+#include "shared/formats/scenario.h"
+#include "shared/palette.h"
+#include "tavorin/editor.h"
+#include "tavorin/scenario_file.h"
+
+namespace fuzz {
+
+namespace {
+
+// A virtual clock, no sound, and the fatal report's key pressed at once.
+class QuietHost : public pc::Host {
+public:
+    double now_ms() const override { return clock_ms_; }
+    void on_look(pc::Look) override {
+        clock_ms_ += 1;
+        if (++looks_ > 100000) throw pc::ProgramEnd{3, {}};
+        if (pc::in_fatal_report() && pc::keys_waiting() == 0) pc::key_press({13, 0x1C});
+    }
+    void pause(double ms, bool) override { clock_ms_ += ms; }
+    void sound(double, double) override {}
+    void bell() override {}
+
+private:
+    double clock_ms_ = 0;
+    long looks_ = 0;
+};
+
+struct ScratchFolder {
+    std::filesystem::path path;
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "drevin-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
+        path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+const std::filesystem::path& scratch() {
+    static ScratchFolder folder;
+    return folder.path;
+}
+
+// Writes the input under the name, runs the code on a fresh machine inside
+// the scratch folder and gives the status the program ended with, or
+// nothing when the code returned.
+std::optional<int> run_on_file(const char* name, Input input, const std::function<void()>& code) {
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(scratch());
+    {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+    }
+    QuietHost host;
+    pc::MachineOptions options;
+    options.echo_text_to_stdout = false;
+    pc::install_host(&host, options);
+    std::optional<int> status;
+    try {
+        code();
+    } catch (const pc::ProgramEnd& end) {
+        status = end.status;
+    }
+    std::filesystem::remove(name);
+    std::filesystem::current_path(old);
+    return status;
+}
+
+// A table with a different value in every entry, so a short payload shows
+// what it left.
+shared::PaletteTable marked_table() {
+    shared::PaletteTable table{};
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = {int16_t(i), int16_t(i + 1000), int16_t(-int(i))};
+    return table;
+}
+
+bool same_table(const shared::PaletteTable& a, const shared::PaletteTable& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].red != b[i].red || a[i].green != b[i].green || a[i].blue != b[i].blue) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Failure tavorin_open(Input input) {
+    const auto status = run_on_file("FUZZ.SEN", input, [] {
+        tavorin::reset_editor_state();
+        tavorin::read_scenario_file("FUZZ.SEN   ");
+    });
+    if (status) return "Open ended the program with status " + std::to_string(*status);
+    const formats::Scenario expected = formats::decode_scenario(input);
+    if (tavorin::editor.grid != expected.grid) return "Open read another grid than the file holds";
+    if (tavorin::editor.header.description != expected.header.description ||
+        tavorin::editor.header.palette_name != expected.header.palette_name ||
+        tavorin::editor.header.level != expected.header.level)
+        return "Open read another header than the file holds";
+    return {};
+}
+
+Failure palette_load(Input input) {
+    const shared::PaletteTable start = marked_table();
+    const auto status = run_on_file("FUZZ.PAL", input, [&] {
+        shared::palette_table = start;
+        shared::load_palette_file("FUZZ.PAL");
+    });
+    const bool complete = image_file_complete(input);
+    if (!complete) return status == 1 ? Failure{} : Failure{"a short palette file did not end with the report"};
+    if (status) return "a whole palette file ended the program with status " + std::to_string(*status);
+    const auto expected = shared::formats::decode_palette_file(input, start);
+    if (!expected || !same_table(*expected, shared::palette_table)) return "the palette loaded differs from the file";
+    return {};
+}
+
+Failure font_load(Input input) {
+    const auto status = run_on_file("FUZZ.FNT", input, [] { shared::load_font("FUZZ.FNT"); });
+    const bool complete = image_file_complete(input);
+    if (!complete) return status == 1 ? Failure{} : Failure{"a short font file did not end with the report"};
+    if (status) return "a whole font file ended the program with status " + std::to_string(*status);
+    const auto expected = shared::formats::decode_font_file(input);
+    if (!expected || *expected != shared::glyph_table) return "the font loaded differs from the file";
+    return {};
+}
+
+}  // namespace fuzz

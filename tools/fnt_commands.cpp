@@ -1,0 +1,90 @@
+// drevin fnt: the font file as a picture and as text art.
+#include "shared/formats/font_file.h"
+#include "tools/commands.h"
+#include "tools/fnt_text.h"
+#include "tools/subcommands.h"
+
+namespace tools {
+
+namespace {
+
+int fnt_render(const Arguments& args, std::ostream& out, std::ostream& err) {
+    auto output = args.value("-o");
+    if (args.positional.size() != 1 || !output)
+        return fail(err, "fnt render takes one font file and -o OUT.png", kExitTrouble);
+    auto scale = parse_number(args.value("--scale").value_or("1"), 1, 16);
+    if (!scale) return fail(err, "--scale takes a whole number from 1 to 16", kExitTrouble);
+    const std::string& path = args.positional[0];
+    std::string error;
+    auto bytes = read_file(path, error);
+    if (!bytes) return fail(err, path + ": cannot read: " + error, kExitTrouble);
+    auto table = shared::formats::decode_font_file(*bytes);
+    if (!table) return fail(err, path + ": not a font file: it is shorter than its header says");
+    IndexedImage sheet = scaled(font_sheet(*table), static_cast<int>(*scale));
+    Bytes png = encode_png(sheet, error);
+    if (png.empty()) return fail(err, *output + ": " + error);
+    if (!write_output(*output, png, args.has("--force"), error)) return fail(err, *output + ": " + error);
+    out << "wrote " << *output << " (" << sheet.width << " x " << sheet.height << ")\n";
+    return kExitOk;
+}
+
+int fnt_to_text(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.positional.size() != 1) return fail(err, "fnt to-text takes one font file", kExitTrouble);
+    const std::string& path = args.positional[0];
+    std::string error;
+    auto bytes = read_file(path, error);
+    if (!bytes) return fail(err, path + ": cannot read: " + error, kExitTrouble);
+    auto text = font_to_text(*bytes, error);
+    if (!text) return fail(err, path + ": " + error);
+    auto output = args.value("-o");
+    if (!output) {
+        out << *text;
+        return kExitOk;
+    }
+    if (!write_output(*output, *text, args.has("--force"), error)) return fail(err, *output + ": " + error);
+    return kExitOk;
+}
+
+int fnt_from_text(const Arguments& args, std::ostream& out, std::ostream& err) {
+    auto output = args.value("-o");
+    if (args.positional.size() != 1 || !output)
+        return fail(err, "fnt from-text takes one text file and -o FILE.FNT", kExitTrouble);
+    const std::string& path = args.positional[0];
+    std::string error;
+    auto text = read_text_file(path, error);
+    if (!text) return fail(err, path + ": cannot read: " + error, kExitTrouble);
+    auto bytes = font_from_text(*text, error);
+    if (!bytes) return fail(err, path + ": " + error);
+    if (!write_output(*output, *bytes, args.has("--force"), error)) return fail(err, *output + ": " + error);
+    out << "wrote " << *output << " (" << bytes->size() << " bytes)\n";
+    return kExitOk;
+}
+
+const Subcommand kFntCommands[] = {
+    {"render",
+     "drevin fnt render FILE.FNT [--scale N] -o OUT.png [--force]\n"
+     "  The 128 glyphs, 16 a row, white on black in grey boxes; N from 1 to 16.",
+     fnt_render,
+     {"-o", "--scale"},
+     {"--force"}},
+    {"to-text",
+     "drevin fnt to-text FILE.FNT [-o OUT.txt [--force]]\n"
+     "  The glyph table as text art (on the standard output without -o); fnt from-text\n"
+     "  turns it back into the same bytes.",
+     fnt_to_text,
+     {"-o"},
+     {"--force"}},
+    {"from-text",
+     "drevin fnt from-text TEXT -o FILE.FNT [--force]\n  The font file of a text form made by fnt to-text.",
+     fnt_from_text,
+     {"-o"},
+     {"--force"}},
+};
+
+}  // namespace
+
+int run_fnt(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    return dispatch("fnt", kFntCommands, words, out, err);
+}
+
+}  // namespace tools
