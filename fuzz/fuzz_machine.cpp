@@ -137,7 +137,12 @@ Failure font_load(Input input) {
     if (!complete) return status == 1 ? Failure{} : Failure{"a short font file did not end with the report"};
     if (status) return "a whole font file ended the program with status " + std::to_string(*status);
     const auto expected = shared::formats::decode_font_file(input);
-    if (!expected || *expected != shared::glyph_table) return "the font loaded differs from the file";
+    if (!expected) return "a whole font file did not decode";
+    for (std::size_t i = 0; i < expected->size(); ++i) {
+        if ((*expected)[i] != shared::glyph_table[i])
+            return "the font loaded differs from the file at cell " + std::to_string(i) + ": " +
+                   std::to_string(shared::glyph_table[i]) + " for " + std::to_string((*expected)[i]);
+    }
     return {};
 }
 

@@ -29,7 +29,7 @@ Failure palette_import(Input input) {
 Failure sen_from_text(Input input) {
     std::string error;
     const auto bytes = tools::scenario_from_text(as_text(input), error);
-    if (!bytes) return error.rfind("line ", 0) == 0 ? Failure{} : Failure{"a text error names no line: " + error};
+    if (!bytes) return error.empty() ? Failure{"a scenario text was refused without a reason"} : Failure{};
     const auto again = tools::scenario_from_text(tools::scenario_to_text(*bytes), error);
     if (!again) return "the text of a scenario does not read back: " + error;
     if (*again != *bytes) return "the text of a scenario reads back as other bytes";

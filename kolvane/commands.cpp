@@ -98,6 +98,10 @@ void load_command() {
     show_message("Select a palette to load.", kGreenColour);
     clear_menu_column();
     show_pointer();
+    // Names from an earlier listing would sit unseen below the new ones (a
+    // file loaded empty is deleted), and a click on an empty row would load
+    // them: every Load starts from an empty list.
+    editor.file_names = {};
     const int n = shared::kolvane_chooser(shared::kKolvaneListSize, editor.file_names);
     if (n > 0 && n <= shared::kKolvaneListSize && editor.file_names[n].size() > 3) {
         const std::string chosen = editor.file_names[n];

@@ -125,11 +125,11 @@ int main(int argc, char** argv) {
     // Written beside the target and renamed, so a failed run leaves no half icon.
     const std::string out = argv[3];
     const std::string temporary = out + ".part";
-    if (!write_png(temporary, draw(art, size), size)) {
+    std::error_code error;
+    if (!write_png(temporary, draw(art, size), size) || (std::filesystem::rename(temporary, out, error), error)) {
         std::cerr << out << ": cannot be written\n";
-        std::filesystem::remove(temporary);
+        std::filesystem::remove(temporary, error);
         return 1;
     }
-    std::filesystem::rename(temporary, out);
     return 0;
 }

@@ -5,6 +5,7 @@
 // The program never sees this; the machine never sees SDL.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -119,6 +120,9 @@ struct TextCell {
     uint8_t colour = 7;
 };
 const TextCell* text_cells();
+// The machine's own 8 x 8 character: one byte a row, bit 7 the left pixel.
+// The window draws the text modes with it.
+const std::array<uint8_t, 8>& text_glyph(uint8_t code);
 int text_columns();
 int text_rows();
 // Grows whenever the screen, the text screen, the DAC or the mode changes,

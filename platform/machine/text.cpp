@@ -185,4 +185,6 @@ const TextCell* text_cells() { return state().cells.data(); }
 int text_columns() { return state().text_cols; }
 int text_rows() { return machine::kTextRows; }
 
+const std::array<uint8_t, 8>& text_glyph(uint8_t code) { return machine::glyph(code); }
+
 }  // namespace pc

@@ -71,6 +71,7 @@ std::unique_ptr<Host> make_host(RunSetup& setup, const Program& program, WindowH
     window.fullscreen = setup.options.fullscreen;
     window.square_pixels = setup.options.no_aspect;
     window.script = std::move(setup.script);
+    window.record_path = setup.options.record_path;
     return make_window(window, error);
 }
 

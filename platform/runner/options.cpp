@@ -35,6 +35,7 @@ const std::vector<OptionSpec>& option_specs() {
         {"--script", true, [](HostOptions& o, std::string_view v) { o.script_path = std::string(v); }},
         {"--dump", true, [](HostOptions& o, std::string_view v) { o.dump_path = std::string(v); }},
         {"--log", true, [](HostOptions& o, std::string_view v) { o.log_path = std::string(v); }},
+        {"--record", true, [](HostOptions& o, std::string_view v) { o.record_path = std::string(v); }},
         {"--no-mouse", false, [](HostOptions& o, std::string_view) { o.no_mouse = true; }},
         {"--video-mode", true,
          [](HostOptions& o, std::string_view v) { o.video_mode = parse_number("--video-mode", v, 0, 255); }},
@@ -84,6 +85,8 @@ HostOptions parse_options(int argc, char** argv) {
         if (inline_value->empty()) throw OptionError{std::string(name) + " needs a value"};
         spec->apply(options, *inline_value);
     }
+    // A headless run has no person at the keyboard to record.
+    if (options.headless && options.record_path) throw OptionError{"--record needs the window, not --headless"};
     return options;
 }
 
@@ -96,6 +99,8 @@ std::string usage_text(std::string_view program_name) {
            "  --script FILE     input steps (headless: the only input; window: replayed first)\n"
            "  --dump FILE       write a screen dump when the run ends\n"
            "  --log FILE        write the event log\n"
+           "  --record FILE     window only: write what you do as a script that\n"
+           "                    --headless --script FILE replays\n"
            "  --no-mouse        the PC has no mouse driver\n"
            "  --video-mode N    the video mode (0..255) reported at start (default 3)\n"
            "  --scale N         window only: integer zoom (1.." + std::to_string(kMaxScale) + ")\n"

@@ -13,6 +13,7 @@ struct HostOptions {
     std::optional<std::string> script_path;
     std::optional<std::string> dump_path;
     std::optional<std::string> log_path;
+    std::optional<std::string> record_path;  // window only: the person's input as a script
     bool no_mouse = false;
     int video_mode = 3;      // what the video-mode query reports at start
     int scale = 0;           // window zoom; 0: the largest that fits

@@ -16,6 +16,9 @@ struct WindowOptions {
     bool fullscreen = false;
     bool square_pixels = false;  // --no-aspect; default is the 4:3 picture
     std::optional<Script> script;  // replayed in real time, then the person carries on
+    // What the person does is written there as a script (the script above
+    // first, as given), for --headless --script to replay.
+    std::optional<std::string> record_path;
 };
 
 // Nothing (and a one-line reason in error) when no display can be opened.

@@ -10,6 +10,7 @@ namespace {
 constexpr double kFrameMs = 1000.0 / 60;
 // Looks in a row with nothing new before the host sleeps between looks.
 constexpr int kIdleLooks = 16;
+constexpr double kTickLookWaitMs = 1;
 constexpr double kBellHz = 800;
 constexpr double kBellMs = 250;
 
@@ -51,6 +52,7 @@ SdlHost::SdlHost(const WindowOptions& options)
 }
 
 SdlHost::~SdlHost() {
+    if (recorder_) recorder_->finish(now_ms());
     speaker_.reset();
     close_window();
     if (video_ready_) SDL_Quit();
@@ -63,16 +65,18 @@ bool SdlHost::open(std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // an editor left alone may let it come
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_Quit();
         return false;
     }
     video_ready_ = true;
-    if (false && shows_nothing()) {
+    if (shows_nothing()) {
         error = "cannot open a window: no display found";
         return false;
     }
+    if (options_.record_path && !start_recording(error)) return false;
     const int scale = options_.scale > 0 ? options_.scale : desktop_scale(options_.square_pixels);
     const Size size = picture_size(scale, options_.square_pixels);
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -96,6 +100,14 @@ bool SdlHost::open(std::string& error) {
     return true;
 }
 
+bool SdlHost::start_recording(std::string& error) {
+    recorder_ = record_to_file(*options_.record_path, error);
+    if (!recorder_) return false;
+    recorder_->note(options_.title + " session; replay it with --headless --script FILE");
+    if (options_.script) recorder_->copy_script(*options_.script);
+    return true;
+}
+
 void SdlHost::close_window() {
     if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
     captured_ = false;
@@ -109,6 +121,7 @@ void SdlHost::close_window() {
 }
 
 void SdlHost::shutdown() {
+    if (recorder_) recorder_->finish(now_ms());
     if (speaker_) speaker_.reset();
     close_window();
 }
@@ -123,9 +136,16 @@ void SdlHost::on_look(Look what) {
     if (!window_) return;
     pump_events();
     if (idle_now()) {
-        wait_for_events(next_wake());
+        // A program polls the tick to measure time (the calibrated delay
+        // counts its polls through one tick), so those waits stay short
+        // and the count fine-grained.
+        const double wake = next_wake();
+        wait_for_events(what == Look::Tick ? std::min(wake, now_ms() + kTickLookWaitMs) : wake);
         pump_events();
     }
+    // The program reads the mouse right after this look: what it now sees
+    // of the person's mouse goes into the recording.
+    if (recorder_ && what == Look::Mouse) recorder_->mouse_read(now_ms());
     if (player_) player_->on_look(what, now_ms());
     present_if_due();
     if (speaker_) speaker_->idle(now_ms());

@@ -16,6 +16,7 @@
 #include "platform/script.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_window_info.h"
+#include "platform/sdl/session_recorder.h"
 #include "platform/sdl/window_frame.h"
 #include "platform/sdl/window_layout.h"
 #include "platform/sdl/window_sound.h"
@@ -60,6 +61,8 @@ public:
     std::optional<uint32_t> pixel_at(int wx, int wy);
 
 private:
+    bool start_recording(std::string& error);
+
     // Window and frames (window_host.cpp).
     void close_window();
     Size output_size() const;
@@ -89,6 +92,14 @@ private:
     void handle_motion(const SDL_MouseMotionEvent& event);
     void handle_button(const SDL_MouseButtonEvent& event);
     void press(SDL_Scancode scancode, KeyStroke key);
+    // The person's input reaching the machine, and the recording with it.
+    void send_key_down(KeyStroke key);
+    void send_key_up(KeyStroke key);
+    void send_key_press(KeyStroke key);
+    void send_buttons(int mask);
+    void send_pointer_to(ScreenPoint point);
+    void send_pointer_by(int dx, int dy);
+    void record_progress();
     void release_held_keys();
     void toggle_fullscreen();
     void toggle_capture();
@@ -97,6 +108,9 @@ private:
 
     WindowOptions options_;
     std::optional<ScriptPlayer> player_;
+    std::optional<SessionRecorder> recorder_;
+    double event_ms_ = 0;  // when the event being handled happened
+    bool script_recorded_done_ = false;
     std::chrono::steady_clock::time_point start_;
 
     bool video_ready_ = false;

@@ -19,12 +19,22 @@ int button_bit(Uint8 button) {
 void SdlHost::pump_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
+    record_progress();
     // Closing the window ends the program; during the fatal error report
     // the run still ends as that report ends.
-    if (quit_requested_) throw ProgramEnd{in_fatal_report() ? 1 : 0, {}};
+    if (quit_requested_) {
+        if (recorder_) {
+            recorder_->finish(now_ms());
+            recorder_->note("the window was closed here");
+        }
+        throw ProgramEnd{in_fatal_report() ? 1 : 0, {}};
+    }
 }
 
 void SdlHost::handle(const SDL_Event& event) {
+    // When the person acted, rather than when the program next looked.
+    const Uint32 age_ms = SDL_GetTicks() - event.common.timestamp;
+    event_ms_ = std::max(0.0, now_ms() - (age_ms < 60000 ? age_ms : 0));
     switch (event.type) {
         case SDL_QUIT: quit_requested_ = true; break;
         case SDL_WINDOWEVENT: handle_window(event.window); break;
@@ -45,7 +55,7 @@ void SdlHost::handle_window(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Keys and buttons let go outside the window would never come up.
             release_held_keys();
-            if (buttons_ != 0) mouse_set_buttons(buttons_ = 0);
+            if (buttons_ != 0) send_buttons(buttons_ = 0);
             break;
         default: window_dirty_ = true; break;  // exposed, resized, shown, ...
     }
@@ -78,7 +88,7 @@ void SdlHost::handle_key_up(const SDL_KeyboardEvent& event) {
         if (it->scancode != scancode) continue;
         const KeyStroke key = it->key;
         held_.erase(it);
-        key_up(key);
+        send_key_up(key);
         return;
     }
 }
@@ -94,7 +104,7 @@ void SdlHost::handle_text(const char* text) {
         if (first && from && !from->released) {
             press(from->scancode, {ch, scan});
         } else {
-            key_press({ch, scan});
+            send_key_press({ch, scan});
         }
         first = false;
     }
@@ -103,21 +113,21 @@ void SdlHost::handle_text(const char* text) {
 void SdlHost::press(SDL_Scancode scancode, KeyStroke key) {
     for (auto it = held_.begin(); it != held_.end(); ++it) {
         if (it->scancode != scancode) continue;
-        key_up(it->key);  // its release was lost
+        send_key_up(it->key);  // its release was lost
         held_.erase(it);
         break;
     }
     held_.push_back({scancode, key});
-    key_down(key);
+    send_key_down(key);
 }
 
 void SdlHost::release_held_keys() {
-    for (const HeldKey& held : std::exchange(held_, {})) key_up(held.key);
+    for (const HeldKey& held : std::exchange(held_, {})) send_key_up(held.key);
     pending_.reset();
 }
 
 void SdlHost::handle_motion(const SDL_MouseMotionEvent& event) {
-    if (captured_) return mouse_move_by(event.xrel, event.yrel);
+    if (captured_) return send_pointer_by(event.xrel, event.yrel);
     move_pointer_to(event.x, event.y);
 }
 
@@ -126,7 +136,7 @@ void SdlHost::handle_button(const SDL_MouseButtonEvent& event) {
     if (bit == 0) return;
     if (!captured_) move_pointer_to(event.x, event.y);
     buttons_ = event.state == SDL_PRESSED ? buttons_ | bit : buttons_ & ~bit;
-    mouse_set_buttons(buttons_);
+    send_buttons(buttons_);
 }
 
 // Window coordinates through the letterbox and the zoom to the driver's
@@ -139,8 +149,48 @@ void SdlHost::move_pointer_to(int wx, int wy) {
         wx = static_cast<int>(static_cast<long long>(wx) * output.w / window_w);
         wy = static_cast<int>(static_cast<long long>(wy) * output.h / window_h);
     }
-    const ScreenPoint point = window_to_screen(picture_rect(), wx, wy);
+    send_pointer_to(window_to_screen(picture_rect(), wx, wy));
+}
+
+// ------------------------------------------- the person's input ----
+
+void SdlHost::send_key_down(KeyStroke key) {
+    key_down(key);
+    if (recorder_) recorder_->key_down(key, event_ms_);
+}
+
+void SdlHost::send_key_up(KeyStroke key) {
+    key_up(key);
+    if (recorder_) recorder_->key_up(key, event_ms_);
+}
+
+void SdlHost::send_key_press(KeyStroke key) {
+    key_press(key);
+    if (recorder_) recorder_->key_press(key, event_ms_);
+}
+
+void SdlHost::send_buttons(int mask) {
+    mouse_set_buttons(mask);
+    if (recorder_) recorder_->buttons(mask, event_ms_);
+}
+
+void SdlHost::send_pointer_to(ScreenPoint point) {
     mouse_move_to(2 * point.x, point.y);
+    if (recorder_) recorder_->pointer_at(point.x, point.y, event_ms_);
+}
+
+// A captured pointer moves by mickeys; the recording keeps where the driver
+// put it, the nearest a script's move can say.
+void SdlHost::send_pointer_by(int dx, int dy) {
+    mouse_move_by(dx, dy);
+    if (recorder_) recorder_->pointer_at(mouse_column() / 2, mouse_row(), event_ms_);
+}
+
+// The person's timing starts once a replayed script is done.
+void SdlHost::record_progress() {
+    if (!recorder_ || !player_ || script_recorded_done_ || !player_->finished()) return;
+    recorder_->script_done(now_ms());
+    script_recorded_done_ = true;
 }
 
 void SdlHost::toggle_fullscreen() {

@@ -66,6 +66,40 @@ TEST_F(KolvaneRun, LeftClickOpensTheMenuOnlyRightOfX270) {
     EXPECT_TRUE(menu_is_open(run_main("click right 20 300")));
 }
 
+// Both buttons held is neither a left nor a right click; releasing the
+// right one first leaves a harmless left press away from every zone.
+TEST_F(KolvaneRun, BothButtonsTogetherDoNothing) {
+    const RunResult r =
+        run_main("move 20 185\ndown left\ndown right\nwait 300\nup right\nup left\nwait 200");
+    ASSERT_EQ(r.status, 3);
+    EXPECT_FALSE(menu_is_open(r));
+    EXPECT_EQ(r.pixel(90, 153), 203) << "the work colour stays 136";
+}
+
+// The commands leave the numbers alone; the pass that opened the menu with
+// the left button redraws them at its end, a right-button pass does not.
+struct RedrawCase {
+    const char* name;
+    const char* open;
+    bool redrawn;
+};
+
+class NumbersAfterTheMenu : public KolvaneRun, public ::testing::WithParamInterface<RedrawCase> {};
+
+TEST_P(NumbersAfterTheMenu, FollowOnlyALeftButtonPass) {
+    write_file("DREVIN.PAL", palette_file_bytes(coloured_palette()));  // 136 is (13, 16, 48)
+    const RunResult r = run_main(std::string(GetParam().open) + " " + menu_row(kMakeGry) +
+                                 "\nclick right\nwait 300");
+    ASSERT_EQ(r.status, 3);
+    EXPECT_EQ(r.reg(136), (Colour{48, 48, 48}));
+    EXPECT_EQ(r.logged("print 1 14 203 \" 48 \" nl"), GetParam().redrawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kolvane, NumbersAfterTheMenu,
+                         ::testing::Values(RedrawCase{"LeftClick", "click left", true},
+                                           RedrawCase{"RightClick", "click right", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct QuitCase {
     const char* name;
     const char* script;
@@ -226,6 +260,40 @@ TEST_F(KolvaneRun, SaveAsWithNothingTypedSavesNothing) {
     EXPECT_EQ(palette_from_file_bytes(read_file("DREVIN.PAL"))[10], (Colour{40, 40, 40}));
 }
 
+// Save As over a file that holds data: y replaces it and makes it current,
+// n keeps it and leaves the game's palette the current file.
+struct OverwriteCase {
+    const char* name;
+    const char* answer;
+    bool replaced;
+};
+
+class SaveAsOverAFile : public KolvaneRun, public ::testing::WithParamInterface<OverwriteCase> {};
+
+TEST_P(SaveAsOverAFile, AsksFirst) {
+    const Palette start = coloured_palette();
+    write_file("DREVIN.PAL", palette_file_bytes(start));
+    write_file("OTHER.PAL", palette_file_bytes(default_palette()));
+    const RunResult r = run_main(choose(kSaveAs) + "text other\nkey Enter\nkey " + GetParam().answer +
+                                 "\nwait 2100\n" + choose(kMakeGry) + choose(kSave));
+    ASSERT_EQ(r.status, 3);
+    EXPECT_TRUE(r.pointer_visible);
+    const Palette other = palette_from_file_bytes(read_file("OTHER.PAL"));
+    const Palette game = palette_from_file_bytes(read_file("DREVIN.PAL"));
+    if (GetParam().replaced) {
+        EXPECT_EQ(other[10], (Colour{40, 40, 40})) << "Save writes the new current file";
+        EXPECT_EQ(game, start);
+    } else {
+        EXPECT_EQ(other, default_palette());
+        EXPECT_EQ(game[10], (Colour{40, 40, 40}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kolvane, SaveAsOverAFile,
+                         ::testing::Values(OverwriteCase{"Yes", "y", true},
+                                           OverwriteCase{"No", "n", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(KolvaneRun, LoadTakesTheChosenFileAndMakesItCurrent) {
     remove_file("DREVIN.PAL");
     const Palette other = coloured_palette();
@@ -257,6 +325,44 @@ TEST_F(KolvaneRun, ClosingTheChooserDoesNotMoveASlider) {
     const RunResult r = run_main("click left 300 15\nclick left 300 15\nclick left 188 20\n");
     ASSERT_EQ(r.status, 3);
     EXPECT_EQ(r.reg(136), other[136]);
+}
+
+// Two files listed: the bar on the sixth row marks an entry that holds no
+// name, so ok loads nothing and the game's palette stays the current file.
+TEST_F(KolvaneRun, LoadOfAnEmptyRowLoadsNothing) {
+    const Palette start = coloured_palette();
+    write_file("DREVIN.PAL", palette_file_bytes(start));
+    write_file("OTHER.PAL", palette_file_bytes(default_palette()));
+    const RunResult r = run_main(choose(kLoad) + "click left 150 85\nclick left 188 20\n" +
+                                 choose(kMakeGry) + choose(kSave));
+    ASSERT_EQ(r.status, 3);
+    EXPECT_EQ(std::count_if(r.log.begin(), r.log.end(),
+                            [](const std::string& line) { return line.starts_with("print 1 1 "); }),
+              1)
+        << "only the start-up printed a name";
+    EXPECT_EQ(palette_from_file_bytes(read_file("DREVIN.PAL"))[10], (Colour{40, 40, 40}));
+    EXPECT_EQ(palette_from_file_bytes(read_file("OTHER.PAL")), default_palette());
+}
+
+// Loading an empty file deletes it, so the next Load finds no file: ok on
+// "No Files" loads nothing, not the name the first listing held.
+TEST_F(KolvaneRun, LoadAfterTheOnlyFileWasDeletedLoadsNothing) {
+    remove_file("DREVIN.PAL");
+    write_file("EMPTY.PAL", "");
+    const RunResult r = run_main(choose(kLoad) + "click left 188 20\n" + choose(kLoad) +
+                                 "click left 188 20\n");
+    ASSERT_EQ(r.status, 3);
+    EXPECT_FALSE(has_file("EMPTY.PAL"));
+    // Load prints the chosen name padded with spaces, in the colour of the
+    // moment.
+    EXPECT_EQ(std::count_if(r.log.begin(), r.log.end(),
+                            [](const std::string& line) {
+                                return line.starts_with("print 1 1 ") &&
+                                       line.ends_with(" \"EMPTY.PAL         \"");
+                            }),
+              1);
+    EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "print 1 1 3 \"System.pal\""), 2)
+        << "the start-up and the first Load";
 }
 
 TEST_F(KolvaneRun, LoadCancelledKeepsThePalette) {

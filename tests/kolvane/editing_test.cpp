@@ -34,6 +34,13 @@ TEST_P(Picking, TheMarkerFollowsTheWorkColour) {
     // The numbers follow: red of the new work colour at column 14.
     const int red = start_palette()[c.expected].r;
     EXPECT_TRUE(r.logged("print 1 14 203 \" " + std::to_string(red) + " \" nl"));
+    // The read-out's number field is cleared before the new number: only a
+    // three-digit number reaches its third glyph place (x 63 on).
+    bool third_digit = false;
+    for (int y = 174; y <= 181; ++y) {
+        for (int x = 63; x <= 79; ++x) third_digit = third_digit || r.pixel(x, y) == 142;
+    }
+    EXPECT_EQ(third_digit, c.expected >= 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(

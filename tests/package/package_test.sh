@@ -22,6 +22,7 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 fail() { echo "FAIL: $*"; exit 1; }
 # Runs a step quietly; shows its output when it fails.

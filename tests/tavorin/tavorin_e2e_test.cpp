@@ -30,6 +30,29 @@ bool box_has(const RunResult& r, int x1, int y1, int x2, int y2, int colour) {
     return false;
 }
 
+// A dump the script wrote along the way.
+RunResult dump_file(const std::string& path) {
+    RunResult dumped;
+    std::ifstream in(path, std::ios::binary);
+    dumped.dump.assign(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(dumped.dump.size(), 64768u) << path;
+    return dumped;
+}
+
+// A straight edge (or any box) that holds one colour only.
+struct Edge {
+    int x1, y1, x2, y2, colour;
+};
+void expect_edges(const RunResult& r, std::initializer_list<Edge> edges) {
+    for (const Edge& e : edges)
+        EXPECT_TRUE(box_holds_only(r, e.x1, e.y1, e.x2, e.y2, {e.colour}))
+            << "(" << e.x1 << "," << e.y1 << ")-(" << e.x2 << "," << e.y2 << ") in " << e.colour;
+}
+
+// The top-left pixel of pit column c and pit row r.
+constexpr int cell_left(int column) { return 132 + 11 * column; }
+constexpr int cell_top(int row) { return 21 + 7 * row; }
+
 // ------------------------------------------------------------- start-up ----
 
 TEST_F(Tavorin, StartUpScreenRegistersAndImages) {
@@ -150,6 +173,29 @@ TEST_F(Tavorin, FillPitAndTheNineBlockLimit) {
     EXPECT_EQ(r.pixel(236, 38), 0);
 }
 
+TEST_F(Tavorin, AnyNonZeroCellOfAFileCountsAsABlock) {
+    // Row 5 holds nine cells of odd values and row 6 all ten: a block on
+    // row 5's empty column 10 is refused, while row 6's blocks still erase.
+    std::string file = startup_file();
+    const int16_t odd[9] = {1, -1, 2, 4, 5, -32768, 7, 100, 3};
+    for (int c = 1; c <= 9; ++c) put_cell(file, 5, c, odd[c - 1]);
+    for (int c = 1; c <= 10; ++c) put_cell(file, 6, c, static_cast<int16_t>(c));
+    write_file("ODDS.SEN", file);
+    const RunResult r = run(kTitleKey + menu_item(1) + "key Enter\n" + repeat("key Down\n", 3) +
+                            repeat("key Right\n", 9) + "key Space\nkey z\nkey Down\nkey Space\n" + menu_item(3) +
+                            kF10);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.count("beep"), 1);
+    put_cell(file, 6, 10, 0);
+    EXPECT_EQ(read_file("ODDS.SEN"), file);
+    // Every loaded block is drawn, whatever its value; the erased one is gone.
+    EXPECT_EQ(r.pixel(cell_left(1) + 5, cell_top(5) + 3), 7);
+    EXPECT_EQ(r.pixel(cell_left(6) + 5, cell_top(5) + 3), 7);
+    EXPECT_EQ(r.pixel(cell_left(10) + 5, cell_top(5) + 3), 0);
+    EXPECT_EQ(r.pixel(cell_left(9) + 5, cell_top(6) + 3), 7);
+    EXPECT_TRUE(box_holds_only(r, cell_left(10), cell_top(6), cell_left(10) + 10, cell_top(6) + 6, {0, 140}));
+}
+
 TEST_F(Tavorin, CursorStopsAtThePitEdges) {
     // Up and left do nothing at the start; down and right stop at row 21,
     // column 10, where the block then goes.
@@ -217,6 +263,38 @@ TEST_F(Tavorin, MenuBarWrapsBothWays) {
         run(std::string(kTitleKey) + "key Esc\nkey Up\nkey Down\nkey Enter\nkey Esc\n" + save_as("WRAP") + kF10);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file("WRAP.SEN"), startup_file());
+}
+
+TEST_F(Tavorin, MenuDrawsItsItemsAndBarAndEndsWithTheBarOnQuit) {
+    // The bar is an exclusive-or box of 204 over item k at (268, 26 + 12k),
+    // 52 x 11; an item's text (203) shows through it as 203 ^ 204.
+    const int text_under_bar = 203 ^ 204;
+    const std::string open = (work_ / "open.dump").string(), blank = (work_ / "blank.dump").string();
+    const RunResult r = run(std::string(kTitleKey) + "key Esc\ndump " + open + "\n" + repeat("key Down\n", 4) +
+                            "dump " + blank + "\nkey Esc\n");
+    EXPECT_EQ(r.status, 0);
+
+    const RunResult first = dump_file(open);
+    EXPECT_TRUE(box_has(first, 278, 24, 319, 33, 6));  // "Menu"
+    EXPECT_TRUE(box_holds_only(first, 268, 38, 319, 48, {204, text_under_bar}));
+    EXPECT_TRUE(box_has(first, 268, 38, 319, 48, text_under_bar));  // "Open"
+    expect_edges(first, {{264, 37, 319, 37, 0}, {264, 38, 267, 48, 0}});
+    EXPECT_FALSE(box_has(first, 264, 49, 319, 184, 204));
+    for (int item : {2, 3, 4, 6, 7, 8, 9, 10, 12})
+        EXPECT_TRUE(box_has(first, 270, 26 + 12 * item, 319, 26 + 12 * item + 9, 203)) << "item " << item;
+    EXPECT_TRUE(box_holds_only(first, 0, 189, 319, 199, {0, 30}));
+    EXPECT_TRUE(box_has(first, 0, 189, 319, 199, 30));  // help entry 1
+
+    // On the blank item 5 the bar covers nothing and the help line is empty.
+    const RunResult fifth = dump_file(blank);
+    EXPECT_TRUE(box_holds_only(fifth, 268, 86, 319, 96, {204}));
+    EXPECT_TRUE(box_holds_only(fifth, 0, 189, 319, 199, {0}));
+    EXPECT_FALSE(box_has(fifth, 264, 24, 319, 85, 204));
+
+    // Esc puts the bar on Quit before the program ends.
+    EXPECT_TRUE(box_holds_only(r, 268, 170, 319, 180, {204, text_under_bar}));
+    EXPECT_TRUE(box_has(r, 268, 170, 319, 180, text_under_bar));
+    EXPECT_FALSE(box_has(r, 264, 24, 319, 169, 204));
 }
 
 TEST_F(Tavorin, BlankItemsAndExitMenuChangeNothing) {
@@ -340,6 +418,28 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{"key Up\nkey Down\nkey Enter\n", 1, 0, 0},
                       OptionsCase{"key F1\nkey F10\nkey Left\nkey Space\n", 1, 0, 0}));
 
+TEST_F(Tavorin, OptionsExitLabelStaysUntilTheDialogCloses) {
+    // The label is drawn in 138 over the bar (6); when the bar moves on, its
+    // exclusive-or leaves the label in 138 ^ 6 until leaving draws it in 0.
+    const std::string on_exit = (work_ / "exit.dump").string(), moved_on = (work_ / "moved.dump").string();
+    const RunResult r = run(kTitleKey + menu_item(7) + "key Up\ndump " + on_exit + "\nkey Down\ndump " + moved_on +
+                            "\nkey Esc\n");
+    EXPECT_EQ(r.status, 3);
+
+    const RunResult exit_row = dump_file(on_exit);
+    EXPECT_TRUE(box_holds_only(exit_row, 62, 72, 131, 82, {6, 138}));
+    EXPECT_TRUE(box_has(exit_row, 62, 72, 131, 82, 138));
+    EXPECT_FALSE(box_has(exit_row, 62, 36, 131, 46, 6));
+
+    const RunResult level_row = dump_file(moved_on);
+    EXPECT_TRUE(box_holds_only(level_row, 57, 72, 131, 82, {0, 138 ^ 6}));
+    EXPECT_TRUE(box_has(level_row, 57, 72, 131, 82, 138 ^ 6));
+    EXPECT_TRUE(box_holds_only(level_row, 62, 36, 131, 46, {6, 138 ^ 6}));  // the bar over ":0"
+
+    EXPECT_TRUE(box_holds_only(r, 57, 72, 131, 82, {0}));
+    EXPECT_FALSE(box_has(r, 57, 36, 131, 82, 6 ^ 138));
+}
+
 TEST_F(Tavorin, OptionsExitRowLeavesTheDialog) {
     // Enter on Exit leaves; the Esc after it opens the menu and the Up,
     // Enter there quit.
@@ -390,6 +490,21 @@ INSTANTIATE_TEST_SUITE_P(
                                       "0123456789abcdefghijABCDEFGHI!"},
                       DescriptionCase{"key Left\nkey F1\ntext a~b\nkey Enter\n", "a~b"}));
 
+TEST_F(Tavorin, DescriptionFieldIsSunkenWhileTyping) {
+    // Grey 204 with light (203) top and right edges, dark (205) left and
+    // bottom ones; typed text in 22, the cursor in the pulse colour 255.
+    const std::string typing = (work_ / "typing.dump").string();
+    const RunResult r = run(kTitleKey + menu_item(6) + "text ab\ndump " + typing + "\nkey Enter\n");
+    EXPECT_EQ(r.status, 3);
+    const RunResult field = dump_file(typing);
+    expect_edges(field, {{69, 9, 271, 9, 203}, {271, 9, 271, 20, 203}, {69, 10, 69, 20, 205}, {69, 20, 270, 20, 205}});
+    EXPECT_TRUE(box_holds_only(field, 70, 10, 270, 19, {204, 22, 255}));
+    EXPECT_TRUE(box_has(field, 75, 10, 86, 19, 22));
+    EXPECT_TRUE(box_has(field, 87, 10, 100, 19, 255));  // after "ab": 75 + 6 + 6
+    EXPECT_FALSE(box_has(field, 70, 10, 86, 19, 255));
+    EXPECT_TRUE(box_has(field, 0, 189, 319, 199, 30));
+}
+
 TEST_F(Tavorin, DescriptionFieldEndsBlackExceptTheText) {
     const RunResult r = run(kTitleKey + menu_item(6) + "text Hi there\nkey Enter\n");
     EXPECT_EQ(r.status, 3);
@@ -399,6 +514,31 @@ TEST_F(Tavorin, DescriptionFieldEndsBlackExceptTheText) {
 }
 
 // ----------------------------------------------------------- name entry ----
+
+TEST_F(Tavorin, NameEntryPanelAndFieldEdges) {
+    // Panel: light (203) top and right, dark (205) left and bottom; the
+    // input field the other way round. The margin of the saved rectangle
+    // keeps the screen under it.
+    const std::string typing = (work_ / "typing.dump").string();
+    const RunResult r = run(kTitleKey + menu_item(4) + "wait 50\ntext AB\ndump " + typing + "\nkey Enter\n" + kF10);
+    EXPECT_EQ(r.status, 0);
+    const RunResult panel = dump_file(typing);
+    expect_edges(panel, {{41, 95, 250, 95, 203},
+                         {250, 95, 250, 139, 203},
+                         {40, 95, 40, 140, 205},
+                         {40, 140, 250, 140, 205},
+                         {96, 110, 190, 110, 205},
+                         {190, 110, 190, 119, 205},
+                         {95, 110, 95, 120, 203},
+                         {95, 120, 190, 120, 203},
+                         {35, 95, 39, 140, 0},
+                         {251, 95, 252, 140, 0}});
+    EXPECT_TRUE(box_has(panel, 116, 111, 127, 119, 207));  // "AB"
+    EXPECT_TRUE(box_has(panel, 127, 111, 133, 119, 255));  // the cursor after it
+    EXPECT_TRUE(box_has(panel, 55, 100, 250, 108, 202));
+    EXPECT_TRUE(box_has(panel, 50, 121, 250, 129, 202));
+    EXPECT_TRUE(has_file("AB.SEN"));
+}
 
 TEST_F(Tavorin, NoNameTypedSavesNothing) {
     // Save As with Enter at once, then Save, which asks again.
