@@ -11,7 +11,9 @@ namespace {
 
 bool is_dos_name_char(unsigned char c, bool wildcards) {
     if (wildcards && (c == '*' || c == '?')) return true;
-    if (c <= ' ' || c >= 127) return false;
+    // DOS takes the bytes above 127 in names (code-page letters); the name
+    // entry lets code 128 through, so such a name must open, not fail.
+    if (c <= ' ' || c == 127) return false;
     return std::strchr("\"*+,/:;<=>?[\\]|.", c) == nullptr;
 }
 

@@ -63,7 +63,8 @@ public:
     void mouse_read(double now_ms);
     // A comment line ("# ...").
     void note(const std::string& text);
-    // The session ends: a key still down is written.
+    // The session ends: a key still down is written, then the time since the
+    // last step. Only the first call counts.
     void finish(double now_ms);
 
 private:
@@ -87,6 +88,7 @@ private:
     std::vector<MouseEvent> mouse_;  // not yet read by the program
     std::optional<MouseEvent> last_move_;  // the last move written
     int buttons_ = 0;
+    bool finished_ = false;
 };
 
 // A recorder writing to the file at path, created fresh (a recording already

@@ -109,11 +109,11 @@ TEST_F(FilesTest, OpenFailuresReportTheirErrors) {
 }
 
 TEST_F(FilesTest, ValidNamesOpen) {
-    for (const char* name : {"A", "ABCDEFGH.TXT", "x.", "a_b-c!.$$$", "Untitled.sen", "1.2"}) {
+    for (const char* name : {"A", "ABCDEFGH.TXT", "x.", "a_b-c!.$$$", "Untitled.sen", "1.2", "\x80\xE9.sen"}) {
         open_file(name, FileMode::Binary, 1);
         close_file(1);
     }
-    EXPECT_EQ(directory().size(), 6u);
+    EXPECT_EQ(directory().size(), 7u);
     EXPECT_TRUE(directory().count("x"));
 }
 
