@@ -16,9 +16,12 @@ jobs="${FUZZ_JOBS:-$(nproc)}"
 build="$here/build/fuzz-clang"
 work="$build/fuzz-work"
 
-if ! command -v clang++ >/dev/null; then
-  echo "fuzz.sh: clang++ is missing (Debian: clang, libclang-rt-14-dev)" >&2
-  exit 2
+# libFuzzer comes with Debian's clang and its runtime package.
+if ! command -v clang++ >/dev/null || ! dpkg-query -W libclang-rt-14-dev >/dev/null 2>&1; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang libclang-rt-14-dev >/dev/null
 fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDREVIN_FUZZ=ON -DDREVIN_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null

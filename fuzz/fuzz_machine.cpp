@@ -110,9 +110,7 @@ Failure tavorin_open(Input input) {
     if (status) return "Open ended the program with status " + std::to_string(*status);
     const formats::Scenario expected = formats::decode_scenario(input);
     if (tavorin::editor.grid != expected.grid) return "Open read another grid than the file holds";
-    if (tavorin::editor.header.description != expected.header.description ||
-        tavorin::editor.header.palette_name != expected.header.palette_name ||
-        tavorin::editor.header.level != expected.header.level)
+    if (formats::encode_header(tavorin::editor.header) != formats::encode_header(expected.header))
         return "Open read another header than the file holds";
     return {};
 }

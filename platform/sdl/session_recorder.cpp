@@ -183,16 +183,16 @@ void SessionRecorder::write_move(const MouseEvent& move) {
     last_move_ = move;
 }
 
-// Mouse input the program never read had no effect, and is left out. The
-// closing wait lets the replay run on as long as the session did after the
-// last input: a replay ends at the program's next look for input once every
-// step is done, and what the program does after a last click needs its time.
+// Mouse input the program never read had no effect, and is left out. A
+// replay ends at the program's next look for input once every step is done,
+// so a closing wait lets it run on after the last input, as the session did:
+// a program that quits on a click still waits for the button to come up.
 void SessionRecorder::finish(double now_ms) {
     if (finished_) return;
     finished_ = true;
     resolve_key(now_ms);
     mouse_.clear();
-    write_at(now_ms, "");
+    write_at(std::max(now_ms, written_ms_ + kClosingWaitMs), "");
 }
 
 namespace {

@@ -43,6 +43,8 @@ public:
     static constexpr double kHoldMs = 250;
     // While the pointer keeps moving, at most one move line this often.
     static constexpr double kMoveEveryMs = 50;
+    // The least time the replay runs on after the last step.
+    static constexpr double kClosingWaitMs = 1000;
 
     explicit SessionRecorder(LineSink sink);
 

@@ -1,6 +1,7 @@
 #include "platform/sdl/window_host.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <string_view>
 
@@ -58,6 +59,28 @@ SdlHost::~SdlHost() {
     if (video_ready_) SDL_Quit();
 }
 
+// A display that is there but busy (a loaded X server) can refuse the first
+// connection, and SDL then falls back to its invisible driver; try again a
+// few times before saying there is no display.
+bool SdlHost::start_video(std::string& error) {
+    const bool display_named = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    constexpr int kTries = 5;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+        } else if (shows_nothing()) {
+            error = "cannot open a window: no display found";
+        } else {
+            video_ready_ = true;
+            return true;
+        }
+        SDL_Quit();
+        if (!display_named || attempt == kTries) break;
+        SDL_Delay(200);
+    }
+    return false;
+}
+
 bool SdlHost::open(std::string& error) {
     // No GPU needed: the software renderer on a plain window surface is
     // cheapest for a 320 x 200 picture. The environment may still ask for
@@ -66,16 +89,7 @@ bool SdlHost::open(std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // an editor left alone may let it come
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        SDL_Quit();
-        return false;
-    }
-    video_ready_ = true;
-    if (shows_nothing()) {
-        error = "cannot open a window: no display found";
-        return false;
-    }
+    if (!start_video(error)) return false;
     if (options_.record_path && !start_recording(error)) return false;
     const int scale = options_.scale > 0 ? options_.scale : desktop_scale(options_.square_pixels);
     const Size size = picture_size(scale, options_.square_pixels);

@@ -61,6 +61,7 @@ public:
     std::optional<uint32_t> pixel_at(int wx, int wy);
 
 private:
+    bool start_video(std::string& error);
     bool start_recording(std::string& error);
 
     // Window and frames (window_host.cpp).

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
+#include "platform/pc.h"
+#include "tavorin/tavorin.h"
 #include "tests/common/scratch_mount.h"
 #include "tests/kolvane/kolvane_run.h"
+#include "tests/machine/fake_host.h"
 #include "tests/tavorin/tavorin_run.h"
 
 namespace {
@@ -68,6 +71,29 @@ TEST_F(TavorinDisk, SaveAsOnAReadOnlyDiskChangesNothing) {
     EXPECT_TRUE(r.logged("error Path/File access error"));
     EXPECT_TRUE(only_these(disk.names(), before));
     EXPECT_EQ(read_file("TAKEN.SEN"), startup_file());
+}
+
+// The chooser lists the files when it opens; one may be gone by the time
+// the person picks it. The fake host removes it as the chooser waits for
+// that key.
+TEST_F(TavorinDisk, OpenOfAFileRemovedAfterTheChooserListedItEndsWithTheReport) {
+    write_file("GONE.SEN", tavorin_test::startup_file());
+    pc::testing::FakeMachine machine;
+    const pc::KeyStroke enter{13, 0x1C};
+    // Any key ends the title, Esc opens the menu on Open, Enter opens the
+    // chooser on the one file, Enter picks it.
+    machine.host.keys_to_type = {{'a', 0x1E}, {27, 0x01}, enter, enter};
+    bool removed = false;
+    machine.host.on_each_look = [&](pc::Look what) {
+        const bool chooser_waits = what == pc::Look::Keyboard && pc::keys_taken() == 3 && pc::keys_waiting() == 0;
+        if (!removed && chooser_waits) {
+            remove_file("GONE.SEN");
+            removed = true;
+        }
+    };
+    EXPECT_EQ(pc::testing::fatal_error_of(machine, tavorin::main_routine), "File not found");
+    EXPECT_TRUE(removed);
+    EXPECT_FALSE(has_file("GONE.SEN")) << "an empty file took the vanished one's place";
 }
 
 class KolvaneDisk : public kolvane_test::KolvaneRun {};

@@ -46,8 +46,9 @@ SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime e
 
 KEY_NAMES = ["Esc", "Enter", "Space", "Backspace", "Tab", "Up", "Down", "Left", "Right", "Home",
              "End", "PgUp", "PgDn", "Ins", "Del"] + ["F%d" % n for n in range(1, 13)]
-# Keys that end Tavorin at once are rarer, so sessions get somewhere.
-ENDING_KEYS = {"Esc", "F10"}
+# Keys that end Tavorin at once (F10, Esc in the menu, the menu's Quit) are
+# rarer, so sessions get somewhere.
+ENDING_KEYS = {"Esc", "F10", "q", "Q"}
 PRINTABLE = [c for c in string.ascii_letters + string.digits + "~.,;:!?-_+*/\\'\"()[]<>=@#$%&"]
 
 
@@ -124,12 +125,10 @@ def snapshot(folder):
 # ------------------------------------------------------------ the script ----
 
 def random_key(rng, program):
-    if rng.random() < 0.5:
-        return rng.choice(PRINTABLE)
-    name = rng.choice(KEY_NAMES)
-    if program == "tavorin" and name in ENDING_KEYS and rng.random() < 0.9:
-        name = rng.choice(["Up", "Down", "Left", "Right", "Space", "Enter"])
-    return name
+    key = rng.choice(PRINTABLE) if rng.random() < 0.5 else rng.choice(KEY_NAMES)
+    if program == "tavorin" and key in ENDING_KEYS and rng.random() < 0.95:
+        key = rng.choice(["Up", "Down", "Left", "Right", "Space", "Enter"])
+    return key
 
 
 def random_point(rng, program):

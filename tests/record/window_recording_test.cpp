@@ -1,0 +1,168 @@
+// --record through the whole entry, with host events pushed into a real
+// window: what reaches the program is what the recording says. Needs a
+// display; skipped without one unless DREVIN_REQUIRE_DISPLAY is set.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/host_main.h"
+#include "platform/pc.h"
+#include "platform/sdl/sdl_window_info.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool display_at_hand() {
+    return std::getenv("DREVIN_REQUIRE_DISPLAY") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
+           std::getenv("SDL_VIDEODRIVER");
+}
+
+void push_key(SDL_EventType type, SDL_Scancode scancode, SDL_Keycode keycode, uint16_t mod = 0) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = keycode;
+    event.key.keysym.mod = mod;
+    SDL_PushEvent(&event);
+}
+
+void tap(SDL_Scancode scancode, SDL_Keycode keycode, const char* text = nullptr, uint16_t mod = 0) {
+    push_key(SDL_KEYDOWN, scancode, keycode, mod);
+    if (text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        SDL_strlcpy(event.text.text, text, sizeof event.text.text);
+        SDL_PushEvent(&event);
+    }
+    push_key(SDL_KEYUP, scancode, keycode, mod);
+}
+
+// A press and release of the right button on the middle of screen pixel (x, y).
+void right_click_at(int x, int y) {
+    const pc::WindowInfo info = *pc::window_info(pc::host());
+    for (bool down : {true, false}) {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = SDL_BUTTON_RIGHT;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.x = info.picture_x + (2 * x + 1) * info.picture_w / 640;
+        event.button.y = info.picture_y + (2 * y + 1) * info.picture_h / 400;
+        SDL_PushEvent(&event);
+        pc::mouse_service(6);  // the program reads the buttons after each
+    }
+}
+
+std::string read_keys_until_esc() {
+    std::string typed;
+    const double give_up = pc::host().now_ms() + 10000;
+    while (pc::host().now_ms() < give_up) {
+        const std::string key = pc::read_key();
+        if (key == "\x1b") return typed;
+        typed += key;
+    }
+    return typed + "<gave up>";
+}
+
+std::function<void()> g_program;
+void run_test_program() { g_program(); }
+
+class WindowRecording : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!display_at_hand()) GTEST_SKIP() << "no display to open a window on";
+        dir_ = fs::temp_directory_path() / ("window_recording_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    int run(std::vector<std::string> words, std::function<void()> program) {
+        words.insert(words.begin(), "window-test");
+        words.insert(words.end(), {"--record", record_path(), "--scale", "2"});
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        g_program = std::move(program);
+        const pc::Program info{"window-test", "window recording test", &run_test_program};
+        return pc::run_in_process(static_cast<int>(words.size()), argv.data(), info, nullptr);
+    }
+
+    std::string record_path() const { return (dir_ / "rec.txt").string(); }
+
+    // The recording's steps, without its waits and comments.
+    std::vector<std::string> recorded_steps() const {
+        std::ifstream in(record_path());
+        std::vector<std::string> steps;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.starts_with("wait ") && !line.starts_with("#")) steps.push_back(line);
+        }
+        return steps;
+    }
+
+    fs::path dir_;
+};
+
+// The window's own Alt+Enter is no key of the program's, and none of the
+// recording's; the click the program read is there with where it was.
+TEST_F(WindowRecording, ThePersonsKeysAndClicksBecomeScriptSteps) {
+    std::string typed;
+    const int status = run({}, [&] {
+        pc::set_graphics_mode();
+        pc::mouse_service(1);
+        right_click_at(100, 50);
+        tap(SDL_SCANCODE_A, SDLK_a, "a");
+        tap(SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr, KMOD_LALT);
+        tap(SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr, KMOD_LALT);
+        tap(SDL_SCANCODE_UP, SDLK_UP);
+        tap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        typed = read_keys_until_esc();
+        pc::end_program(0);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(typed, std::string("a\0\x48", 3));
+    EXPECT_EQ(recorded_steps(),
+              (std::vector<std::string>{"move 100 50", "down right", "up right", "key a", "key Up", "key Esc"}));
+}
+
+// A script replayed in the window comes first in the recording, so the
+// recording alone replays the whole session.
+TEST_F(WindowRecording, AReplayedScriptComesFirst) {
+    const std::string script = (dir_ / "steps.txt").string();
+    std::ofstream(script) << "text ok\n";
+    std::string typed;
+    const int status = run({"--script", script}, [&] {
+        typed += pc::read_key();
+        while (typed.size() < 2 && pc::host().now_ms() < 10000) typed += pc::read_key();
+        tap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        typed += read_keys_until_esc();
+        pc::end_program(0);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(typed, "ok");
+    EXPECT_EQ(recorded_steps(), (std::vector<std::string>{"key o", "key k", "key Esc"}));
+}
+
+TEST_F(WindowRecording, ARecordingThatCannotBeCreatedStopsTheRunWithStatusTwo) {
+    bool ran = false;
+    const std::string missing = (dir_ / "no folder" / "rec.txt").string();
+    std::vector<std::string> words = {"window-test", "--record", missing};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    g_program = [&] { ran = true; };
+    const pc::Program info{"window-test", "window recording test", &run_test_program};
+    EXPECT_EQ(pc::run_in_process(3, argv.data(), info, nullptr), 2);
+    EXPECT_FALSE(ran);
+}
+
+}  // namespace
