@@ -66,17 +66,10 @@ int pal_show(const Arguments& args, std::ostream& out, std::ostream& err) {
     return kExitOk;
 }
 
-void report(std::ostream& out, const std::string& path, std::size_t offset, const std::string& what) {
-    out << path << ": offset " << offset << ": " << what << "\n";
-}
-
-// The findings of one file's bytes; their number.
-int check_palette_bytes(const std::string& path, const Bytes& file, std::ostream& out) {
-    int findings = 0;
-    auto find = [&](std::size_t offset, const std::string& what) {
-        report(out, path, offset, what);
-        ++findings;
-    };
+// The findings of one palette file's bytes.
+std::vector<Finding> check_palette_bytes(const Bytes& file) {
+    std::vector<Finding> findings;
+    auto find = [&](std::size_t offset, const std::string& what) { findings.push_back({offset, what}); };
     if (file.size() < kPaletteFileBytes)
         find(file.size(), "the file ends here after " + std::to_string(file.size()) + " bytes; a palette file has 876");
     if (file.size() > kPaletteFileBytes)
@@ -100,22 +93,7 @@ int check_palette_bytes(const std::string& path, const Bytes& file, std::ostream
 }
 
 int pal_check(const Arguments& args, std::ostream& out, std::ostream& err) {
-    if (args.positional.empty()) return fail(err, "pal check takes one or more palette files", kExitTrouble);
-    int code = kExitOk;
-    for (const std::string& path : args.positional) {
-        std::string error;
-        auto bytes = read_file(path, error);
-        if (!bytes) {
-            fail(err, path + ": cannot read: " + error);
-            code = kExitTrouble;
-            continue;
-        }
-        if (check_palette_bytes(path, *bytes, out) == 0)
-            out << path << ": ok\n";
-        else if (code == kExitOk)
-            code = kExitFindings;
-    }
-    return code;
+    return check_files(args, "pal check takes one or more palette files", out, err, check_palette_bytes);
 }
 
 std::optional<Bytes> exported(const shared::PaletteTable& table, const std::string& format,

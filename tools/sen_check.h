@@ -10,12 +10,6 @@
 
 namespace tools {
 
-struct Finding {
-    std::size_t offset;  // byte offset in the file
-    std::string message;
-    bool operator==(const Finding&) const = default;
-};
-
 // Size 1092; wall marks 1; cells 0 or 3 inside the pit and 0 outside it; at
 // most nine blocks in a row of the editable area; level 0..9; block type
 // and sound 0 or 1; a printable description. Fields the file does not reach

@@ -185,25 +185,7 @@ int sen_render(const Arguments& args, std::ostream& out, std::ostream& err) {
 }
 
 int sen_check(const Arguments& args, std::ostream& out, std::ostream& err) {
-    if (args.positional.empty()) return fail(err, "sen check takes one or more scenario files", kExitTrouble);
-    int code = kExitOk;
-    for (const std::string& path : args.positional) {
-        std::string error;
-        auto bytes = read_file(path, error);
-        if (!bytes) {
-            fail(err, path + ": cannot read: " + error);
-            code = kExitTrouble;
-            continue;
-        }
-        std::vector<Finding> findings = check_scenario(*bytes);
-        for (const Finding& finding : findings)
-            out << path << ": offset " << finding.offset << ": " << finding.message << "\n";
-        if (findings.empty())
-            out << path << ": ok\n";
-        else if (code == kExitOk)
-            code = kExitFindings;
-    }
-    return code;
+    return check_files(args, "sen check takes one or more scenario files", out, err, check_scenario);
 }
 
 const Subcommand kSenCommands[] = {

@@ -192,4 +192,27 @@ std::optional<long> parse_number(const std::string& text, long low, long high) {
     return value;
 }
 
+int check_files(const Arguments& args, const std::string& usage, std::ostream& out, std::ostream& err,
+                const std::function<std::vector<Finding>(const Bytes&)>& check) {
+    if (args.positional.empty()) return fail(err, usage, kExitTrouble);
+    int code = kExitOk;
+    for (const std::string& path : args.positional) {
+        std::string error;
+        auto bytes = read_file(path, error);
+        if (!bytes) {
+            fail(err, path + ": cannot read: " + error);
+            code = kExitTrouble;
+            continue;
+        }
+        const std::vector<Finding> findings = check(*bytes);
+        for (const Finding& finding : findings)
+            out << path << ": offset " << finding.offset << ": " << finding.message << "\n";
+        if (findings.empty())
+            out << path << ": ok\n";
+        else if (code == kExitOk)
+            code = kExitFindings;
+    }
+    return code;
+}
+
 }  // namespace tools

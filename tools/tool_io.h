@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -48,6 +49,19 @@ Arguments parse_arguments(std::span<const std::string> words, const std::set<std
 
 // "drevin: MESSAGE" on `err`, then the code.
 int fail(std::ostream& err, const std::string& message, int code = kExitFindings);
+
+// What a check found in a file: where, and what is wrong.
+struct Finding {
+    std::size_t offset;  // byte offset in the file
+    std::string message;
+    bool operator==(const Finding&) const = default;
+};
+
+// The check commands: each file's findings as "FILE: offset N: ..." lines,
+// or "FILE: ok". Exit 0 when clean, 1 when anything was found, 2 when a file
+// cannot be read (2 wins).
+int check_files(const Arguments& args, const std::string& usage, std::ostream& out, std::ostream& err,
+                const std::function<std::vector<Finding>(const Bytes&)>& check);
 
 // A whole number in [low, high], or nothing.
 std::optional<long> parse_number(const std::string& text, long low, long high);

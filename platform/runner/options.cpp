@@ -23,14 +23,14 @@ int parse_number(std::string_view option, std::string_view text, int low, int hi
     return value;
 }
 
-struct OptionSpec {
+struct HostOption {
     std::string_view name;
     bool takes_value;
     std::function<void(HostOptions&, std::string_view value)> apply;
 };
 
-const std::vector<OptionSpec>& option_specs() {
-    static const std::vector<OptionSpec> specs = {
+const std::vector<HostOption>& host_options() {
+    static const std::vector<HostOption> table = {
         {"--headless", false, [](HostOptions& o, std::string_view) { o.headless = true; }},
         {"--script", true, [](HostOptions& o, std::string_view v) { o.script_path = std::string(v); }},
         {"--dump", true, [](HostOptions& o, std::string_view v) { o.dump_path = std::string(v); }},
@@ -46,12 +46,12 @@ const std::vector<OptionSpec>& option_specs() {
         {"--help", false, [](HostOptions& o, std::string_view) { o.help = true; }},
         {"--version", false, [](HostOptions& o, std::string_view) { o.version = true; }},
     };
-    return specs;
+    return table;
 }
 
-const OptionSpec* find_option(std::string_view name) {
-    for (const OptionSpec& spec : option_specs()) {
-        if (spec.name == name) return &spec;
+const HostOption* find_option(std::string_view name) {
+    for (const HostOption& option_rule : host_options()) {
+        if (option_rule.name == name) return &option_rule;
     }
     return nullptr;
 }
@@ -68,14 +68,14 @@ HostOptions parse_options(int argc, char** argv) {
             name = word.substr(0, equals);
             inline_value = word.substr(equals + 1);
         }
-        const OptionSpec* spec = find_option(name);
-        if (!spec) {
+        const HostOption* option_rule = find_option(name);
+        if (!option_rule) {
             throw OptionError{(word.starts_with("-") ? "unknown option " : "unexpected argument ") +
                               quoted(word)};
         }
-        if (!spec->takes_value) {
+        if (!option_rule->takes_value) {
             if (inline_value) throw OptionError{std::string(name) + " takes no value"};
-            spec->apply(options, {});
+            option_rule->apply(options, {});
             continue;
         }
         if (!inline_value) {
@@ -83,7 +83,7 @@ HostOptions parse_options(int argc, char** argv) {
             inline_value = argv[++i];
         }
         if (inline_value->empty()) throw OptionError{std::string(name) + " needs a value"};
-        spec->apply(options, *inline_value);
+        option_rule->apply(options, *inline_value);
     }
     // A headless run has no person at the keyboard to record.
     if (options.headless && options.record_path) throw OptionError{"--record needs the window, not --headless"};
