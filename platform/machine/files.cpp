@@ -39,14 +39,6 @@ std::optional<std::vector<std::byte>> read_whole_file(const std::string& name) {
     return bytes;
 }
 
-// Byte and record access need the file writable, as DOS opens them for both.
-bool writable(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_RDWR);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-}
-
 // A missing file for byte or record access is created empty at once.
 std::string create_empty(std::string_view given) {
     std::string name(given);
@@ -109,7 +101,8 @@ void open_file(std::string_view name, FileMode mode, int number, int record_leng
     } else {
         file.host_name = *found;
         auto bytes = machine::read_whole_file(file.host_name);
-        if (!bytes || (mode != FileMode::Input && !machine::writable(file.host_name))) {
+        // Byte and record access open for writing too, which a read-only file refuses.
+        if (!bytes || (mode != FileMode::Input && machine::is_read_only(file.host_name))) {
             fatal_error(Error::PathFileAccess);
         }
         file.bytes = std::move(*bytes);

@@ -11,6 +11,7 @@
 
 #include "platform/machine/dos_names.h"
 #include "platform/machine/machine_state.h"
+#include "platform/machine/safe_write.h"
 
 namespace pc {
 namespace machine {
@@ -120,7 +121,7 @@ void delete_file(std::string_view pattern) {
     }
     if (matches.empty()) fatal_error(Error::FileNotFound);
     for (const std::string& entry : matches) {
-        if (::unlink(entry.c_str()) != 0) fatal_error(Error::PathFileAccess);
+        if (machine::is_read_only(entry) || ::unlink(entry.c_str()) != 0) fatal_error(Error::PathFileAccess);
     }
 }
 

@@ -46,7 +46,14 @@ void sync_directory() {
 
 }  // namespace
 
+bool is_read_only(const std::string& name) {
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) return false;
+    return (info.st_mode & 0222) == 0 || ::access(name.c_str(), W_OK) != 0;
+}
+
 std::optional<Error> replace_file(const std::string& name, std::span<const std::byte> bytes) {
+    if (is_read_only(name)) return Error::PathFileAccess;
     // Hidden (a leading dot) so a find in progress never sees it.
     std::string temp_name = "." + name + ".XXXXXX";
     std::vector<char> temp(temp_name.begin(), temp_name.end());

@@ -96,7 +96,28 @@ TEST_F(TavorinDisk, OpenOfAFileRemovedAfterTheChooserListedItEndsWithTheReport) 
     EXPECT_FALSE(has_file("GONE.SEN")) << "an empty file took the vanished one's place";
 }
 
+TEST_F(TavorinDisk, OverwritingAReadOnlyFileEndsWithTheReportAndKeepsIt) {
+    using namespace tavorin_test;
+    write_file("TAKEN.SEN", startup_file());
+    std::filesystem::permissions(dir_ / "TAKEN.SEN", std::filesystem::perms::owner_read);
+    const RunResult r = run(kTitleKey + menu_item(9) + save_as("TAKEN") + "key y\n" + kF10);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.logged("error Path/File access error"));
+    EXPECT_EQ(read_file("TAKEN.SEN"), startup_file());
+}
+
 class KolvaneDisk : public kolvane_test::KolvaneRun {};
+
+TEST_F(KolvaneDisk, SaveOverAReadOnlyPaletteEndsWithTheReportAndKeepsIt) {
+    const std::string original = read_file("DREVIN.PAL");
+    std::filesystem::permissions(work_dir_ / "DREVIN.PAL", std::filesystem::perms::owner_read);
+    // MakeGry, then Save (menu rows at y 60 and 20).
+    const kolvane_test::RunResult r =
+        run_main(kolvane_test::choose(60) + kolvane_test::choose(20));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.logged("error Path/File access error"));
+    EXPECT_EQ(read_file("DREVIN.PAL"), original);
+}
 
 TEST_F(KolvaneDisk, ARecordThatCannotBeWrittenEndsTheStartAndKeepsTheOldOne) {
     const std::string old_record(100, 'k');  // bytes past 84 would stay on a good write
