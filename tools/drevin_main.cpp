@@ -27,7 +27,14 @@ int usage_error(std::string_view message) {
 }
 
 int run_init(std::span<char*> args) {
-    if (args.size() == 1 && std::string_view(args[0]) == "--help") return run_help({});
+    if (args.size() == 1 && std::string_view(args[0]) == "--help") {
+        std::cout << "usage: drevin init [DIR]\n"
+                     "  Creates DIR (default: the current folder) and writes there whichever of the\n"
+                     "  editors' support files is missing: DREVIN.FNT, DREVIN.PAL, pellicor.com.\n"
+                     "  A file already there, in any case, is never replaced; it says what it wrote\n"
+                     "  and what it left alone.\n";
+        return 0;
+    }
     if (args.size() > 1) return usage_error("init takes at most one folder");
     std::string dir = args.empty() ? "." : args[0];
     return install_support_files(dir, std::cout);
