@@ -28,11 +28,10 @@ void write_scenario_file(std::string_view name) {
 
 void read_scenario_file(std::string_view name) {
     std::array<std::byte, formats::kScenarioReadSize> bytes{};
-    // The chooser listed the file, but it may have gone since: that is
-    // "File not found", not an empty file made in its place.
+    // Open only reads: a read-only scenario opens too, and a file gone since
+    // the chooser listed it is "File not found", not an empty file made in
+    // its place.
     pc::open_file(file_name_without_spaces(name), pc::FileMode::Input, kFile);
-    pc::close_file(kFile);
-    pc::open_file(file_name_without_spaces(name), pc::FileMode::Binary, kFile);
     const auto length = static_cast<std::size_t>(std::max<int32_t>(0, pc::length_of_file(kFile)));
     pc::read_at(kFile, 1, std::span(bytes).first(std::min(length, bytes.size())));
     pc::close_file(kFile);

@@ -106,6 +106,18 @@ TEST_F(TavorinDisk, OverwritingAReadOnlyFileEndsWithTheReportAndKeepsIt) {
     EXPECT_EQ(read_file("TAKEN.SEN"), startup_file());
 }
 
+TEST_F(TavorinDisk, AReadOnlyScenarioOpensAndCanBeSavedUnderANewName) {
+    using namespace tavorin_test;
+    std::string file = startup_file();
+    put_cell(file, 21, 5, 3);
+    write_file("SHIPPED.SEN", file);
+    std::filesystem::permissions(dir_ / "SHIPPED.SEN", std::filesystem::perms::owner_read);
+    const RunResult r = run(kTitleKey + menu_item(1) + "key Enter\n" + save_as("MINE") + kF10);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(cell(read_file("MINE.SEN"), 21, 5), 3);
+    EXPECT_EQ(read_file("SHIPPED.SEN"), file);
+}
+
 class KolvaneDisk : public kolvane_test::KolvaneRun {};
 
 TEST_F(KolvaneDisk, SaveOverAReadOnlyPaletteEndsWithTheReportAndKeepsIt) {
