@@ -156,6 +156,7 @@ enum class FileMode {
     Binary,  // byte access, positions from 1; a missing file is created
     Random,  // record access, records from 1; a missing file is created
     Input,   // reading only; a missing file: "File not found"
+    Output,  // writing a fresh file: it starts empty, and what is written replaces the old one whole
 };
 void open_file(std::string_view name, FileMode mode, int number, int record_length = 128);
 // Byte access: position of the first byte, from 1. Record access: record

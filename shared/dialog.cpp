@@ -216,11 +216,14 @@ std::string name_entry() {
         close_entry();
         return name;
     }
-    if (file_length(name) > 0 && !overwrite_confirmed()) {
+    if (file_length(name) == 0) {
+        pc::delete_file(name);  // empty, or just made by the test itself
+    } else if (!overwrite_confirmed()) {
         close_entry();
         return std::string(f.declined);
     }
-    pc::delete_file(name);  // empty, just created by the test, or agreed to
+    // An agreed overwrite keeps the old file until the caller's save replaces
+    // it whole, so a save that fails (a full disk) does not lose it as well.
     close_entry();
     return name;
 }

@@ -83,7 +83,7 @@ void new_command() {
 void save_under_new_name() {
     editor.file_name = shared::name_entry();
     if (editor.file_name == kUntitled) return;
-    write_scenario_file(editor.file_name);
+    write_scenario_file(editor.file_name, ScenarioWrite::Fresh);
     pc::fill_box(70, 0, 130, 8, 0);
     draw_file_name();
 }
@@ -93,7 +93,7 @@ void save_command() {
         save_under_new_name();
         return;
     }
-    write_scenario_file(editor.file_name);
+    write_scenario_file(editor.file_name, ScenarioWrite::Over);
 }
 
 void clear_pit_command() {

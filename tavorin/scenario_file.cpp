@@ -18,10 +18,11 @@ std::string file_name_without_spaces(std::string_view name) {
     return std::string(name.substr(0, end == std::string_view::npos ? 0 : end + 1));
 }
 
-void write_scenario_file(std::string_view name) {
+void write_scenario_file(std::string_view name, ScenarioWrite how) {
     const formats::Scenario scenario{editor.grid, editor.header};
     const formats::ScenarioBytes bytes = formats::encode_scenario(scenario);
-    pc::open_file(file_name_without_spaces(name), pc::FileMode::Binary, kFile);
+    const auto mode = how == ScenarioWrite::Fresh ? pc::FileMode::Output : pc::FileMode::Binary;
+    pc::open_file(file_name_without_spaces(name), mode, kFile);
     pc::write_at(kFile, 1, bytes);
     pc::close_file(kFile);
 }

@@ -98,6 +98,10 @@ void open_file(std::string_view name, FileMode mode, int number, int record_leng
         if (mode == FileMode::Input) fatal_error(Error::FileNotFound);
         file.host_name = machine::create_empty(name);
         file.created = true;
+    } else if (mode == FileMode::Output) {
+        // The old bytes stay on disk until the fresh ones replace them at close.
+        if (machine::is_read_only(*found)) fatal_error(Error::PathFileAccess);
+        file.host_name = *found;
     } else {
         file.host_name = *found;
         auto bytes = machine::read_whole_file(file.host_name);
@@ -107,6 +111,7 @@ void open_file(std::string_view name, FileMode mode, int number, int record_leng
         }
         file.bytes = std::move(*bytes);
     }
+    file.modified = mode == FileMode::Output;  // closing it writes the fresh file, even an empty one
     state().files[number] = std::move(file);
 }
 

@@ -59,6 +59,21 @@ TEST_F(TavorinDisk, SaveAsOnAFullDiskLeavesNoEmptyFile) {
     EXPECT_TRUE(only_these(disk.names(), expected)) << "the new name was left behind";
 }
 
+TEST_F(TavorinDisk, AnAgreedOverwriteOnAFullDiskKeepsTheOldFile) {
+    using namespace tavorin_test;
+    std::string original = startup_file();
+    put_cell(original, 21, 5, 3);
+    write_file("TAKEN.SEN", original);
+    ScratchMount disk(dir_, kDiskBytes);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a tmpfs here";
+    disk.fill();
+
+    const RunResult r = run(kTitleKey + menu_item(9) + save_as("TAKEN") + "key y\n" + kF10);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.logged("error Disk full"));
+    EXPECT_EQ(read_file("TAKEN.SEN"), original);
+}
+
 TEST_F(TavorinDisk, SaveAsOnAReadOnlyDiskChangesNothing) {
     using namespace tavorin_test;
     write_file("TAKEN.SEN", startup_file());

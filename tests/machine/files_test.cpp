@@ -42,6 +42,25 @@ protected:
     FakeMachine machine;
 };
 
+TEST_F(FilesTest, OutputStartsAFreshFileThatReplacesTheOldOneAtClose) {
+    write_host_file("OLD.DAT", "old and longer");
+    open_file("old.dat", FileMode::Output, 1);
+    EXPECT_EQ(length_of_file(1), 0);
+    write_text_at(1, 1, "new");
+    EXPECT_EQ(host_file("OLD.DAT"), "old and longer") << "the old file stays until the close";
+    close_file(1);
+    EXPECT_EQ(host_file("OLD.DAT"), "new");
+
+    open_file("OLD.DAT", FileMode::Output, 1);
+    close_file(1);
+    EXPECT_EQ(host_file("OLD.DAT"), "") << "nothing written is an empty file";
+
+    write_host_file("RO.DAT", "kept");
+    fs::permissions("RO.DAT", fs::perms::owner_read);
+    EXPECT_EQ(fatal_error_of(machine, [] { open_file("RO.DAT", FileMode::Output, 1); }), "Path/File access error");
+    EXPECT_EQ(host_file("RO.DAT"), "kept");
+}
+
 TEST_F(FilesTest, ByteAccessCreatesAMissingFileAndCommitsAtClose) {
     open_file("New.Dat", FileMode::Binary, 1);
     EXPECT_TRUE(fs::exists("New.Dat")) << "created at open";
