@@ -1,9 +1,11 @@
 #include "platform/sdl/window_host.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
+
+#include "platform/sdl/x11_errors.h"
 
 namespace pc::window {
 
@@ -72,6 +74,7 @@ bool SdlHost::start_video(std::string& error) {
             error = "cannot open a window: no display found";
         } else {
             video_ready_ = true;
+            if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") keep_x_errors_from_ending_the_program();
             return true;
         }
         SDL_Quit();

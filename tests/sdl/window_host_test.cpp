@@ -351,3 +351,31 @@ TEST(WindowRun, ClosingTheWindowAtTheFatalErrorReportEndsLikeTheReport) {
 }
 
 }  // namespace
+
+#ifdef DREVIN_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+// A request that reaches a window the server no longer has is an X error;
+// Xlib's own handler would end the whole program there.
+TEST_F(WindowHost, AnXErrorDoesNotEndTheProgram) {
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    for (Uint32 id = 1; !window && id < 16; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &wm));
+    if (wm.subsystem != SDL_SYSWM_X11) GTEST_SKIP() << "not an X11 window";
+    Display* display = wm.info.x11.display;
+    const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(display, gone);
+    XMapWindow(display, gone);  // BadWindow
+    XSync(display, False);
+    settle();
+    SUCCEED() << "still running";
+}
+
+}  // namespace
+#endif
