@@ -52,18 +52,6 @@ std::string hex_of(std::span<const std::byte> bytes) {
     return out;
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::vector<long> numbers_of(const std::string& text) {
     std::vector<long> numbers;
     std::size_t start = 0;
@@ -158,7 +146,8 @@ std::optional<std::string> font_to_text(const Bytes& file, std::string& error) {
 }
 
 std::optional<Bytes> font_from_text(const std::string& text, std::string& error) {
-    std::vector<std::string> lines = split_lines(text);
+    const std::vector<std::string_view> views = split_lines(text);
+    const std::vector<std::string> lines(views.begin(), views.end());
     Extras extras;
     std::string art;  // the same lines with ours blanked, so line numbers stay
     bool started = false;

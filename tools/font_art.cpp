@@ -3,25 +3,14 @@
 #include <charconv>
 #include <vector>
 
+#include "tools/tool_io.h"
+
 namespace tools {
 
 namespace {
 
 constexpr int kGlyphRows = 7;
 constexpr int kGlyphColumns = 5;
-
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
 
 std::string at_line(std::size_t index, const std::string& message) {
     return "line " + std::to_string(index + 1) + ": " + message;

@@ -93,19 +93,6 @@ IndexedImage palette_swatches(const shared::PaletteTable& table) {
 
 namespace {
 
-std::vector<std::string_view> lines_of(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
-
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -217,7 +204,7 @@ std::optional<std::vector<Rgb>> parse_act(const Bytes& file, std::string& error)
 
 std::optional<ImportedColours> import_colours(const Bytes& file, std::string& error) {
     std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
-    std::vector<std::string_view> lines = lines_of(text);
+    std::vector<std::string_view> lines = split_lines(text);
     std::string_view first = lines.empty() ? std::string_view() : trimmed(lines[0]);
     std::optional<std::vector<Rgb>> colours;
     ImportedColours result;

@@ -291,20 +291,6 @@ std::string build_grid(TextForm& form, std::size_t pit_line) {
     return "";
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 Bytes bytes_of(const TextForm& form) {
     formats::ScenarioBytes encoded = formats::encode_scenario(form.scenario);
     Bytes out(encoded.begin(), encoded.end());
@@ -321,7 +307,8 @@ Bytes bytes_of(const TextForm& form) {
 }  // namespace
 
 std::optional<Bytes> scenario_from_text(const std::string& text, std::string& error) {
-    std::vector<std::string> lines = split_lines(text);
+    const std::vector<std::string_view> views = split_lines(text);
+    const std::vector<std::string> lines(views.begin(), views.end());
     TextForm form;
     std::size_t pit_line = 0;
     bool started = false;

@@ -1,13 +1,7 @@
 #include "tools/support_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,6 +14,7 @@
 #include "shared/formats/font_file.h"
 #include "shared/formats/palette_file.h"
 #include "tools/font_art.h"
+#include "tools/tool_io.h"
 
 namespace fs = std::filesystem;
 
@@ -55,7 +50,7 @@ namespace {
 struct SupportFile {
     const char* name;
     uint32_t size;
-    mode_t mode;
+    unsigned mode;
     std::function<std::vector<std::byte>()> contents;
 };
 
@@ -86,52 +81,6 @@ std::optional<fs::path> find_any_case(const fs::path& dir, const std::string& na
     return std::nullopt;
 }
 
-std::string errno_text() { return std::strerror(errno); }
-
-bool write_all(int fd, std::span<const std::byte> bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-enum class Placed { Written, AlreadyThere, Failed };
-
-// Into a temporary file beside it, flushed, then linked in under its name:
-// the link fails rather than replace a file that appeared meanwhile.
-Placed place_new_file(const fs::path& target, std::span<const std::byte> bytes, mode_t mode,
-                      std::string& error) {
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        error = errno_text();
-        return Placed::Failed;
-    }
-    bool ok = write_all(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    if (!ok) error = errno_text();
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno_text();
-    }
-    Placed placed = Placed::Failed;
-    if (ok) {
-        if (::link(temp.c_str(), target.c_str()) == 0) {
-            placed = Placed::Written;
-        } else if (errno == EEXIST) {
-            placed = Placed::AlreadyThere;
-        } else if (!fs::exists(target) && ::rename(temp.c_str(), target.c_str()) == 0) {
-            placed = Placed::Written;  // a file system without hard links
-        } else {
-            error = errno_text();
-        }
-    }
-    ::unlink(temp.c_str());
-    return placed;
-}
-
 bool install_one(const fs::path& dir, const SupportFile& file, std::ostream& report) {
     fs::path target = dir / file.name;
     if (auto existing = find_any_case(dir, file.name)) {
@@ -145,15 +94,14 @@ bool install_one(const fs::path& dir, const SupportFile& file, std::ostream& rep
     }
     std::string error;
     std::vector<std::byte> bytes = file.contents();
-    switch (place_new_file(target, bytes, file.mode, error)) {
-        case Placed::Written:
-            report << "wrote " << target.string() << " (" << bytes.size() << " bytes)\n";
-            return true;
-        case Placed::AlreadyThere:
-            report << "left alone: " << target.string() << " (already there)\n";
-            return true;
-        case Placed::Failed:
-            break;
+    // Never replaces a file, not even one that appears while it is written.
+    if (tools::write_output(target.string(), bytes, false, error, file.mode)) {
+        report << "wrote " << target.string() << " (" << bytes.size() << " bytes)\n";
+        return true;
+    }
+    if (tools::is_exists_error(error)) {
+        report << "left alone: " << target.string() << " (already there)\n";
+        return true;
     }
     report << "drevin: cannot write " << target.string() << ": " << error << "\n";
     return false;

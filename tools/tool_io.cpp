@@ -54,10 +54,12 @@ bool write_all(int fd, std::span<const std::byte> bytes) {
     return true;
 }
 
-// A new file gets the usual permissions; a replaced one keeps its own.
-mode_t mode_for(const std::string& path) {
+// A new file gets the usual permissions (or the ones asked for); a replaced
+// one keeps its own.
+mode_t mode_for(const std::string& path, std::optional<unsigned> wanted) {
     struct stat existing;
     if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
+    if (wanted) return static_cast<mode_t>(*wanted);
     mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -107,7 +109,8 @@ bool take_name(const std::string& temp, const std::string& path, bool force, std
 
 }  // namespace
 
-bool write_output(const std::string& path, std::span<const std::byte> bytes, bool force, std::string& error) {
+bool write_output(const std::string& path, std::span<const std::byte> bytes, bool force, std::string& error,
+                  std::optional<unsigned> mode) {
     std::error_code ec;
     if (!force && fs::exists(fs::symlink_status(path, ec))) {
         error = exists_message();
@@ -125,7 +128,7 @@ bool write_output(const std::string& path, std::span<const std::byte> bytes, boo
         error = std::strerror(errno);
         return false;
     }
-    bool ok = write_all(fd, bytes) && ::fchmod(fd, mode_for(path)) == 0 && ::fsync(fd) == 0;
+    bool ok = write_all(fd, bytes) && ::fchmod(fd, mode_for(path, mode)) == 0 && ::fsync(fd) == 0;
     if (!ok) error = std::strerror(errno);
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -139,6 +142,21 @@ bool write_output(const std::string& path, std::span<const std::byte> bytes, boo
 
 bool write_output(const std::string& path, const std::string& text, bool force, std::string& error) {
     return write_output(path, std::as_bytes(std::span(text)), force, error);
+}
+
+bool is_exists_error(const std::string& error) { return error == exists_message(); }
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
 }
 
 bool Arguments::has(const std::string& name) const {

@@ -9,6 +9,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tools {
@@ -30,8 +31,17 @@ std::optional<std::string> read_text_file(const std::string& path, std::string& 
 // flushed to disk before it takes the name: the output appears whole or not
 // at all. Without `force` an existing file is never replaced, even one that
 // appears while we write. False with `error` set when it did not happen.
-bool write_output(const std::string& path, std::span<const std::byte> bytes, bool force, std::string& error);
+// A new file gets `mode` when given, else the usual permissions; a replaced
+// one keeps its own.
+bool write_output(const std::string& path, std::span<const std::byte> bytes, bool force, std::string& error,
+                  std::optional<unsigned> mode = std::nullopt);
 bool write_output(const std::string& path, const std::string& text, bool force, std::string& error);
+// True when write_output failed because the file was already there.
+bool is_exists_error(const std::string& error);
+
+// The lines of a text, without their line ends ("\n" or "\r\n"); a last line
+// without one counts too.
+std::vector<std::string_view> split_lines(std::string_view text);
 
 // The words of one command split into options and the rest. `valued` names
 // the options that take the next word as their value ("-o", "--to", ...),
