@@ -5,72 +5,14 @@
 set -u
 kolvane=$(realpath "$1")
 drevin=$(realpath "$2")
-command -v xdotool >/dev/null || { echo "no xdotool: skipped"; exit 77; }
+name=Kolvane
+program="$kolvane"
+source "$(dirname "$0")/../common/window_lib.sh"
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/kolvane.out" ] && cat "$work/kolvane.out"; exit 1; }
-
-"$drevin" init "$work/game" >/dev/null || fail "drevin init"
-cd "$work/game" || fail "no game folder"
-"$kolvane" >"$work/kolvane.out" 2>&1 &
-pid=$!
-
-wid=
-for _ in $(seq 1 60); do
-    wid=$(xdotool search --onlyvisible --name Kolvane 2>/dev/null | tail -n 1)
-    [ -n "$wid" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "kolvane ended before its window appeared"
-    sleep 0.5
-done
-[ -n "$wid" ] || fail "no Kolvane window"
-sleep 2
-
-eval "$(xdotool getwindowgeometry --shell "$wid")"  # WIDTH, HEIGHT
-echo "window $wid: ${WIDTH}x${HEIGHT}"
-
-# The 320 x 200 picture shown 4:3 (as 320 x 240), centred, at the largest
-# integer scale that fits; a window too small for scale 1 is fitted.
-to_window() {
-    awk -v W="$WIDTH" -v H="$HEIGHT" -v x="$1" -v y="$2" 'BEGIN {
-        if (W * 3 > H * 4) { pw = H * 4 / 3; ph = H } else { pw = W; ph = W * 3 / 4 }
-        s = int(pw / 320); if (s >= 1) { pw = 320 * s; ph = 240 * s }
-        ox = (W - pw) / 2; oy = (H - ph) / 2
-        printf "%d %d\n", ox + (x + 0.5) * pw / 320, oy + (y + 0.5) * ph / 200
-    }'
-}
-
-point_at() {
-    # shellcheck disable=SC2046
-    xdotool mousemove --window "$wid" $(to_window "$1" "$2")
-    sleep 0.5
-}
-
-# A press the 80 ms main loop cannot miss.
-press() {
-    xdotool mousedown "$1"
-    sleep 0.4
-    xdotool mouseup "$1"
-    sleep 1
-}
-
-# Open the menu with a right click on the row, choose it with another.
-menu_command() {
-    point_at 300 "$1"
-    press 3
-    point_at 300 "$1"
-    press 3
-    sleep 1
-}
-
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowactivate "$wid" 2>/dev/null
+start_in_window "$tmp/game"
+echo "window $window: ${WIDTH}x${HEIGHT}"
 point_at 20 190
-xdotool key --window "$wid" space 2>/dev/null
+xdotool key --window "$window" space 2>/dev/null
 xdotool key space
 sleep 2
 
@@ -79,17 +21,9 @@ sleep 2
 menu_command 25   # Save
 sleep 2
 menu_command 145  # Quit
+wait_for_end
 
-for _ in $(seq 1 40); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.5
-done
-if kill -0 "$pid" 2>/dev/null; then fail "kolvane still running after Quit"; fi
-wait "$pid"
-status=$?
-pid=
-[ "$status" -eq 0 ] || fail "exit status $status"
-
+cd "$tmp/game" || fail "no game folder"
 file=$(ls | grep -i '^drevin\.pal$' | head -n 1)
 [ -n "$file" ] || fail "no DREVIN.PAL"
 size=$(stat -c %s "$file")

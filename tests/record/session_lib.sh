@@ -1,56 +1,11 @@
-# Shared by the round-trip tests: start a program in a window with
-# --record, find its window, wait for it to end, replay the recording
-# headless in a fresh folder and compare the two folders.
+# Shared by the round-trip tests: the program runs in a window with
+# --record, then the recording is replayed headless in a fresh folder and
+# the two folders compared.
 # Sourced after setting: program (path), drevin (path), name (window title).
 
-[ -n "${DISPLAY:-}" ] || { echo "no display: skipped"; exit 77; }
-command -v xdotool >/dev/null || { echo "no xdotool: skipped"; exit 77; }
+source "$(dirname "${BASH_SOURCE[0]}")/../common/window_lib.sh"
 
-tmp="$(mktemp -d)"
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for f in "$tmp"/*.out "$tmp"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done
-  [ -f "$tmp/rec.txt" ] && { echo "--- the recording"; cat "$tmp/rec.txt"; }
-  exit 1
-}
-
-# A game folder of our own support files, and the program recording in it.
-start_recording() {
-  "$drevin" init "$tmp/live" >/dev/null || fail "drevin init"
-  (cd "$tmp/live" && SDL_AUDIODRIVER=dummy exec timeout 80 "$program" --record "$tmp/rec.txt" \
-      >"$tmp/live.out" 2>"$tmp/live.err") &
-  pid=$!
-  window=""
-  for _ in $(seq 1 60); do
-    window="$(xdotool search --onlyvisible --name "$name" 2>/dev/null | tail -n 1 || true)"
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "$name ended before its window showed"
-    sleep 0.5
-  done
-  [ -n "$window" ] || fail "no $name window"
-  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowactivate "$window" 2>/dev/null || true
-  sleep 1
-}
-
-# The recording program must end by itself, with status 0.
-wait_for_end() {
-  local status=""
-  for _ in $(seq 1 40); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid" && status=0 || status=$?
-      break
-    fi
-    sleep 0.5
-  done
-  pid=""
-  [ "$status" = 0 ] || fail "$name did not end with status 0 (${status:-still running})"
-}
+start_recording() { start_in_window "$tmp/live" --record "$tmp/rec.txt"; }
 
 # The recording replayed headless in a second fresh folder ends the same
 # way and leaves the same files, byte for byte.

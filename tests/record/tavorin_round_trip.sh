@@ -9,23 +9,16 @@ drevin="$(realpath "$2")"
 name=Tavorin
 source "$(dirname "$0")/session_lib.sh"
 
-press() {
-  for key in "$@"; do
-    xdotool key --clearmodifiers "$key"
-    sleep 0.4
-  done
-}
-
 start_recording
-press a                      # ends the title screen
+type_keys a                      # ends the title screen
 sleep 1
-press Escape Down Down Down Down Down Down Down Down Return   # Fill pit
+type_keys Escape Down Down Down Down Down Down Down Down Return   # Fill pit
 sleep 0.5
-press Escape Down Down Down Return                            # Save As
+type_keys Escape Down Down Down Return                            # Save As
 sleep 0.5
-press W I N T E S T Return
+type_keys W I N T E S T Return
 sleep 1
-press F10
+type_keys F10
 wait_for_end
 replay_and_compare WINTEST.SEN
 echo "ok: the replay wrote the same WINTEST.SEN"

@@ -5,67 +5,29 @@
 #   window_test.sh TAVORIN DREVIN
 # Run it inside xvfb-run (CTest does); exits 77 (skipped) without a display.
 set -euo pipefail
-tavorin="$1"
-drevin="$2"
+tavorin="$(realpath "$1")"
+drevin="$(realpath "$2")"
 
-[ -n "${DISPLAY:-}" ] || { echo "no display"; exit 77; }
-command -v xdotool >/dev/null || { echo "no xdotool"; exit 77; }
+name=Tavorin
+program="$tavorin"
+source "$(dirname "$0")/../common/window_lib.sh"
 
-tmp="$(mktemp -d)"
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+start_in_window "$tmp/game"
+type_keys a                      # ends the title screen
+sleep 1
+type_keys Escape Down Down Down Down Down Down Down Down Return   # Fill pit
+sleep 0.5
+type_keys Escape Down Down Down Return                            # Save As
+sleep 0.5
+type_keys W I N T E S T Return
+sleep 1
+type_keys F10
+wait_for_end
 
-"$drevin" init "$tmp/game" >/dev/null
 cd "$tmp/game"
-SDL_AUDIODRIVER=dummy timeout 50 "$tavorin" >"$tmp/stdout" 2>"$tmp/stderr" &
-pid=$!
-
-window=""
-for _ in $(seq 1 60); do
-  window="$(xdotool search --name Tavorin 2>/dev/null | head -n 1 || true)"
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2>/dev/null || { echo "tavorin ended before its window showed"; cat "$tmp/stderr"; exit 1; }
-  sleep 0.5
-done
-[ -n "$window" ] || { echo "no Tavorin window"; exit 1; }
-sleep 1
-
-press() {
-  for key in "$@"; do
-    xdotool windowfocus "$window" 2>/dev/null || true
-    xdotool key --clearmodifiers "$key"
-    sleep 0.4
-  done
-}
-
-press a                      # ends the title screen
-sleep 1
-press Escape Down Down Down Down Down Down Down Down Return   # Fill pit
-sleep 0.5
-press Escape Down Down Down Return                            # Save As
-sleep 0.5
-press W I N T E S T Return
-sleep 1
-press F10
-
-status=""
-for _ in $(seq 1 20); do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid" && status=0 || status=$?
-    break
-  fi
-  sleep 0.5
-done
-pid=""
-[ "$status" = 0 ] || { echo "tavorin did not end with status 0 (${status:-still running})"; cat "$tmp/stderr"; exit 1; }
-
 file="$(find . -maxdepth 1 -iname 'WINTEST.SEN' | head -n 1)"
-[ -n "$file" ] || { echo "WINTEST.SEN was not written"; ls -la; exit 1; }
-[ "$(stat -c %s "$file")" = 1092 ] || { echo "WINTEST.SEN is not 1092 bytes"; exit 1; }
+[ -n "$file" ] || fail "WINTEST.SEN was not written"
+[ "$(stat -c %s "$file")" = 1092 ] || fail "WINTEST.SEN is not 1092 bytes"
 
 # The grid: one line of 15 cells per pit row.
 expected_row() {
