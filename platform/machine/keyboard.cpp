@@ -71,7 +71,9 @@ void key_down(KeyStroke key) {
 
 void key_up(KeyStroke key) {
     machine::Typematic& t = state().typematic;
-    if (t.held && t.key == key) t.held = false;
+    if (!t.held || !(t.key == key)) return;
+    machine::update_typematic();  // the repeats that fell due before the release still come
+    t.held = false;
 }
 
 void key_press(KeyStroke key) {

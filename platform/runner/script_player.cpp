@@ -134,7 +134,6 @@ bool ScriptPlayer::advance_hold(Look what, double now_ms) {
         held_since_ = now_ms;
     }
     if (now_ms - held_since_ < step().ms) return false;
-    keyboard_catch_up();  // the repeats due until now, before the key goes up
     key_up(step().key);
     return true;
 }
