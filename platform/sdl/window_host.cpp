@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/sdl/x11_errors.h"
@@ -42,6 +43,29 @@ bool shows_nothing() {
     return !asked || std::string_view(asked).find(driver) == std::string_view::npos;
 }
 
+// What the window asks of SDL. SDL_Quit forgets every hint, so they are
+// given again before each start.
+void ask_for_plain_video(bool driver_named) {
+    // No GPU needed: the software renderer on a plain window surface is
+    // cheapest for a 320 x 200 picture. The environment may still ask for
+    // another renderer (SDL_RENDER_DRIVER).
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // an editor left alone may let it come
+    if (driver_named) return;
+    // Only the drivers that show something: the invisible fallbacks would
+    // load a whole GL stack just to be refused.
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string_view driver = SDL_GetVideoDriver(i);
+        if (driver == "offscreen" || driver == "dummy") continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += driver;
+    }
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 int desktop_scale(bool square_pixels) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
@@ -62,18 +86,21 @@ SdlHost::~SdlHost() {
 }
 
 // A display that is there but busy (a loaded X server) can refuse the first
-// connection, and SDL then falls back to its invisible driver; try again a
-// few times before saying there is no display.
+// connection; try again a few times before saying there is no display.
 bool SdlHost::start_video(std::string& error) {
     const bool display_named = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    constexpr int kTries = 5;
+    const bool driver_named = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+    constexpr int kTries = 10;
     for (int attempt = 1; attempt <= kTries; ++attempt) {
+        ask_for_plain_video(driver_named);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = std::string("cannot open a window: ") + SDL_GetError();
+            error = driver_named ? std::string("cannot open a window: ") + SDL_GetError()
+                                 : "cannot open a window: no display found";
         } else if (shows_nothing()) {
             error = "cannot open a window: no display found";
         } else {
             video_ready_ = true;
+            error.clear();
             if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") keep_x_errors_from_ending_the_program();
             return true;
         }
@@ -85,13 +112,6 @@ bool SdlHost::start_video(std::string& error) {
 }
 
 bool SdlHost::open(std::string& error) {
-    // No GPU needed: the software renderer on a plain window surface is
-    // cheapest for a 320 x 200 picture. The environment may still ask for
-    // another renderer (SDL_RENDER_DRIVER).
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // an editor left alone may let it come
     if (!start_video(error)) return false;
     if (options_.record_path && !start_recording(error)) return false;
     const int scale = options_.scale > 0 ? options_.scale : desktop_scale(options_.square_pixels);

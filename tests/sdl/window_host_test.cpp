@@ -355,6 +355,9 @@ TEST(WindowRun, ClosingTheWindowAtTheFatalErrorReportEndsLikeTheReport) {
 #ifdef DREVIN_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -375,6 +378,52 @@ TEST_F(WindowHost, AnXErrorDoesNotEndTheProgram) {
     XSync(display, False);
     settle();
     SUCCEED() << "still running";
+}
+
+// A display number no X server uses here.
+int free_display_number() {
+    for (int n = 231; n < 300; ++n) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        if (!std::filesystem::exists(socket) && !std::filesystem::exists(lock)) return n;
+    }
+    return -1;
+}
+
+// An X server that is slow to come: the first tries are refused, and the
+// window that opens at a later try is still the plain software picture.
+TEST(WindowStart, ADisplayThatAnswersLateStillGetsThePlainPicture) {
+    if (!display_expected()) GTEST_SKIP() << "only in the run under Xvfb";
+    const int number = free_display_number();
+    ASSERT_GE(number, 0);
+    const std::string display = ":" + std::to_string(number);
+    const std::string command =
+        "sleep 0.3; exec Xvfb " + display + " -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1";
+    const pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string old_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", display.c_str(), 1);
+    pc::WindowOptions options;
+    options.scale = 1;
+    std::string error;
+    std::unique_ptr<pc::Host> host = pc::make_sdl_host(options, error);
+    std::string renderer = "none";
+    if (host) {
+        SDL_RendererInfo info;
+        SDL_Renderer* shown = SDL_GetRenderer(SDL_GetWindowFromID(1));
+        for (Uint32 id = 2; !shown && id < 16; ++id) shown = SDL_GetRenderer(SDL_GetWindowFromID(id));
+        if (shown && SDL_GetRendererInfo(shown, &info) == 0) renderer = info.name;
+        host->shutdown();
+        host.reset();
+    }
+    setenv("DISPLAY", old_display.c_str(), 1);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    EXPECT_EQ(renderer, "software") << error;
 }
 
 }  // namespace
