@@ -46,18 +46,7 @@ int fnt_to_text(const Arguments& args, std::ostream& out, std::ostream& err) {
 }
 
 int fnt_from_text(const Arguments& args, std::ostream& out, std::ostream& err) {
-    auto output = args.value("-o");
-    if (args.positional.size() != 1 || !output)
-        return fail(err, "fnt from-text takes one text file and -o FILE.FNT", kExitTrouble);
-    const std::string& path = args.positional[0];
-    std::string error;
-    auto text = read_text_file(path, error);
-    if (!text) return fail(err, path + ": cannot read: " + error, kExitTrouble);
-    auto bytes = font_from_text(*text, error);
-    if (!bytes) return fail(err, path + ": " + error);
-    if (!write_output(*output, *bytes, args.has("--force"), error)) return fail(err, *output + ": " + error);
-    out << "wrote " << *output << " (" << bytes->size() << " bytes)\n";
-    return kExitOk;
+    return convert_text_file(args, "fnt from-text takes one text file and -o FILE.FNT", out, err, font_from_text);
 }
 
 const Subcommand kFntCommands[] = {

@@ -137,18 +137,7 @@ int sen_to_text(const Arguments& args, std::ostream& out, std::ostream& err) {
 }
 
 int sen_from_text(const Arguments& args, std::ostream& out, std::ostream& err) {
-    auto output = args.value("-o");
-    if (args.positional.size() != 1 || !output)
-        return fail(err, "sen from-text takes one text file and -o FILE.sen", kExitTrouble);
-    const std::string& path = args.positional[0];
-    std::string error;
-    auto text = read_text_file(path, error);
-    if (!text) return fail(err, path + ": cannot read: " + error, kExitTrouble);
-    auto bytes = scenario_from_text(*text, error);
-    if (!bytes) return fail(err, path + ": " + error);
-    if (!write_output(*output, *bytes, args.has("--force"), error)) return fail(err, *output + ": " + error);
-    out << "wrote " << *output << " (" << bytes->size() << " bytes)\n";
-    return kExitOk;
+    return convert_text_file(args, "sen from-text takes one text file and -o FILE.sen", out, err, scenario_from_text);
 }
 
 std::optional<shared::PaletteTable> render_palette(const Arguments& args, std::ostream& err) {

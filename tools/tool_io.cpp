@@ -233,4 +233,19 @@ int check_files(const Arguments& args, const std::string& usage, std::ostream& o
     return code;
 }
 
+int convert_text_file(const Arguments& args, const std::string& usage, std::ostream& out, std::ostream& err,
+                      const std::function<std::optional<Bytes>(const std::string&, std::string&)>& convert) {
+    auto output = args.value("-o");
+    if (args.positional.size() != 1 || !output) return fail(err, usage, kExitTrouble);
+    const std::string& path = args.positional[0];
+    std::string error;
+    auto text = read_text_file(path, error);
+    if (!text) return fail(err, path + ": cannot read: " + error, kExitTrouble);
+    auto bytes = convert(*text, error);
+    if (!bytes) return fail(err, path + ": " + error);
+    if (!write_output(*output, *bytes, args.has("--force"), error)) return fail(err, *output + ": " + error);
+    out << "wrote " << *output << " (" << bytes->size() << " bytes)\n";
+    return kExitOk;
+}
+
 }  // namespace tools

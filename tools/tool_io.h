@@ -73,6 +73,11 @@ struct Finding {
 int check_files(const Arguments& args, const std::string& usage, std::ostream& out, std::ostream& err,
                 const std::function<std::vector<Finding>(const Bytes&)>& check);
 
+// The from-text commands: one text file in, the file `convert` makes of it
+// written to -o, and "wrote FILE (N bytes)".
+int convert_text_file(const Arguments& args, const std::string& usage, std::ostream& out, std::ostream& err,
+                      const std::function<std::optional<Bytes>(const std::string&, std::string&)>& convert);
+
 // A whole number in [low, high], or nothing.
 std::optional<long> parse_number(const std::string& text, long low, long high);
 
