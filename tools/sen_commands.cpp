@@ -40,23 +40,8 @@ std::string_view row_text(const Bytes& whole, int row) {
             formats::kScoreRowSize};
 }
 
-std::string json_string(std::string_view bytes) {
-    std::string out = "\"";
-    for (char c : bytes) {
-        auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u >= 32 && u <= 126) {
-            out += c;
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", u);  // bytes taken as Latin-1
-            out += escape;
-        }
-    }
-    return out + "\"";
-}
+// JSON reads the bytes as Latin-1 characters.
+std::string json_string(std::string_view bytes) { return quoted(bytes, "\\u00"); }
 
 void show_json(const LoadedScenario& s, std::ostream& out) {
     const formats::ScenarioHeader& h = s.scenario.header;

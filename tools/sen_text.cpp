@@ -79,7 +79,7 @@ std::optional<int16_t> cell_value(char ch) {
     return std::nullopt;
 }
 
-std::string quoted(std::string_view bytes) {
+std::string quoted(std::string_view bytes, std::string_view escape) {
     std::string out = "\"";
     for (char c : bytes) {
         auto u = static_cast<unsigned char>(c);
@@ -89,7 +89,7 @@ std::string quoted(std::string_view bytes) {
         } else if (u >= 32 && u <= 126) {
             out += c;
         } else {
-            out += "\\x";
+            out += escape;
             out += kHexDigits[u >> 4];
             out += kHexDigits[u & 15];
         }

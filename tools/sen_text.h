@@ -28,7 +28,8 @@ char cell_char(int16_t value);
 std::optional<int16_t> cell_value(char ch);  // nothing for '*' and unknown characters
 
 // A byte text in double quotes with escapes, and back (nothing when malformed).
-std::string quoted(std::string_view bytes);
+// A byte outside printable ASCII is `escape` and two hex digits.
+std::string quoted(std::string_view bytes, std::string_view escape = "\\x");
 std::optional<std::string> unquoted(std::string_view text);
 
 std::string scenario_to_text(const Bytes& file);

@@ -275,6 +275,14 @@ TEST_F(SenCommandTest, ShowGivesHeaderPitAndScores) {
     ASSERT_EQ(json.code, 0);
     EXPECT_NE(json.out.find("\"block_type\": 1,"), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("[1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 1, 0, 0, 0]"), std::string::npos);
+
+    // A quote and a byte above 127 in the description: escaped for each reader.
+    file[810] = std::byte{'"'};
+    file[811] = std::byte{0xE9};
+    write("a.sen", file);
+    EXPECT_NE(sen({"show", "@a.sen"}).out.find("description: \"\\\"\\xe9w Senerio"), std::string::npos);
+    EXPECT_NE(sen({"show", "@a.sen", "--json"}).out.find("\"description\": \"\\\"\\u00e9w Senerio"),
+              std::string::npos);
 }
 
 // The recipe of the block and wall images, cell by cell of an 11 x 7 box.
