@@ -101,8 +101,11 @@ inline void set_palette_register(int reg, int red, int green, int blue) {
     set_palette_register(reg, red + 256 * green + 65536 * blue);
 }
 
-// Ports 3C7h (read index), 3C8h (write index), 3C9h (data). The index steps
-// to the next register after every third data byte.
+// The DAC's ports. The index steps to the next register after every third
+// data byte.
+constexpr uint16_t kDacReadIndex = 0x3C7;
+constexpr uint16_t kDacWriteIndex = 0x3C8;
+constexpr uint16_t kDacData = 0x3C9;
 void port_write(uint16_t port, uint8_t value);
 uint8_t port_read(uint16_t port);
 

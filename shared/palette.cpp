@@ -9,19 +9,16 @@ PaletteTable palette_table{};
 
 namespace {
 
-constexpr uint16_t kDacReadIndex = 0x3C7;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
 constexpr int kLastGameRegister = 144;
 
 // Each component goes to the DAC as the low byte of its 16-bit value.
 void write_entries(int first) {
-    pc::port_write(kDacWriteIndex, static_cast<uint8_t>(first));
+    pc::port_write(pc::kDacWriteIndex, static_cast<uint8_t>(first));
     for (int n = first; n <= kLastGameRegister; ++n) {
         const PaletteEntry& e = palette_table[n];
-        pc::port_write(kDacData, static_cast<uint8_t>(e.red & 0xFF));
-        pc::port_write(kDacData, static_cast<uint8_t>(e.green & 0xFF));
-        pc::port_write(kDacData, static_cast<uint8_t>(e.blue & 0xFF));
+        pc::port_write(pc::kDacData, static_cast<uint8_t>(e.red & 0xFF));
+        pc::port_write(pc::kDacData, static_cast<uint8_t>(e.green & 0xFF));
+        pc::port_write(pc::kDacData, static_cast<uint8_t>(e.blue & 0xFF));
     }
 }
 
@@ -46,12 +43,12 @@ void write_registers_0_144() { write_entries(0); }
 void apply_palette() { write_entries(1); }
 
 void capture_palette() {
-    pc::port_write(kDacReadIndex, 1);
+    pc::port_write(pc::kDacReadIndex, 1);
     for (int n = 1; n <= kLastGameRegister; ++n) {
         PaletteEntry& e = palette_table[n];
-        e.red = pc::port_read(kDacData);
-        e.green = pc::port_read(kDacData);
-        e.blue = pc::port_read(kDacData);
+        e.red = pc::port_read(pc::kDacData);
+        e.green = pc::port_read(pc::kDacData);
+        e.blue = pc::port_read(pc::kDacData);
     }
 }
 

@@ -9,9 +9,6 @@ namespace machine {
 
 namespace {
 
-constexpr uint16_t kDacReadIndex = 0x3C7;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
 constexpr uint16_t kKeyboardData = 0x60;
 
 void set_register(int reg, Rgb colour) {
@@ -78,15 +75,15 @@ Rgb dac_register(int reg) { return state().dac[static_cast<uint8_t>(reg)]; }
 void port_write(uint16_t port, uint8_t value) {
     machine::Machine& m = state();
     switch (port) {
-        case machine::kDacWriteIndex:
+        case kDacWriteIndex:
             m.dac_write_index = value;
             m.dac_write_step = 0;
             break;
-        case machine::kDacReadIndex:
+        case kDacReadIndex:
             m.dac_read_index = value;
             m.dac_read_step = 0;
             break;
-        case machine::kDacData:
+        case kDacData:
             // The DAC takes a register's colour once its third value arrives.
             m.dac_latch[m.dac_write_step++] = value;
             if (m.dac_write_step == 3) {
@@ -105,9 +102,9 @@ void port_write(uint16_t port, uint8_t value) {
 uint8_t port_read(uint16_t port) {
     machine::Machine& m = state();
     switch (port) {
-        case machine::kDacWriteIndex:
+        case kDacWriteIndex:
             return m.dac_write_index;
-        case machine::kDacData: {
+        case kDacData: {
             const Rgb c = m.dac[m.dac_read_index];
             const uint8_t value = m.dac_read_step == 0 ? c.r : m.dac_read_step == 1 ? c.g : c.b;
             if (++m.dac_read_step == 3) {
