@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_main.h"
 #include "platform/pc.h"
 #include "platform/sdl/sdl_window_info.h"
+#include "tests/common/window_program.h"
 
 namespace {
 
@@ -27,25 +27,10 @@ bool display_at_hand() {
            std::getenv("SDL_VIDEODRIVER");
 }
 
-void push_key(SDL_EventType type, SDL_Scancode scancode, SDL_Keycode keycode, uint16_t mod = 0) {
-    SDL_Event event{};
-    event.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = keycode;
-    event.key.keysym.mod = mod;
-    SDL_PushEvent(&event);
-}
-
 void tap(SDL_Scancode scancode, SDL_Keycode keycode, const char* text = nullptr, uint16_t mod = 0) {
-    push_key(SDL_KEYDOWN, scancode, keycode, mod);
-    if (text) {
-        SDL_Event event{};
-        event.type = SDL_TEXTINPUT;
-        SDL_strlcpy(event.text.text, text, sizeof event.text.text);
-        SDL_PushEvent(&event);
-    }
-    push_key(SDL_KEYUP, scancode, keycode, mod);
+    test_support::push_key(SDL_KEYDOWN, scancode, keycode, mod);
+    if (text) test_support::push_text(text);
+    test_support::push_key(SDL_KEYUP, scancode, keycode, mod);
 }
 
 // A press and release of the right button on the middle of screen pixel (x, y).
@@ -63,20 +48,6 @@ void right_click_at(int x, int y) {
     }
 }
 
-std::string read_keys_until_esc() {
-    std::string typed;
-    const double give_up = pc::host().now_ms() + 10000;
-    while (pc::host().now_ms() < give_up) {
-        const std::string key = pc::read_key();
-        if (key == "\x1b") return typed;
-        typed += key;
-    }
-    return typed + "<gave up>";
-}
-
-std::function<void()> g_program;
-void run_test_program() { g_program(); }
-
 class WindowRecording : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,14 +58,8 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     int run(std::vector<std::string> words, std::function<void()> program) {
-        words.insert(words.begin(), "window-test");
         words.insert(words.end(), {"--record", record_path(), "--scale", "2"});
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        g_program = std::move(program);
-        const pc::Program info{"window-test", "window recording test", &run_test_program};
-        return pc::run_in_process(static_cast<int>(words.size()), argv.data(), info, nullptr);
+        return test_support::run_in_window(std::move(words), std::move(program));
     }
 
     std::string record_path() const { return (dir_ / "rec.txt").string(); }
@@ -125,7 +90,7 @@ TEST_F(WindowRecording, ThePersonsKeysAndClicksBecomeScriptSteps) {
         tap(SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr, KMOD_LALT);
         tap(SDL_SCANCODE_UP, SDLK_UP);
         tap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
-        typed = read_keys_until_esc();
+        typed = test_support::read_keys_until_esc();
         pc::end_program(0);
     });
     EXPECT_EQ(status, 0);
@@ -144,7 +109,7 @@ TEST_F(WindowRecording, AReplayedScriptComesFirst) {
         typed += pc::read_key();
         while (typed.size() < 2 && pc::host().now_ms() < 10000) typed += pc::read_key();
         tap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
-        typed += read_keys_until_esc();
+        typed += test_support::read_keys_until_esc();
         pc::end_program(0);
     });
     EXPECT_EQ(status, 0);
@@ -155,13 +120,7 @@ TEST_F(WindowRecording, AReplayedScriptComesFirst) {
 TEST_F(WindowRecording, ARecordingThatCannotBeCreatedStopsTheRunWithStatusTwo) {
     bool ran = false;
     const std::string missing = (dir_ / "no folder" / "rec.txt").string();
-    std::vector<std::string> words = {"window-test", "--record", missing};
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    g_program = [&] { ran = true; };
-    const pc::Program info{"window-test", "window recording test", &run_test_program};
-    EXPECT_EQ(pc::run_in_process(3, argv.data(), info, nullptr), 2);
+    EXPECT_EQ(test_support::run_in_window({"--record", missing}, [&] { ran = true; }), 2);
     EXPECT_FALSE(ran);
 }
 

@@ -12,12 +12,16 @@
 #include <string>
 
 #include "platform/headless/headless_host.h"
-#include "platform/host_main.h"
 #include "platform/pc.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_window_info.h"
+#include "tests/common/window_program.h"
 
 namespace {
+
+using test_support::push_key;
+using test_support::push_text;
+using test_support::read_keys_until_esc;
 
 bool display_expected() { return std::getenv("DREVIN_REQUIRE_DISPLAY") != nullptr; }
 
@@ -85,25 +89,6 @@ protected:
         static std::unique_ptr<pc::Host> quiet = pc::make_headless_host(pc::Script{});
         pc::install_host(quiet.get(), pc::MachineOptions{.echo_text_to_stdout = false});
         host_.reset();
-    }
-
-    static void push_key(SDL_EventType type, SDL_Scancode scancode, SDL_Keycode keycode, uint16_t mod = 0,
-                         bool repeat = false) {
-        SDL_Event event{};
-        event.type = type;
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.repeat = repeat;
-        event.key.keysym.scancode = scancode;
-        event.key.keysym.sym = keycode;
-        event.key.keysym.mod = mod;
-        SDL_PushEvent(&event);
-    }
-
-    static void push_text(const char* text) {
-        SDL_Event event{};
-        event.type = SDL_TEXTINPUT;
-        SDL_strlcpy(event.text.text, text, sizeof event.text.text);
-        SDL_PushEvent(&event);
     }
 
     static void push_mouse_motion(SDL_Point at) {
@@ -279,32 +264,12 @@ TEST_F(WindowHost, PointerFollowsTheHostMouseThroughTheLetterbox) {
 
 // ------------------------------------------- whole runs through the entry ----
 
-std::function<void()> g_program;
-void run_test_program() { g_program(); }
-
 int run_with_script(const std::string& script_text, std::function<void()> program) {
     const auto path = std::filesystem::temp_directory_path() / ("window_test_" + std::to_string(::getpid()) + ".txt");
     std::ofstream(path) << script_text;
-    g_program = std::move(program);
-    std::string script_arg = path.string();
-    std::string name = "window-test", flag = "--script", scale = "--scale", two = "2";
-    char* argv[] = {name.data(), flag.data(), script_arg.data(), scale.data(), two.data(), nullptr};
-    const pc::Program program_info{"window-test", "window test", &run_test_program};
-    const int status = pc::run_in_process(5, argv, program_info, nullptr);
+    const int status = test_support::run_in_window({"--script", path.string(), "--scale", "2"}, std::move(program));
     std::filesystem::remove(path);
     return status;
-}
-
-// Reads keys until Esc (or gives up after a while of real time).
-std::string read_keys_until_esc() {
-    std::string typed;
-    const double give_up = pc::host().now_ms() + 10000;
-    while (pc::host().now_ms() < give_up) {
-        const std::string key = pc::read_key();
-        if (key == "\x1b") return typed;
-        typed += key;
-    }
-    return typed + "<gave up>";
 }
 
 TEST(WindowRun, ScriptKeysReachTheProgramAndAFrameAppears) {

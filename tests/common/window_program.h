@@ -1,0 +1,60 @@
+// What the window tests share: host events pushed into SDL's queue as a
+// person's keys, and a test program run through the whole entry in a window.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host_main.h"
+#include "platform/pc.h"
+
+namespace test_support {
+
+inline void push_key(SDL_EventType type, SDL_Scancode scancode, SDL_Keycode keycode, uint16_t mod = 0,
+                     bool repeat = false) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = keycode;
+    event.key.keysym.mod = mod;
+    SDL_PushEvent(&event);
+}
+
+inline void push_text(const char* text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, text, sizeof event.text.text);
+    SDL_PushEvent(&event);
+}
+
+// Reads keys until Esc (or gives up after a while of real time).
+inline std::string read_keys_until_esc() {
+    std::string typed;
+    const double give_up = pc::host().now_ms() + 10000;
+    while (pc::host().now_ms() < give_up) {
+        const std::string key = pc::read_key();
+        if (key == "\x1b") return typed;
+        typed += key;
+    }
+    return typed + "<gave up>";
+}
+
+// Runs `program` as "window-test" with these host options, through the same
+// entry as the real programs; its exit status.
+inline int run_in_window(std::vector<std::string> options, std::function<void()> program) {
+    static std::function<void()> running;
+    running = std::move(program);
+    options.insert(options.begin(), "window-test");
+    std::vector<char*> argv;
+    for (std::string& word : options) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pc::Program info{"window-test", "window test", [] { running(); }};
+    return pc::run_in_process(static_cast<int>(options.size()), argv.data(), info, nullptr);
+}
+
+}  // namespace test_support
