@@ -34,15 +34,6 @@ Uint32 picture_format(SDL_Window* window) {
     return format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
 }
 
-// SDL falls back to a driver that shows nothing when there is no display;
-// that is no window for a person, unless SDL_VIDEODRIVER asked for it.
-bool shows_nothing() {
-    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (driver != "offscreen" && driver != "dummy") return false;
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    return !asked || std::string_view(asked).find(driver) == std::string_view::npos;
-}
-
 // What the window asks of SDL. SDL_Quit forgets every hint, so they are
 // given again before each start.
 void ask_for_plain_video(bool driver_named) {
@@ -54,8 +45,9 @@ void ask_for_plain_video(bool driver_named) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // an editor left alone may let it come
     if (driver_named) return;
-    // Only the drivers that show something: the invisible fallbacks would
-    // load a whole GL stack just to be refused.
+    // Only the drivers that show something: SDL would otherwise fall back to
+    // an invisible one when there is no display, which is no window for a
+    // person. SDL_VIDEODRIVER may still ask for it.
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const std::string_view driver = SDL_GetVideoDriver(i);
@@ -89,15 +81,14 @@ SdlHost::~SdlHost() {
 // connection; try again a few times before saying there is no display.
 bool SdlHost::start_video(std::string& error) {
     const bool display_named = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    const bool driver_named = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+    const char* named_driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool driver_named = named_driver && *named_driver;
     constexpr int kTries = 10;
     for (int attempt = 1; attempt <= kTries; ++attempt) {
         ask_for_plain_video(driver_named);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = driver_named ? std::string("cannot open a window: ") + SDL_GetError()
                                  : "cannot open a window: no display found";
-        } else if (shows_nothing()) {
-            error = "cannot open a window: no display found";
         } else {
             video_ready_ = true;
             error.clear();
