@@ -16,6 +16,7 @@
 
 #include "platform/host_main.h"
 #include "platform/pc.h"
+#include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_window_info.h"
 
 namespace {
@@ -82,5 +83,5 @@ void probe_main() {
 
 int main(int argc, char** argv) {
     const pc::Program program{"window_idle_probe", "Drevin idle probe", &probe_main};
-    return pc::host_main(argc, argv, program);
+    return pc::host_main(argc, argv, program, &pc::make_window_host);
 }

@@ -1,6 +1,7 @@
 #include "platform/host_main.h"
+#include "platform/sdl/sdl_host.h"
 #include "kolvane/kolvane.h"
 
 int main(int argc, char** argv) {
-    return pc::host_main(argc, argv, {"kolvane", "Kolvane", kolvane::main_routine});
+    return pc::host_main(argc, argv, {"kolvane", "Kolvane", kolvane::main_routine}, &pc::make_window_host);
 }

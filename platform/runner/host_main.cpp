@@ -11,7 +11,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
 #include "platform/host.h"
 #include "platform/runner/options.h"
 #include "platform/script.h"
@@ -60,19 +59,6 @@ std::optional<RunSetup> prepare(int argc, char** argv, const Program& program) {
         std::setvbuf(setup.log.get(), nullptr, _IOLBF, 0);  // every line reaches the file as it happens
     }
     return setup;
-}
-
-std::unique_ptr<Host> make_host(RunSetup& setup, const Program& program, WindowHostMaker make_window,
-                                std::string& error) {
-    if (setup.options.headless) return make_headless_host(setup.script.value_or(Script{}));
-    WindowOptions window;
-    window.title = program.title;
-    window.scale = setup.options.scale;
-    window.fullscreen = setup.options.fullscreen;
-    window.square_pixels = setup.options.no_aspect;
-    window.script = std::move(setup.script);
-    window.record_path = setup.options.record_path;
-    return make_window(window, error);
 }
 
 MachineOptions machine_options(const RunSetup& setup) {
@@ -144,14 +130,15 @@ int run_installed(const RunSetup& setup, const Program& program, Host& host, std
 
 }  // namespace
 
-int run_in_process_with(int argc, char** argv, const Program& program, std::string* run_path,
-                        WindowHostMaker make_window) {
+int run_in_process(int argc, char** argv, const Program& program, std::string* run_path,
+                   HostMaker interactive) {
     if (run_path) run_path->clear();
     std::optional<RunSetup> setup = prepare(argc, argv, program);
     if (!setup) return kBadCommandLine;
     if (std::optional<int> status = print_help_or_version(setup->options, program)) return *status;
     std::string error;
-    std::unique_ptr<Host> host = make_host(*setup, program, make_window, error);
+    std::unique_ptr<Host> host =
+        make_host(HostRequest{program, setup->options, std::move(setup->script)}, interactive, error);
     if (!host) {
         std::fprintf(stderr, "%s: %s\n", program.name, error.empty() ? "cannot open a window" : error.c_str());
         return kBadCommandLine;
@@ -161,9 +148,9 @@ int run_in_process_with(int argc, char** argv, const Program& program, std::stri
     return run_installed(*setup, program, *host, run_path);
 }
 
-int host_main_with(int argc, char** argv, const Program& program, WindowHostMaker make_window) {
+int host_main(int argc, char** argv, const Program& program, HostMaker interactive) {
     std::string run_path;
-    const int status = run_in_process_with(argc, argv, program, &run_path, make_window);
+    const int status = run_in_process(argc, argv, program, &run_path, interactive);
     if (run_path.empty()) return status;
     std::fflush(nullptr);
     std::vector<char*> args = {run_path.data(), nullptr};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/host_main.h"
 #include "platform/script.h"
 
 namespace pc {
@@ -23,5 +24,9 @@ struct WindowOptions {
 
 // Nothing (and a one-line reason in error) when no display can be opened.
 std::unique_ptr<Host> make_sdl_host(const WindowOptions& options, std::string& error);
+
+// The window as the programs' interactive host: its options from the host
+// options, its title from the program.
+std::unique_ptr<Host> make_window_host(HostRequest request, std::string& error);
 
 }  // namespace pc

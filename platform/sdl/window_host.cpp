@@ -403,6 +403,17 @@ std::unique_ptr<Host> make_sdl_host(const WindowOptions& options, std::string& e
     return host;
 }
 
+std::unique_ptr<Host> make_window_host(HostRequest request, std::string& error) {
+    WindowOptions window;
+    window.title = request.program.title;
+    window.scale = request.options.scale;
+    window.fullscreen = request.options.fullscreen;
+    window.square_pixels = request.options.no_aspect;
+    window.script = std::move(request.script);
+    window.record_path = request.options.record_path;
+    return make_sdl_host(window, error);
+}
+
 std::optional<WindowInfo> window_info(const Host& host) {
     const auto* window = dynamic_cast<const window::SdlHost*>(&host);
     if (!window) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host_main.h"
+#include "platform/sdl/sdl_host.h"
 #include "platform/pc.h"
 
 namespace test_support {
@@ -54,7 +55,8 @@ inline int run_in_window(std::vector<std::string> options, std::function<void()>
     for (std::string& word : options) argv.push_back(word.data());
     argv.push_back(nullptr);
     const pc::Program info{"window-test", "window test", [] { running(); }};
-    return pc::run_in_process(static_cast<int>(options.size()), argv.data(), info, nullptr);
+    return pc::run_in_process(static_cast<int>(options.size()), argv.data(), info, nullptr,
+                              &pc::make_window_host);
 }
 
 }  // namespace test_support

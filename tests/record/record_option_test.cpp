@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/host_main.h"
+#include "platform/sdl/sdl_host.h"
 #include "platform/runner/options.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST(RecordOption, WithHeadlessTheProgramDoesNotStart) {
     std::vector<char*> argv = argv_of(words);
     g_ran = false;
     const pc::Program program{"prog", "Prog", &note_run};
-    EXPECT_EQ(pc::run_in_process(4, argv.data(), program, nullptr), 2);
+    EXPECT_EQ(pc::run_in_process(4, argv.data(), program, nullptr, &pc::make_window_host), 2);
     EXPECT_FALSE(g_ran);
 }
 

@@ -161,27 +161,37 @@ TEST_F(EntryWiring, VideoModeAndMouseOptionsReachTheMachine) {
     EXPECT_FALSE(g_mouse_present);
 }
 
-std::optional<pc::WindowOptions> g_window;
+// What the interactive host was asked for.
+struct AskedFor {
+    std::string title;
+    pc::HostOptions options;
+    std::optional<pc::Script> script;
+};
+std::optional<AskedFor> g_window;
 
-std::unique_ptr<pc::Host> no_display(const pc::WindowOptions& options, std::string& error) {
-    g_window = options;
+void note_request(const pc::HostRequest& request) {
+    g_window = AskedFor{request.program.title, request.options, request.script};
+}
+
+std::unique_ptr<pc::Host> no_display(pc::HostRequest request, std::string& error) {
+    note_request(request);
     error = "no display here";
     return nullptr;
 }
 
 // Stands in for the window: records what it was asked for and runs headless.
-std::unique_ptr<pc::Host> headless_window(const pc::WindowOptions& options, std::string&) {
-    g_window = options;
-    return pc::make_headless_host(options.script.value_or(pc::Script{}));
+std::unique_ptr<pc::Host> headless_window(pc::HostRequest request, std::string&) {
+    note_request(request);
+    return pc::make_headless_host(std::move(request.script).value_or(pc::Script{}));
 }
 
-int run_with_window(pc::WindowHostMaker maker, std::vector<std::string> args) {
+int run_with_window(pc::HostMaker maker, std::vector<std::string> args) {
     args.insert(args.begin(), "testprog");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const pc::Program program{"testprog", "Test Title", note_start};
-    return pc::run_in_process_with(static_cast<int>(args.size()), argv.data(), program, nullptr, maker);
+    return pc::run_in_process(static_cast<int>(args.size()), argv.data(), program, nullptr, maker);
 }
 
 TEST_F(EntryWiring, AWindowThatCannotOpenGivesItsReasonAndStatusTwo) {
@@ -200,18 +210,18 @@ TEST_F(EntryWiring, TheWindowGetsTheTitleItsOptionsAndTheScript) {
               0);
     ASSERT_TRUE(g_window.has_value());
     EXPECT_EQ(g_window->title, "Test Title");
-    EXPECT_EQ(g_window->scale, 3);
-    EXPECT_TRUE(g_window->fullscreen);
-    EXPECT_TRUE(g_window->square_pixels);
+    EXPECT_EQ(g_window->options.scale, 3);
+    EXPECT_TRUE(g_window->options.fullscreen);
+    EXPECT_TRUE(g_window->options.no_aspect);
     ASSERT_TRUE(g_window->script.has_value());
     EXPECT_EQ(g_window->script->steps.size(), 2u);
 
     g_window.reset();
     EXPECT_EQ(run_with_window(headless_window, {}), 0);
     ASSERT_TRUE(g_window.has_value());
-    EXPECT_EQ(g_window->scale, 0);
-    EXPECT_FALSE(g_window->fullscreen);
-    EXPECT_FALSE(g_window->square_pixels);
+    EXPECT_EQ(g_window->options.scale, 0);
+    EXPECT_FALSE(g_window->options.fullscreen);
+    EXPECT_FALSE(g_window->options.no_aspect);
     EXPECT_FALSE(g_window->script.has_value());
 }
 

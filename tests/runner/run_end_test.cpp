@@ -85,7 +85,7 @@ TEST_F(RunEntry, HostMainStartsTheProgramRunInItsPlace) {
         char name[] = "testprog";
         char headless[] = "--headless";
         char* argv[] = {name, headless, nullptr};
-        std::_Exit(pc::host_main(2, argv, pc::Program{"testprog", "Test program", run_other}) + 100);
+        std::_Exit(pc::host_main(2, argv, pc::Program{"testprog", "Test program", run_other}, nullptr) + 100);
     }
     int wait_status = 0;
     ASSERT_EQ(waitpid(child, &wait_status, 0), child);

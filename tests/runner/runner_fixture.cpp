@@ -1,5 +1,7 @@
 #include "tests/runner/runner_fixture.h"
 
+#include "platform/sdl/sdl_host.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,7 +30,7 @@ int RunnerTest::run(void (*main)(), std::vector<std::string> args, std::string* 
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const pc::Program program{"testprog", "Test program", main};
-    return pc::run_in_process(static_cast<int>(args.size()), argv.data(), program, run_path);
+    return pc::run_in_process(static_cast<int>(args.size()), argv.data(), program, run_path, &pc::make_window_host);
 }
 
 int RunnerTest::run_script(void (*main)(), const std::string& script, std::vector<std::string> more_args) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/host_main.h"
+#include "platform/sdl/sdl_host.h"
 #include "tavorin/tavorin.h"
 #include "tools/support_files.h"
 
@@ -131,7 +132,8 @@ RunResult TavorinRun::run(const std::string& script) {
     RunResult result;
     std::string run_path;
     result.status = pc::run_in_process(static_cast<int>(args.size()), argv.data(),
-                                       {"tavorin", "Tavorin", tavorin::main_routine}, &run_path);
+                                       {"tavorin", "Tavorin", tavorin::main_routine}, &run_path,
+                                       &pc::make_window_host);
     result.dump = slurp(dump_path);
     std::istringstream log(slurp(log_path));
     for (std::string line; std::getline(log, line);) result.log.push_back(line);

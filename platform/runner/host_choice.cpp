@@ -1,0 +1,16 @@
+// The one place that decides which host a run gets.
+#include "platform/headless/headless_host.h"
+#include "platform/host_main.h"
+
+namespace pc {
+
+std::unique_ptr<Host> make_host(HostRequest request, HostMaker interactive, std::string& error) {
+    if (request.options.headless) return make_headless_host(std::move(request.script).value_or(Script{}));
+    if (!interactive) {
+        error = "this build has no window: use --headless";
+        return nullptr;
+    }
+    return interactive(std::move(request), error);
+}
+
+}  // namespace pc
