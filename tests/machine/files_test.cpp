@@ -63,7 +63,7 @@ TEST_F(FilesTest, OutputStartsAFreshFileThatReplacesTheOldOneAtClose) {
 
 TEST_F(FilesTest, ByteAccessCreatesAMissingFileAndCommitsAtClose) {
     open_file("New.Dat", FileMode::Binary, 1);
-    EXPECT_TRUE(fs::exists("New.Dat")) << "created at open";
+    EXPECT_FALSE(fs::exists("New.Dat")) << "a new name appears only with its whole content";
     EXPECT_EQ(length_of_file(1), 0);
     write_int16_at(1, 1, -2);
     write_text_at(1, 5, "ab");
@@ -132,6 +132,17 @@ TEST_F(FilesTest, ValidNamesOpen) {
         open_file(name, FileMode::Binary, 1);
         close_file(1);
     }
+    // Empty files for DOS at once; on the disk when the run ends with them.
+    EXPECT_TRUE(directory().empty()) << "no name appears empty while the run may still write it";
+    FindArea area;
+    set_find_area(area);
+    int found = 0;
+    for (bool more = find_first("*.*"); more; more = find_next()) {
+        ++found;
+        EXPECT_EQ(area.size(), 0u) << area.name();
+    }
+    EXPECT_EQ(found, 7);
+    close_all_files();
     EXPECT_EQ(directory().size(), 7u);
     EXPECT_TRUE(directory().count("x"));
 }
