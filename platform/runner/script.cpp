@@ -234,7 +234,7 @@ Script parse_script(std::string_view text) {
 }
 
 Script load_script(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
     if (!file) throw ScriptError{0, "cannot read " + quoted(path) + ": " + std::strerror(errno)};
     std::string contents;
     char buffer[4096];
