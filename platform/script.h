@@ -4,6 +4,10 @@
 // clock, the window in real time.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +28,69 @@ struct ScriptStep {
     int line = 0;        // where it came from
 };
 
+// The steps of a script, kept compact: eight bytes for each step of a line
+// (a "click" is one; "text" one per character), expanded into ScriptSteps
+// as they are read back, so a script of a million clicks costs a few MB.
+class ScriptSteps {
+public:
+    class const_iterator {
+    public:
+        using value_type = ScriptStep;
+        using difference_type = std::ptrdiff_t;
+        const_iterator() = default;
+        ScriptStep operator*() const;
+        const_iterator& operator++();
+        bool operator==(const const_iterator& other) const {
+            return record_ == other.record_ && part_ == other.part_;
+        }
+
+    private:
+        friend class ScriptSteps;
+        const_iterator(const ScriptSteps* steps, std::size_t record);
+        void settle();  // skips line-number records, keeping the line
+
+        const ScriptSteps* steps_ = nullptr;
+        std::size_t record_ = 0;
+        int part_ = 0;  // which step of a click
+        int line_ = 0;
+    };
+
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, records().size()}; }
+    std::size_t size() const { return storage_ ? storage_->count : 0; }
+    bool empty() const { return size() == 0; }
+    // Walks from the first step: for tests and short scripts.
+    ScriptStep operator[](std::size_t index) const;
+
+    void push_back(const ScriptStep& step);
+    // "click BUTTON [X Y]": a move when X and Y are given, down, wait 100,
+    // up, wait 100.
+    void push_click(int button, bool move, int x, int y, int line);
+
+    struct Record {
+        uint32_t value = 0;    // ms, x and y, or a file's index
+        uint8_t kind = 0;
+        uint8_t a = 0, b = 0;  // a key's codes, a button
+        uint8_t line_step = 0; // lines since the previous record
+    };
+
+private:
+    // Copies of a script share its steps; adding to one gives it its own.
+    struct Storage {
+        std::deque<Record> records;
+        std::vector<std::string> files;  // of dump and shot steps
+        std::size_t count = 0;
+        int last_line = 0;
+    };
+    void add(Record record, int line, std::size_t steps);
+    Storage& own();
+    const std::deque<Record>& records() const;
+
+    std::shared_ptr<Storage> storage_;
+};
+
 struct Script {
-    std::vector<ScriptStep> steps;  // "click" and "text" already expanded
+    ScriptSteps steps;  // "click" and "text" expand as they are read
 };
 
 // "script:LINE: message" when shown.
@@ -46,6 +111,9 @@ std::optional<KeyStroke> key_by_name(std::string_view name);
 class ScriptPlayer {
 public:
     explicit ScriptPlayer(Script script);
+    // It reads its own copy of the steps in place.
+    ScriptPlayer(const ScriptPlayer&) = delete;
+    ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
     // A host calls this at every look of the program, with the program clock.
     // A step starts only when the program looks for input (keyboard or
@@ -73,10 +141,12 @@ private:
     bool advance_key(Look what);
     bool advance_hold(Look what, double now_ms);
     bool advance_mouse(Look what);
-    const ScriptStep& step() const { return script_.steps[index_]; }
+    const ScriptStep& step() const { return step_; }
 
     Script script_;
-    std::size_t index_ = 0;
+    ScriptSteps::const_iterator next_;
+    ScriptStep step_;  // the current step, read from next_
+    bool finished_ = false;
     bool started_ = false;
     bool delivered_ = false;     // the key was pressed, or the held key went down
     bool mouse_read_ = false;    // the program read the mouse since the step took effect

@@ -57,10 +57,25 @@ void save_palette_file(std::string_view name) {
     pc::save_image_file(name, std::span<const std::byte>(block).first(kPaletteLength));
 }
 
-void kolvane_load_palette(std::string& name) {
-    pc::open_file(name, pc::FileMode::Binary, 1);
+namespace {
+
+// The length test only reads a file that is there, so a write-protected
+// palette can be viewed. Anything else takes the way that creates a missing
+// file empty, which a folder, FIFO or device refuses.
+int32_t palette_file_length(const std::string& name) {
+    static pc::FindArea area;
+    pc::set_find_area(area);
+    const bool present = pc::find_first(name + '\0', 0);
+    pc::open_file(name, present ? pc::FileMode::Input : pc::FileMode::Binary, 1);
     int32_t length = pc::length_of_file(1);
     pc::close_file(1);
+    return length;
+}
+
+}  // namespace
+
+void kolvane_load_palette(std::string& name) {
+    int32_t length = palette_file_length(name);
     if (length == 0) {
         pc::delete_file(name);  // a missing file is not left behind as an empty one
         print_at_top("System.pal", 3);

@@ -32,7 +32,8 @@ int run_init(std::span<char*> args) {
                      "  Creates DIR (default: the current folder) and writes there whichever of the\n"
                      "  editors' support files is missing: DREVIN.FNT, DREVIN.PAL, pellicor.com.\n"
                      "  A file already there, in any case, is never replaced; it says what it wrote\n"
-                     "  and what it left alone.\n";
+                     "  and what it left alone. Temporary files that an interrupted save of the\n"
+                     "  editors or of drevin left there are removed.\n";
         return 0;
     }
     if (args.size() > 1) return usage_error("init takes at most one folder");

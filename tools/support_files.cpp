@@ -13,6 +13,7 @@
 #include "shared/formats/default_palette.h"
 #include "shared/formats/font_file.h"
 #include "shared/formats/palette_file.h"
+#include "shared/formats/temp_files.h"
 #include "tools/font_art.h"
 #include "tools/tool_io.h"
 
@@ -118,6 +119,9 @@ int install_support_files(const std::string& dir, std::ostream& report) {
                << (ec ? ec.message() : std::string("a file of that name is in the way")) << "\n";
         return 1;
     }
+    // What a killed save of ours left here (an editor's or this tool's).
+    if (int stale = shared::formats::remove_stale_temporaries(folder.string()); stale > 0)
+        report << "removed " << stale << " temporary file" << (stale == 1 ? "" : "s") << " left by an interrupted save\n";
     bool all_done = true;
     for (const SupportFile& file : support_files())
         if (!install_one(folder, file, report)) all_done = false;

@@ -26,6 +26,8 @@ std::string pellicor_program();
 // Creates the folder and writes whichever of DREVIN.FNT, DREVIN.PAL and
 // pellicor.com is missing there (a name matching in any case counts as
 // present). An existing file is never replaced; each new one appears whole
-// or not at all. Says what it wrote and what it left alone; gives 0, or
+// or not at all. Our temporary files that a killed save left there (older
+// than this run) are removed first. Says what it wrote and what it left
+// alone; gives 0, or
 // non-zero after a message when something could not be done.
 int install_support_files(const std::string& dir, std::ostream& report);

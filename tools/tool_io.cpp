@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "shared/formats/temp_files.h"
+
 namespace fs = std::filesystem;
 
 namespace tools {
@@ -32,7 +34,7 @@ std::optional<Bytes> read_file(const std::string& path, std::string& error) {
         return std::nullopt;
     }
     Bytes bytes(chars.size());
-    std::memcpy(bytes.data(), chars.data(), chars.size());
+    if (!chars.empty()) std::memcpy(bytes.data(), chars.data(), chars.size());  // an empty file has no data to copy
     return bytes;
 }
 
@@ -66,7 +68,7 @@ mode_t mode_for(const std::string& path, std::optional<unsigned> wanted) {
 }
 
 void sync_folder(const fs::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -95,7 +97,7 @@ bool take_name(const std::string& temp, const std::string& path, bool force, std
     }
     // A file system without hard links: reserve the name with O_EXCL, then
     // move the finished file over our own empty reservation.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = errno == EEXIST ? exists_message() : std::strerror(errno);
         return false;
@@ -120,10 +122,16 @@ bool write_output(const std::string& path, std::span<const std::byte> bytes, boo
         error = "is a folder";
         return false;
     }
+    // A FIFO, a device (as root, /dev/null is the system's) or a socket is no
+    // output file to replace, and neither is a link to one.
+    if (fs::exists(fs::symlink_status(path, ec)) && !fs::is_regular_file(fs::status(path, ec))) {
+        error = "is not a regular file (--force replaces regular files only)";
+        return false;
+    }
     fs::path target(path);
     fs::path folder = target.parent_path();
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temp.data());
+    std::string temp = (folder / shared::formats::temporary_template(target.filename().string())).string();
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;

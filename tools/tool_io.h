@@ -30,7 +30,9 @@ std::optional<std::string> read_text_file(const std::string& path, std::string& 
 // Writes the bytes to `path` through a temporary file in the same folder,
 // flushed to disk before it takes the name: the output appears whole or not
 // at all. Without `force` an existing file is never replaced, even one that
-// appears while we write. False with `error` set when it did not happen.
+// appears while we write; with it only a regular file is (a FIFO, device
+// or socket, or a link to one, is refused). False with `error` set when it
+// did not happen.
 // A new file gets `mode` when given, else the usual permissions; a replaced
 // one keeps its own.
 bool write_output(const std::string& path, std::span<const std::byte> bytes, bool force, std::string& error,

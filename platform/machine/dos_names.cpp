@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace pc::machine {
@@ -97,14 +98,76 @@ std::vector<std::string> directory_entries() {
     return names;
 }
 
-std::optional<std::string> resolve_dos_name(std::string_view name) {
-    name = without_trailing_dot(name);
-    std::optional<std::string> found;
-    for (const std::string& entry : directory_entries()) {
-        if (entry == name) return entry;
-        if (!found && same_ignoring_case(entry, name)) found = entry;
+namespace {
+
+// The folder a link's final target lies in is this one.
+bool target_in_this_folder(const std::string& entry) {
+    char* target = ::realpath(entry.c_str(), nullptr);
+    char* here = ::realpath(".", nullptr);
+    bool inside = false;
+    if (target && here) {
+        const std::string_view t(target);
+        const auto slash = t.rfind('/');
+        const std::string_view folder = slash == 0 ? std::string_view("/") : t.substr(0, slash);
+        inside = slash != std::string_view::npos && folder == here;
     }
-    return found;
+    std::free(target);
+    std::free(here);
+    return inside;
+}
+
+int rank(EntryKind kind) {
+    switch (kind) {
+        case EntryKind::Plain: return 0;
+        case EntryKind::NotAFile: return 1;
+        case EntryKind::Missing: return 2;
+    }
+    return 2;
+}
+
+}  // namespace
+
+HostEntry classify_entry(const std::string& entry) {
+    HostEntry e;
+    e.name = entry;
+    struct stat own {};
+    if (::lstat(entry.c_str(), &own) != 0) return e;
+    if (!S_ISLNK(own.st_mode)) {
+        e.kind = S_ISREG(own.st_mode) ? EntryKind::Plain : EntryKind::NotAFile;
+        e.info = own;
+        return e;
+    }
+    e.through_link = true;
+    struct stat target {};
+    if (::stat(entry.c_str(), &target) != 0) return e;  // dangling
+    if (!S_ISREG(target.st_mode)) {
+        e.kind = EntryKind::NotAFile;
+        e.info = target;
+        return e;
+    }
+    if (!target_in_this_folder(entry)) return e;  // never read through
+    e.kind = EntryKind::Plain;
+    e.info = target;
+    return e;
+}
+
+bool preferred(const HostEntry& a, const HostEntry& b) {
+    if (rank(a.kind) != rank(b.kind)) return rank(a.kind) < rank(b.kind);
+    return a.name < b.name;
+}
+
+HostEntry choose_host_entry(std::string_view name) {
+    name = without_trailing_dot(name);
+    std::optional<HostEntry> best;
+    for (const std::string& entry : directory_entries()) {
+        if (entry.empty() || entry[0] == '.' || !same_ignoring_case(entry, name)) continue;
+        HostEntry candidate = classify_entry(entry);
+        if (!best || preferred(candidate, *best)) best = std::move(candidate);
+    }
+    if (best) return *best;
+    HostEntry none;
+    none.name = std::string(name);
+    return none;
 }
 
 }  // namespace pc::machine

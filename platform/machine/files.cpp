@@ -1,14 +1,13 @@
-// DOS files by number. An open file's bytes live in memory; writes change
-// that copy and closing commits it safely, so a file on disk is always either
-// the old one or the complete new one.
+// DOS files by number. An open file is read at positions from the file as it
+// was at the open; writes are kept until the close, which commits them
+// safely, so a file on disk is always either the old one or the complete new
+// one, and no file is ever held in memory whole.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 
 #include "platform/machine/dos_names.h"
 #include "platform/machine/machine_state.h"
@@ -19,35 +18,10 @@ namespace machine {
 
 namespace {
 
-// Far beyond any file these programs keep; a position past it cannot be a
-// real file on the disks they were made for.
-constexpr int64_t kLargestFile = 64 * 1024 * 1024;
-
-bool is_directory(const std::string& name) {
-    struct stat info {};
-    return ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The whole file, or nothing when it cannot be read.
-std::optional<std::vector<std::byte>> read_whole_file(const std::string& name) {
-    if (is_directory(name)) return std::nullopt;
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::byte> bytes;
-    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it) bytes.push_back(static_cast<std::byte>(*it));
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
-// A missing file for byte or record access is created empty at once.
-std::string create_empty(std::string_view given) {
-    std::string name(given);
-    if (!name.empty() && name.back() == '.') name.pop_back();
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0) fatal_error(errno == ENOSPC || errno == EDQUOT ? Error::DiskFull : Error::PathFileAccess);
-    ::close(fd);
-    return name;
-}
+// What one open may keep of writes before its close: far beyond any file
+// these programs write.
+constexpr int64_t kMostWritten = 64 * 1024 * 1024;
+constexpr std::size_t kCopyChunk = 64 * 1024;
 
 OpenFile& open_file_number(int number) {
     auto it = state().files.find(number);
@@ -62,22 +36,142 @@ int64_t offset_of(const OpenFile& file, int32_t position) {
     return (static_cast<int64_t>(position) - 1) * unit;
 }
 
+bool copy_range(int from, int to, int64_t start, int64_t end) {
+    std::vector<std::byte> chunk(kCopyChunk);
+    while (start < end) {
+        const auto want = static_cast<std::size_t>(std::min<int64_t>(end - start, kCopyChunk));
+        const ssize_t got = ::pread(from, chunk.data(), want, static_cast<off_t>(start));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;  // shorter than it was: the rest stays zero
+        if (!write_all_at(to, std::span(chunk).first(static_cast<std::size_t>(got)), start)) return false;
+        start += got;
+    }
+    return true;
+}
+
+// The old bytes up to `length`; holes stay holes, so a sparse file is not
+// written out in full.
+bool copy_keeping_holes(int from, int to, int64_t length) {
+    int64_t at = 0;
+    while (at < length) {
+        off_t data = ::lseek(from, static_cast<off_t>(at), SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) return true;  // only a hole is left
+            return copy_range(from, to, at, length);  // no hole support: copy it all
+        }
+        if (data >= length) return true;
+        off_t hole = ::lseek(from, data, SEEK_HOLE);
+        if (hole < 0 || hole > length) hole = static_cast<off_t>(length);
+        if (!copy_range(from, to, data, hole)) return false;
+        at = hole;
+    }
+    return true;
+}
+
+// The file as it will be: the old bytes (unless it was opened fresh), then
+// every write in the order it was made.
+bool fill_new_file(const OpenFile& file, int fd) {
+    if (::ftruncate(fd, static_cast<off_t>(file.length)) != 0) return false;
+    if (file.file.get() >= 0 && !copy_keeping_holes(file.file.get(), fd, file.base_length)) return false;
+    for (const Written& w : file.written) {
+        if (!write_all_at(fd, w.bytes, w.offset)) return false;
+    }
+    return true;
+}
+
 void commit(int number, bool report_failure) {
     auto it = state().files.find(number);
     if (it == state().files.end()) return;
     OpenFile file = std::move(it->second);
     state().files.erase(it);
-    if (!file.modified) return;
-    const auto failure = replace_file(file.host_name, file.bytes);
-    // A file that did not exist before its open is not left behind empty.
-    if (failure && file.created) ::unlink(file.host_name.c_str());
-    if (failure && report_failure) fatal_error(*failure);
+    if (!file.modified) {
+        // A new name closed with nothing written: an empty file for DOS,
+        // made on disk only if the run ends with it still there.
+        if (file.created) state().empty_files[file.dos_name] = file.host_name;
+        return;
+    }
+    const auto failure = replace_file(file.host_name, [&](int fd) { return fill_new_file(file, fd); });
+    if (!failure) {
+        file_written(file.dos_name);
+        return;
+    }
+    if (report_failure) fatal_error(*failure);
+}
+
+// The run's empty files reach the disk as it ends, as DOS had made them.
+void make_empty_files() {
+    const auto pending = std::move(state().empty_files);
+    state().empty_files.clear();
+    for (const auto& [dos_name, host_name] : pending) {
+        if (choose_host_entry(host_name).kind == EntryKind::Missing) replace_file(host_name, std::span<const std::byte>{});
+    }
 }
 
 }  // namespace
 
+void Descriptor::reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+DosFile resolve_dos_file(std::string_view name) {
+    Machine& m = state();
+    DosFile file;
+    file.dos_name = dos_upper(name);
+    if (auto it = m.empty_files.find(file.dos_name); it != m.empty_files.end()) {
+        file.kind = DosFile::Kind::Empty;
+        file.entry.name = it->second;
+        return file;
+    }
+    // After a delete only the deleted spelling can bring the name back.
+    const auto deleted = m.deleted.find(file.dos_name);
+    file.entry = deleted != m.deleted.end() ? classify_entry(deleted->second) : choose_host_entry(name);
+    switch (file.entry.kind) {
+        case EntryKind::Plain: file.kind = DosFile::Kind::Plain; break;
+        case EntryKind::NotAFile: file.kind = DosFile::Kind::NotAFile; break;
+        case EntryKind::Missing: file.kind = DosFile::Kind::Missing; break;
+    }
+    return file;
+}
+
+void file_written(const std::string& dos_name) {
+    state().empty_files.erase(dos_name);
+    state().deleted.erase(dos_name);
+}
+
+void file_deleted(const std::string& dos_name, const std::string& host_name) {
+    state().empty_files.erase(dos_name);
+    state().deleted[dos_name] = host_name;
+}
+
+Descriptor open_for_reading(const HostEntry& entry) {
+    // Without blocking, whatever the name has become since it was resolved;
+    // without following a link that was not one a moment ago.
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (entry.through_link ? 0 : O_NOFOLLOW);
+    Descriptor fd(::open(entry.name.c_str(), flags));
+    if (fd.get() < 0) fatal_error(Error::PathFileAccess);
+    struct stat info {};
+    // The descriptor, not the name: what was opened is what is checked.
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != entry.info.st_dev ||
+        info.st_ino != entry.info.st_ino) {
+        fatal_error(Error::PathFileAccess);
+    }
+    if (info.st_size >= kTooLongForDos) fatal_error(Error::PathFileAccess);
+    const int status = ::fcntl(fd.get(), F_GETFL);
+    if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) fatal_error(Error::PathFileAccess);
+    return fd;
+}
+
+int64_t file_size(const Descriptor& fd) {
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) fatal_error(Error::PathFileAccess);
+    return info.st_size;
+}
+
 void close_all_files_quietly() {
     while (!state().files.empty()) commit(state().files.begin()->first, false);
+    make_empty_files();
 }
 
 }  // namespace machine
@@ -90,27 +184,30 @@ void open_file(std::string_view name, FileMode mode, int number, int record_leng
         fatal_error(Error::IllegalFunctionCall);
     }
     if (!machine::is_valid_dos_name(name)) fatal_error(Error::PathFileAccess);
-    const auto found = machine::resolve_dos_name(name);
+    using Kind = machine::DosFile::Kind;
+    const machine::DosFile found = machine::resolve_dos_file(name);
     machine::OpenFile file;
+    file.dos_name = found.dos_name;
+    file.host_name = found.entry.name;
     file.mode = mode;
     file.record_length = record_length;
-    if (!found) {
-        if (mode == FileMode::Input) fatal_error(Error::FileNotFound);
-        file.host_name = machine::create_empty(name);
-        file.created = true;
-    } else if (mode == FileMode::Output) {
-        // The old bytes stay on disk until the fresh ones replace them at close.
-        if (machine::is_read_only(*found)) fatal_error(Error::PathFileAccess);
-        file.host_name = *found;
-    } else {
-        file.host_name = *found;
-        auto bytes = machine::read_whole_file(file.host_name);
-        // Byte and record access open for writing too, which a read-only file refuses.
-        if (!bytes || (mode != FileMode::Input && machine::is_read_only(file.host_name))) {
-            fatal_error(Error::PathFileAccess);
-        }
-        file.bytes = std::move(*bytes);
+    switch (found.kind) {
+        case Kind::NotAFile: fatal_error(Error::PathFileAccess);
+        case Kind::Missing:
+            if (mode == FileMode::Input) fatal_error(Error::FileNotFound);
+            file.created = true;  // the name appears at the close, whole
+            break;
+        case Kind::Empty: file.created = true; break;
+        case Kind::Plain:
+            // Byte and record access open for writing too, which a read-only
+            // file refuses; a fresh file is checked again when it replaces it.
+            if (mode != FileMode::Input && machine::is_read_only(found.entry)) fatal_error(Error::PathFileAccess);
+            if (mode == FileMode::Output) break;  // the old bytes stay on disk until the fresh ones replace them
+            file.file = machine::open_for_reading(found.entry);
+            file.base_length = machine::file_size(file.file);
+            break;
     }
+    file.length = file.base_length;
     file.modified = mode == FileMode::Output;  // closing it writes the fresh file, even an empty one
     state().files[number] = std::move(file);
 }
@@ -120,18 +217,37 @@ void write_at(int number, int32_t position, std::span<const std::byte> bytes) {
     if (file.mode == FileMode::Input) fatal_error(Error::BadFileMode);
     const int64_t offset = machine::offset_of(file, position);
     const int64_t end = offset + static_cast<int64_t>(bytes.size());
-    if (end > machine::kLargestFile) fatal_error(Error::DiskFull);
-    if (end > static_cast<int64_t>(file.bytes.size())) file.bytes.resize(static_cast<std::size_t>(end));
-    std::copy(bytes.begin(), bytes.end(), file.bytes.begin() + offset);
+    const int64_t kept = file.written_bytes + static_cast<int64_t>(bytes.size());
+    if (end >= machine::kTooLongForDos || kept > machine::kMostWritten) fatal_error(Error::DiskFull);
+    file.written.push_back({offset, std::vector<std::byte>(bytes.begin(), bytes.end())});
+    file.written_bytes = kept;
+    file.length = std::max(file.length, end);
     file.modified = true;
 }
 
 void read_at(int number, int32_t position, std::span<std::byte> bytes) {
     const machine::OpenFile& file = machine::open_file_number(number);
     const int64_t offset = machine::offset_of(file, position);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const int64_t at = offset + static_cast<int64_t>(i);
-        bytes[i] = at < static_cast<int64_t>(file.bytes.size()) ? file.bytes[static_cast<std::size_t>(at)] : std::byte{0};
+    std::fill(bytes.begin(), bytes.end(), std::byte{0});  // past the end reads zeros
+    if (file.file.get() >= 0 && offset < file.base_length) {
+        const auto want = static_cast<std::size_t>(std::min<int64_t>(file.base_length - offset, bytes.size()));
+        std::size_t done = 0;
+        while (done < want) {
+            const ssize_t got = ::pread(file.file.get(), bytes.data() + done, want - done,
+                                        static_cast<off_t>(offset + static_cast<int64_t>(done)));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) fatal_error(Error::PathFileAccess);
+            if (got == 0) break;
+            done += static_cast<std::size_t>(got);
+        }
+    }
+    const int64_t end = offset + static_cast<int64_t>(bytes.size());
+    for (const machine::Written& w : file.written) {
+        const int64_t from = std::max(offset, w.offset);
+        const int64_t to = std::min(end, w.offset + static_cast<int64_t>(w.bytes.size()));
+        for (int64_t at = from; at < to; ++at) {
+            bytes[static_cast<std::size_t>(at - offset)] = w.bytes[static_cast<std::size_t>(at - w.offset)];
+        }
     }
 }
 
@@ -158,13 +274,15 @@ std::string read_text_at(int number, int32_t position, std::size_t length) {
 }
 
 int32_t length_of_file(int number) {
-    return static_cast<int32_t>(machine::open_file_number(number).bytes.size());
+    // Below kTooLongForDos by the open's check and the writes' limit.
+    return static_cast<int32_t>(machine::open_file_number(number).length);
 }
 
 void close_file(int number) { machine::commit(number, true); }
 
 void close_all_files() {
     while (!state().files.empty()) machine::commit(state().files.begin()->first, true);
+    machine::make_empty_files();
 }
 
 }  // namespace pc

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <map>
 
 #include "platform/machine/dos_names.h"
 #include "platform/machine/machine_state.h"
@@ -34,47 +37,99 @@ void put16(FindArea& area, int at, uint32_t value) {
 
 uint32_t get16(const FindArea& area, int at) { return area.bytes[at] | (area.bytes[at + 1] << 8); }
 
-// A directory entry DOS could see under this search attribute.
-bool findable(const std::string& entry, const struct stat& info, uint8_t attributes) {
-    if (entry.empty() || entry[0] == '.' || !is_valid_dos_name(entry)) return false;
-    if (S_ISREG(info.st_mode)) return true;
-    return (attributes & kDirectoryAttribute) && S_ISDIR(info.st_mode);
+// One match of a walk: the DOS name's chosen host file, or an empty file
+// this run made that is not on disk yet.
+struct Match {
+    std::string dos_name;
+    std::string host_name;
+    bool on_disk = true;
+};
+
+// What DOS's 32-bit size field shows: a file too long for it shows the
+// largest size, never a short one.
+uint32_t dos_size(off_t size) {
+    return size > static_cast<off_t>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(size);
 }
 
-void fill_match(FindArea& area, const std::string& entry, const struct stat& info) {
-    area.bytes[kFoundAttributeAt] = S_ISDIR(info.st_mode) ? kDirectoryAttribute : kArchiveAttribute;
+void fill_match(FindArea& area, const std::string& dos_name, const struct stat& info, bool directory) {
+    area.bytes[kFoundAttributeAt] = directory ? kDirectoryAttribute : kArchiveAttribute;
     struct tm local {};
     ::localtime_r(&info.st_mtime, &local);
     put16(area, kTimeAt, (local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
     put16(area, kDateAt, (std::max(local.tm_year - 80, 0) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-    const auto size = static_cast<uint32_t>(info.st_size);
+    const uint32_t size = dos_size(info.st_size);
     for (int i = 0; i < 4; ++i) area.bytes[kSizeAt + i] = static_cast<uint8_t>(size >> (8 * i));
     std::fill(area.bytes.begin() + kNameAt, area.bytes.end(), uint8_t{0});
-    const std::string name = dos_upper(entry);
-    std::copy(name.begin(), name.end(), area.bytes.begin() + kNameAt);
+    std::copy(dos_name.begin(), dos_name.end(), area.bytes.begin() + kNameAt);
 }
 
-// Continues the area's walk: the next findable entry that matches, filled in.
-// Gives its host name, or nothing when the walk is over.
-std::optional<std::string> walk_on(FindArea& area) {
+// The folder as DOS sees it: per DOS name the one host entry the naming rule
+// chooses (see choose_host_entry), in the directory's own order.
+struct DosFolder {
+    std::vector<std::string> entries;
+    std::map<std::string, HostEntry> chosen;  // DOS name -> its entry
+};
+
+DosFolder read_folder() {
+    DosFolder folder;
+    folder.entries = directory_entries();
+    for (const std::string& entry : folder.entries) {
+        if (entry.empty() || entry[0] == '.' || !is_valid_dos_name(entry)) continue;
+        HostEntry candidate = classify_entry(entry);
+        auto [it, fresh] = folder.chosen.try_emplace(dos_upper(entry), candidate);
+        if (!fresh && preferred(candidate, it->second)) it->second = std::move(candidate);
+    }
+    return folder;
+}
+
+// Whether a walk under this search attribute shows the entry: plain files,
+// and folders when asked for.
+bool findable(const HostEntry& entry, uint8_t attributes) {
+    if (entry.kind == EntryKind::Plain) return true;
+    return (attributes & kDirectoryAttribute) && entry.kind == EntryKind::NotAFile && S_ISDIR(entry.info.st_mode);
+}
+
+// Continues the area's walk: the next findable DOS name that matches,
+// filled in; nothing when the walk is over. The run's own empty files come
+// after the directory's entries.
+std::optional<Match> walk_on(FindArea& area) {
     Fcb pattern;
     std::memcpy(pattern.data(), area.bytes.data() + kPatternAt, pattern.size());
     const uint8_t attributes = area.bytes[kAttributeAt];
-    const std::vector<std::string> entries = directory_entries();
-    for (std::size_t i = get16(area, kNextEntryAt); i < entries.size() && i < 0xFFFF; ++i) {
-        struct stat info {};
-        const std::string& entry = entries[i];
-        if (::stat(entry.c_str(), &info) != 0 || !findable(entry, info, attributes)) continue;
-        if (!fcb_matches(pattern, to_fcb(entry))) continue;
+    const DosFolder folder = read_folder();
+    const Machine& m = state();
+    std::size_t i = get16(area, kNextEntryAt);
+    for (; i < folder.entries.size() && i < 0xFFFF; ++i) {
+        const std::string& entry = folder.entries[i];
+        if (entry.empty() || entry[0] == '.' || !is_valid_dos_name(entry)) continue;
+        const std::string dos_name = dos_upper(entry);
+        if (m.empty_files.count(dos_name)) continue;
+        // After a delete only the deleted spelling can bring the name back.
+        const auto deleted = m.deleted.find(dos_name);
+        const HostEntry chosen =
+            deleted == m.deleted.end() ? folder.chosen.at(dos_name) : classify_entry(deleted->second);
+        if (chosen.name != entry || !findable(chosen, attributes)) continue;
+        if (!fcb_matches(pattern, to_fcb(dos_name))) continue;
         put16(area, kNextEntryAt, static_cast<uint32_t>(i + 1));
-        fill_match(area, entry, info);
-        return entry;
+        fill_match(area, dos_name, chosen.info, !S_ISREG(chosen.info.st_mode));
+        return Match{dos_name, entry, true};
+    }
+    std::size_t k = std::max(i, folder.entries.size()) - folder.entries.size();
+    auto it = m.empty_files.begin();
+    std::advance(it, std::min(k, m.empty_files.size()));
+    for (; it != m.empty_files.end() && i < 0xFFFF; ++it, ++k) {
+        if (!fcb_matches(pattern, to_fcb(it->first))) continue;
+        put16(area, kNextEntryAt, static_cast<uint32_t>(folder.entries.size() + k + 1));
+        struct stat now {};
+        now.st_mtime = ::time(nullptr);
+        fill_match(area, it->first, now, false);
+        return Match{it->first, it->second, false};
     }
     put16(area, kNextEntryAt, 0xFFFF);
     return std::nullopt;
 }
 
-std::optional<std::string> start_walk(FindArea& area, std::string_view pattern, int attributes) {
+std::optional<Match> start_walk(FindArea& area, std::string_view pattern, int attributes) {
     pattern = pattern.substr(0, pattern.find('\0'));
     area.bytes.fill(0);
     area.bytes[kDriveAt] = 3;  // C:
@@ -115,13 +170,18 @@ void delete_file(std::string_view pattern) {
     // Like DOS's own delete, this walk takes over the current work area.
     machine::Machine& m = state();
     m.find_area = &m.delete_area;
-    std::vector<std::string> matches;
-    for (auto entry = machine::start_walk(m.delete_area, pattern, 0); entry; entry = machine::walk_on(m.delete_area)) {
-        matches.push_back(*entry);
+    std::vector<machine::Match> matches;
+    for (auto match = machine::start_walk(m.delete_area, pattern, 0); match; match = machine::walk_on(m.delete_area)) {
+        matches.push_back(*match);
     }
     if (matches.empty()) fatal_error(Error::FileNotFound);
-    for (const std::string& entry : matches) {
-        if (machine::is_read_only(entry) || ::unlink(entry.c_str()) != 0) fatal_error(Error::PathFileAccess);
+    // Each DOS name's one file goes, the one the length test and every other
+    // call looked at; its case twins stay.
+    for (const machine::Match& match : matches) {
+        if (match.on_disk) {
+            if (const auto failure = machine::remove_file(match.host_name)) fatal_error(*failure);
+        }
+        machine::file_deleted(match.dos_name, match.host_name);
     }
 }
 

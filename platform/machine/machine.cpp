@@ -1,5 +1,6 @@
 // The machine as a whole: installing a host, the event log, and the three
 // ways a program ends (end program, run program, the fatal error report).
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,10 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/machine/dos_names.h"
 #include "platform/machine/machine_state.h"
+#include "shared/formats/temp_files.h"
 
 namespace pc {
 namespace machine {
@@ -40,6 +41,8 @@ void install_host(Host* host, const MachineOptions& options) {
     m.options = options;
     m.mouse.present = options.mouse_present;
     m.mode = VideoMode::Text80;
+    // What a killed run left of its saves goes at the next start here.
+    shared::formats::remove_stale_temporaries(".");
     machine::reset_text_screen(80, 7);
     seed_random(0);
     mouse_x = 0;
@@ -101,14 +104,14 @@ void end_program(int status) {
 namespace {
 
 // A program the host itself can start: an executable script or ELF file.
-bool is_host_executable(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return false;
-    std::ifstream in(path, std::ios::binary);
+bool is_host_executable(const machine::HostEntry& entry) {
+    if (entry.kind != machine::EntryKind::Plain) return false;
+    if ((entry.info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return false;
+    const int fd = ::open(entry.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
     char magic[4] = {};
-    in.read(magic, 4);
-    const auto got = in.gcount();
+    const ssize_t got = ::pread(fd, magic, sizeof magic, 0);
+    ::close(fd);
     if (got >= 2 && magic[0] == '#' && magic[1] == '!') return true;
     return got == 4 && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
 }
@@ -126,11 +129,11 @@ void restore_start_mode() {
 void run_program(std::string_view name) {
     log_event("run " + std::string(name));
     if (!machine::is_valid_dos_name(name)) fatal_error(Error::FileNotFound);
-    const auto found = machine::resolve_dos_name(name);
-    if (!found) fatal_error(Error::FileNotFound);
-    if (is_host_executable(*found)) {
+    const machine::DosFile found = machine::resolve_dos_file(name);
+    if (found.kind != machine::DosFile::Kind::Plain) fatal_error(Error::FileNotFound);
+    if (is_host_executable(found.entry)) {
         std::error_code ec;
-        std::string absolute = std::filesystem::absolute(*found, ec).string();
+        std::string absolute = std::filesystem::absolute(found.entry.name, ec).string();
         close_all_files();
         throw ProgramEnd{0, absolute};
     }

@@ -6,20 +6,54 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/machine/dos_names.h"
 #include "platform/pc.h"
 
 namespace pc::machine {
 
+// A host descriptor that closes itself.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    ~Descriptor() { reset(); }
+    int get() const { return fd_; }
+    void reset();
+
+private:
+    int fd_ = -1;
+};
+
+// Bytes written to an open file, kept until the close commits them.
+struct Written {
+    int64_t offset = 0;
+    std::vector<std::byte> bytes;
+};
+
 struct OpenFile {
+    std::string dos_name;   // upper case, the key of the run's own bookkeeping
     std::string host_name;  // the directory entry it reads and commits to
     FileMode mode = FileMode::Binary;
     int record_length = 128;
-    std::vector<std::byte> bytes;
+    Descriptor file;        // the file as it was at the open, read at positions; none for a new one
+    int64_t base_length = 0;  // its length then, as far as it is read
+    std::vector<Written> written;
+    int64_t written_bytes = 0;
+    int64_t length = 0;
     bool modified = false;
-    bool created = false;   // the open made it: a failed commit takes it away again
+    bool created = false;   // the name did not exist: only a commit makes it, whole
 };
 
 struct Mouse {
@@ -79,6 +113,14 @@ struct Machine {
     FindArea* find_area = nullptr;  // none set: DOS's default area
     FindArea default_area;
     FindArea delete_area;  // delete_file's own work area
+    // Files this run made empty and never wrote (an open of a missing name,
+    // closed with nothing written): DOS sees them, the disk does not, so a
+    // name never appears empty. DOS name -> host name to create.
+    std::map<std::string, std::string> empty_files;
+    // DOS names whose file this run deleted: a case twin the run never saw
+    // does not step into the place; only the deleted spelling, written
+    // again, brings the name back. DOS name -> the host name removed.
+    std::map<std::string, std::string> deleted;
 
     Mouse mouse;
     bool in_fatal = false;
@@ -93,6 +135,26 @@ void update_typematic();                    // repeats due by now enter the buff
 void look(Look what);                       // on_look, then the repeats
 void push_key(KeyStroke key);               // a full buffer drops it with a beep
 void close_all_files_quietly();             // for the fatal error report
+// Every DOS name's host file, by the rule of choose_host_entry() and the
+// run's own empty and deleted files.
+struct DosFile {
+    enum class Kind { Plain, Empty, NotAFile, Missing };
+    Kind kind = Kind::Missing;
+    std::string dos_name;
+    HostEntry entry;  // Empty and Missing: entry.name is what a write creates
+};
+DosFile resolve_dos_file(std::string_view name);
+// A write of the DOS name reached the disk: it is an ordinary file again.
+void file_written(const std::string& dos_name);
+// The DOS name's file is gone; Missing until the run writes it again.
+void file_deleted(const std::string& dos_name, const std::string& host_name);
+// Opens a plain file for reading without ever blocking (a FIFO swapped in
+// meanwhile is refused), checks it is the file that was resolved and that a
+// DOS length can hold it. Ends with "Path/File access error" otherwise.
+Descriptor open_for_reading(const HostEntry& entry);
+// What DOS's 32-bit lengths can address: a file this long or longer is none
+// a DOS program can open.
+constexpr int64_t kTooLongForDos = 0x7FFFFFFF;
 void reset_text_screen(int columns, int colour);
 void set_mode(VideoMode mode);
 void load_startup_palette();                // the VGA's mode 13h colours

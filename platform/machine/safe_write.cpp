@@ -8,24 +8,35 @@
 #include <cstdlib>
 #include <vector>
 
+#include "shared/formats/temp_files.h"
+
 namespace pc::machine {
 
 namespace {
 
 Error error_of(int err) { return err == ENOSPC || err == EDQUOT ? Error::DiskFull : Error::PathFileAccess; }
 
-mode_t mode_for(const std::string& name) {
-    struct stat info {};
-    if (::stat(name.c_str(), &info) == 0) return info.st_mode & 07777;
+mode_t default_mode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
 }
 
-bool write_all(int fd, std::span<const std::byte> bytes) {
+// The rename itself reaches the disk; a failure here changes nothing.
+void sync_directory() {
+    const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    ::fsync(dir);
+    ::close(dir);
+}
+
+}  // namespace
+
+bool write_all_at(int fd, std::span<const std::byte> bytes, int64_t offset) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset + static_cast<int64_t>(done)));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = ENOSPC;
@@ -36,45 +47,42 @@ bool write_all(int fd, std::span<const std::byte> bytes) {
     return true;
 }
 
-// The rename itself reaches the disk; a failure here changes nothing.
-void sync_directory() {
-    const int dir = ::open(".", O_RDONLY | O_DIRECTORY);
-    if (dir < 0) return;
-    ::fsync(dir);
-    ::close(dir);
+bool is_read_only(const HostEntry& entry) {
+    if (entry.kind != EntryKind::Plain) return false;
+    return (entry.info.st_mode & 0222) == 0 || ::access(entry.name.c_str(), W_OK) != 0;
 }
 
-}  // namespace
-
-bool is_read_only(const std::string& name) {
-    struct stat info {};
-    if (::stat(name.c_str(), &info) != 0) return false;
-    return (info.st_mode & 0222) == 0 || ::access(name.c_str(), W_OK) != 0;
-}
-
-std::optional<Error> replace_file(const std::string& name, std::span<const std::byte> bytes) {
-    if (is_read_only(name)) return Error::PathFileAccess;
-    // Hidden (a leading dot) so a find in progress never sees it.
-    std::string temp_name = "." + name + ".XXXXXX";
-    std::vector<char> temp(temp_name.begin(), temp_name.end());
-    temp.push_back('\0');
-    const int fd = ::mkstemp(temp.data());
+std::optional<Error> replace_file(const std::string& name, const FillFile& fill) {
+    const HostEntry old = classify_entry(name);
+    if (old.kind == EntryKind::NotAFile || is_read_only(old)) return Error::PathFileAccess;
+    const mode_t mode = old.kind == EntryKind::Plain ? (old.info.st_mode & 07777) : default_mode();
+    std::string temp = shared::formats::temporary_template(name);
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return error_of(errno);
-    bool ok = write_all(fd, bytes) && ::fchmod(fd, mode_for(name)) == 0 && ::fsync(fd) == 0;
+    bool ok = fill(fd) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     int err = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         err = errno;
     }
-    if (ok && ::rename(temp.data(), name.c_str()) != 0) {
+    if (ok && ::rename(temp.c_str(), name.c_str()) != 0) {
         ok = false;
         err = errno;
     }
     if (!ok) {
-        ::unlink(temp.data());
+        ::unlink(temp.c_str());
         return error_of(err);
     }
     sync_directory();
+    return std::nullopt;
+}
+
+std::optional<Error> replace_file(const std::string& name, std::span<const std::byte> bytes) {
+    return replace_file(name, [bytes](int fd) { return write_all_at(fd, bytes, 0); });
+}
+
+std::optional<Error> remove_file(const std::string& name) {
+    if (is_read_only(classify_entry(name)) || ::unlink(name.c_str()) != 0) return Error::PathFileAccess;
     return std::nullopt;
 }
 

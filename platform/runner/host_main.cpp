@@ -50,7 +50,7 @@ std::optional<RunSetup> prepare(int argc, char** argv, const Program& program) {
         return std::nullopt;
     }
     if (const std::optional<std::string>& path = setup.options.log_path) {
-        setup.log.reset(std::fopen(path->c_str(), "w"));
+        setup.log.reset(std::fopen(path->c_str(), "we"));
         if (!setup.log) {
             std::fprintf(stderr, "%s: cannot open the log \"%s\": %s\n", program.name, path->c_str(),
                          std::strerror(errno));

@@ -1,9 +1,14 @@
 // Reading script files: one step per line, "click" and "text" expanded into
 // the steps they stand for.
+#include <stdio.h>
+#include <sys/types.h>
+
 #include <cerrno>
 #include <charconv>
-#include <cstring>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/runner/script_keys.h"
 #include "platform/script.h"
@@ -14,7 +19,7 @@ namespace {
 constexpr int kMaxX = 320;
 constexpr int kMaxY = 352;
 constexpr int kMaxMs = 24 * 60 * 60 * 1000;  // a day of program time
-constexpr double kClickMs = 100;
+constexpr uint32_t kClickMs = 100;
 
 std::string quoted(std::string_view word) {
     return "\"" + std::string(word) + "\"";
@@ -39,7 +44,7 @@ std::vector<std::string_view> split_words(std::string_view line) {
 // One line being read: its words and the steps it gives.
 class LineReader {
 public:
-    LineReader(int line, std::string_view text, std::vector<ScriptStep>& out)
+    LineReader(int line, std::string_view text, ScriptSteps& out)
         : line_(line), text_(text), words_(split_words(text)), out_(out) {}
 
     void read();
@@ -53,10 +58,13 @@ private:
     KeyStroke key(std::string_view name) const;
     int button(std::size_t word) const;
 
-    ScriptStep& add(ScriptStep::Kind kind);
-    void add_key(KeyStroke key) { add(ScriptStep::Kind::Key).key = key; }
+    ScriptStep step(ScriptStep::Kind kind) const;
+    void add_key(KeyStroke key) {
+        ScriptStep s = step(ScriptStep::Kind::Key);
+        s.key = key;
+        out_.push_back(s);
+    }
     void add_move(std::size_t x_word);
-    void add_wait(double ms) { add(ScriptStep::Kind::Wait).ms = ms; }
 
     void read_key();
     void read_text();
@@ -71,7 +79,7 @@ private:
     int line_;
     std::string_view text_;
     std::vector<std::string_view> words_;
-    std::vector<ScriptStep>& out_;
+    ScriptSteps& out_;
 };
 
 void LineReader::read() {
@@ -126,19 +134,18 @@ int LineReader::button(std::size_t word) const {
     fail("unknown mouse button " + quoted(words_[word]) + " (left or right)");
 }
 
-ScriptStep& LineReader::add(ScriptStep::Kind kind) {
-    ScriptStep& step = out_.emplace_back();
-    step.kind = kind;
-    step.line = line_;
-    return step;
+ScriptStep LineReader::step(ScriptStep::Kind kind) const {
+    ScriptStep s;
+    s.kind = kind;
+    s.line = line_;
+    return s;
 }
 
 void LineReader::add_move(std::size_t x_word) {
-    const int x = number(x_word, 0, kMaxX, "X");
-    const int y = number(x_word + 1, 0, kMaxY, "Y");
-    ScriptStep& step = add(ScriptStep::Kind::Move);
-    step.x = x;
-    step.y = y;
+    ScriptStep s = step(ScriptStep::Kind::Move);
+    s.x = number(x_word, 0, kMaxX, "X");
+    s.y = number(x_word + 1, 0, kMaxY, "Y");
+    out_.push_back(s);
 }
 
 void LineReader::read_key() {
@@ -173,36 +180,41 @@ void LineReader::read_scan() {
 
 void LineReader::read_hold() {
     expect_words(3, 3);
-    const KeyStroke stroke = key(words_[1]);
-    ScriptStep& step = add(ScriptStep::Kind::Hold);
-    step.key = stroke;
-    step.ms = number(2, 0, kMaxMs, "MS");
+    ScriptStep s = step(ScriptStep::Kind::Hold);
+    s.key = key(words_[1]);
+    s.ms = number(2, 0, kMaxMs, "MS");
+    out_.push_back(s);
 }
 
 void LineReader::read_wait() {
     expect_words(2, 2);
-    add_wait(number(1, 0, kMaxMs, "MS"));
+    ScriptStep s = step(ScriptStep::Kind::Wait);
+    s.ms = number(1, 0, kMaxMs, "MS");
+    out_.push_back(s);
 }
 
 void LineReader::read_button(ScriptStep::Kind kind) {
     expect_words(2, 2);
-    add(kind).button = button(1);
+    ScriptStep s = step(kind);
+    s.button = button(1);
+    out_.push_back(s);
 }
 
 void LineReader::read_click() {
     expect_words(2, 4);
     if (words_.size() == 3) fail("\"click\": give both X and Y, or neither");
     const int pressed = button(1);
-    if (words_.size() == 4) add_move(2);
-    add(ScriptStep::Kind::Down).button = pressed;
-    add_wait(kClickMs);
-    add(ScriptStep::Kind::Up).button = pressed;
-    add_wait(kClickMs);
+    const bool move = words_.size() == 4;
+    const int x = move ? number(2, 0, kMaxX, "X") : 0;
+    const int y = move ? number(3, 0, kMaxY, "Y") : 0;
+    out_.push_click(pressed, move, x, y, line_);
 }
 
 void LineReader::read_file(ScriptStep::Kind kind) {
     expect_words(2, 2);
-    add(kind).file = std::string(words_[1]);
+    ScriptStep s = step(kind);
+    s.file = std::string(words_[1]);
+    out_.push_back(s);
 }
 
 bool is_blank_or_comment(std::string_view line) {
@@ -217,34 +229,205 @@ std::string ScriptError::what() const {
     return "script:" + std::to_string(line) + ": " + message;
 }
 
+namespace {
+
+// Reads one line of a script into its steps; `number` counts from 1.
+void read_line(std::string_view line, int number, Script& script) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (is_blank_or_comment(line)) return;
+    LineReader(number, line, script.steps).read();
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // some editors write one
+
+}  // namespace
+
 Script parse_script(std::string_view text) {
     Script script;
     int number = 0;
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark some editors write
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        ++number;
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        if (is_blank_or_comment(line)) continue;
-        LineReader(number, line, script.steps).read();
+        read_line(line, ++number, script);
     }
     return script;
 }
 
+// Line by line, so only the steps stay in memory, never the whole text.
 Script load_script(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
     if (!file) throw ScriptError{0, "cannot read " + quoted(path) + ": " + std::strerror(errno)};
-    std::string contents;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
+    Script script;
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
+    int number = 0;
+    try {
+        for (ssize_t got; (got = ::getline(&buffer, &capacity, file)) > 0;) {
+            std::string_view line(buffer, static_cast<std::size_t>(got));
+            if (line.ends_with('\n')) line.remove_suffix(1);
+            if (number == 0 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+            read_line(line, ++number, script);
+        }
+    } catch (...) {
+        std::free(buffer);
+        std::fclose(file);
+        throw;
+    }
+    std::free(buffer);
     const bool failed = std::ferror(file);
     const int error = errno;
     std::fclose(file);
     if (failed) throw ScriptError{0, "cannot read " + quoted(path) + ": " + std::strerror(error)};
-    return parse_script(contents);
+    return script;
+}
+
+// ------------------------------------------------------------ the steps ----
+
+namespace {
+
+// What a record holds; a Line record only sets the line number of the
+// records after it (when the step from the previous one does not fit).
+enum RecordKind : uint8_t { kKey, kHold, kWait, kMove, kDown, kUp, kDump, kShot, kClick, kLine };
+
+constexpr int kClickParts = 5;  // move, down, wait, up, wait
+
+uint32_t whole_ms(double ms) { return ms <= 0 ? 0 : static_cast<uint32_t>(std::lround(ms)); }
+
+uint32_t pack_point(int x, int y) {
+    return static_cast<uint32_t>(x & 0xFFFF) | (static_cast<uint32_t>(y & 0xFFFF) << 16);
+}
+
+}  // namespace
+
+ScriptSteps::Storage& ScriptSteps::own() {
+    if (!storage_) {
+        storage_ = std::make_shared<Storage>();
+    } else if (storage_.use_count() > 1) {
+        storage_ = std::make_shared<Storage>(*storage_);
+    }
+    return *storage_;
+}
+
+const std::deque<ScriptSteps::Record>& ScriptSteps::records() const {
+    static const std::deque<Record> none;
+    return storage_ ? storage_->records : none;
+}
+
+void ScriptSteps::add(Record record, int line, std::size_t steps) {
+    Storage& s = own();
+    const int delta = line - s.last_line;
+    if (delta < 0 || delta > 255) {
+        Record mark;
+        mark.kind = kLine;
+        mark.value = static_cast<uint32_t>(line);
+        s.records.push_back(mark);
+    } else {
+        record.line_step = static_cast<uint8_t>(delta);
+    }
+    s.records.push_back(record);
+    s.last_line = line;
+    s.count += steps;
+}
+
+void ScriptSteps::push_back(const ScriptStep& step) {
+    Record r;
+    using Kind = ScriptStep::Kind;
+    switch (step.kind) {
+        case Kind::Key: r.kind = kKey; break;
+        case Kind::Hold: r.kind = kHold; r.value = whole_ms(step.ms); break;
+        case Kind::Wait: r.kind = kWait; r.value = whole_ms(step.ms); break;
+        case Kind::Move: r.kind = kMove; r.value = pack_point(step.x, step.y); break;
+        case Kind::Down: r.kind = kDown; break;
+        case Kind::Up: r.kind = kUp; break;
+        case Kind::Dump:
+        case Kind::Shot:
+            r.kind = step.kind == Kind::Dump ? kDump : kShot;
+            r.value = static_cast<uint32_t>(own().files.size());
+            own().files.push_back(step.file);
+            break;
+    }
+    r.a = step.kind == Kind::Down || step.kind == Kind::Up ? static_cast<uint8_t>(step.button) : step.key.ascii;
+    r.b = step.key.scan;
+    add(r, step.line, 1);
+}
+
+void ScriptSteps::push_click(int button, bool move, int x, int y, int line) {
+    Record r;
+    r.kind = kClick;
+    r.value = pack_point(x, y);
+    r.a = static_cast<uint8_t>(button);
+    r.b = move ? 1 : 0;
+    add(r, line, move ? kClickParts : kClickParts - 1);
+}
+
+ScriptSteps::const_iterator::const_iterator(const ScriptSteps* steps, std::size_t record)
+    : steps_(steps), record_(record) {
+    settle();
+}
+
+// Arriving at a record: its line, and its first step (a click without a
+// point has no move, so it starts at the down).
+void ScriptSteps::const_iterator::settle() {
+    part_ = 0;
+    while (record_ < steps_->records().size()) {
+        const Record& r = steps_->records()[record_];
+        if (r.kind != kLine) {
+            line_ += r.line_step;
+            if (r.kind == kClick && r.b == 0) part_ = 1;
+            return;
+        }
+        line_ = static_cast<int>(r.value);
+        ++record_;
+    }
+}
+
+ScriptSteps::const_iterator& ScriptSteps::const_iterator::operator++() {
+    const Record& r = steps_->records()[record_];
+    if (r.kind == kClick && part_ < kClickParts - 1) {
+        ++part_;
+        return *this;
+    }
+    ++record_;
+    settle();
+    return *this;
+}
+
+ScriptStep ScriptSteps::const_iterator::operator*() const {
+    const Record& r = steps_->records()[record_];
+    ScriptStep step;
+    step.line = line_;
+    using Kind = ScriptStep::Kind;
+    const int x = static_cast<int>(r.value & 0xFFFF), y = static_cast<int>(r.value >> 16);
+    switch (r.kind) {
+        case kKey: step.kind = Kind::Key; step.key = {r.a, r.b}; break;
+        case kHold: step.kind = Kind::Hold; step.key = {r.a, r.b}; step.ms = r.value; break;
+        case kWait: step.kind = Kind::Wait; step.ms = r.value; break;
+        case kMove: step.kind = Kind::Move; step.x = x; step.y = y; break;
+        case kDown: step.kind = Kind::Down; step.button = r.a; break;
+        case kUp: step.kind = Kind::Up; step.button = r.a; break;
+        case kDump:
+        case kShot:
+            step.kind = r.kind == kDump ? Kind::Dump : Kind::Shot;
+            step.file = steps_->storage_->files[r.value];
+            break;
+        case kClick:
+            switch (part_) {
+                case 0: step.kind = Kind::Move; step.x = x; step.y = y; break;
+                case 1: step.kind = Kind::Down; step.button = r.a; break;
+                case 3: step.kind = Kind::Up; step.button = r.a; break;
+                default: step.kind = Kind::Wait; step.ms = kClickMs; break;
+            }
+            break;
+    }
+    return step;
+}
+
+ScriptStep ScriptSteps::operator[](std::size_t index) const {
+    auto it = begin();
+    for (std::size_t i = 0; i < index; ++i) ++it;
+    return *it;
 }
 
 }  // namespace pc

@@ -23,10 +23,13 @@ void take_picture(const ScriptStep& step) {
 
 }  // namespace
 
-ScriptPlayer::ScriptPlayer(Script script) : script_(std::move(script)) {}
+ScriptPlayer::ScriptPlayer(Script script) : script_(std::move(script)), next_(script_.steps.begin()) {
+    finished_ = next_ == script_.steps.end();
+    if (!finished_) step_ = *next_;
+}
 
 bool ScriptPlayer::finished() const {
-    return index_ >= script_.steps.size();
+    return finished_;
 }
 
 int ScriptPlayer::current_line() const {
@@ -40,7 +43,9 @@ void ScriptPlayer::on_look(Look what, double now_ms) {
             start_step(now_ms);
         }
         if (!advance(what, now_ms)) return;
-        ++index_;
+        ++next_;
+        finished_ = next_ == script_.steps.end();
+        if (!finished_) step_ = *next_;
         started_ = false;
         ready_since_ = now_ms;
     }

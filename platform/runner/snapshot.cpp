@@ -2,6 +2,7 @@
 // at all: into a temporary file beside it, flushed, then renamed over it.
 #include "platform/snapshot.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +29,7 @@ void give_usual_permissions(int fd) {
 
 bool write_file_whole(const std::string& path, const std::function<bool(std::FILE*)>& write) {
     std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
     give_usual_permissions(fd);
     std::FILE* file = fdopen(fd, "wb");

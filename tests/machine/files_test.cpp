@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -63,7 +65,7 @@ TEST_F(FilesTest, OutputStartsAFreshFileThatReplacesTheOldOneAtClose) {
 
 TEST_F(FilesTest, ByteAccessCreatesAMissingFileAndCommitsAtClose) {
     open_file("New.Dat", FileMode::Binary, 1);
-    EXPECT_TRUE(fs::exists("New.Dat")) << "created at open";
+    EXPECT_FALSE(fs::exists("New.Dat")) << "a new name appears only with its whole content";
     EXPECT_EQ(length_of_file(1), 0);
     write_int16_at(1, 1, -2);
     write_text_at(1, 5, "ab");
@@ -132,6 +134,17 @@ TEST_F(FilesTest, ValidNamesOpen) {
         open_file(name, FileMode::Binary, 1);
         close_file(1);
     }
+    // Empty files for DOS at once; on the disk when the run ends with them.
+    EXPECT_TRUE(directory().empty()) << "no name appears empty while the run may still write it";
+    FindArea area;
+    set_find_area(area);
+    int found = 0;
+    for (bool more = find_first("*.*"); more; more = find_next()) {
+        ++found;
+        EXPECT_EQ(area.size(), 0u) << area.name();
+    }
+    EXPECT_EQ(found, 7);
+    close_all_files();
     EXPECT_EQ(directory().size(), 7u);
     EXPECT_TRUE(directory().count("x"));
 }
@@ -286,6 +299,182 @@ TEST(Find, DeleteOfAFileThatCannotBeRemovedFails) {
     EXPECT_EQ(fatal_error_of(machine, [] { delete_file("STUCK.SEN"); }), "Path/File access error");
     ::chmod(".", 0700);
     EXPECT_TRUE(fs::exists("stuck.sen"));
+}
+
+}  // namespace
+}  // namespace pc
+
+namespace pc {
+namespace {
+
+using testing::FakeMachine;
+using testing::fatal_error_of;
+using testing::ScratchDir;
+
+std::vector<std::pair<std::string, uint32_t>> listing(const std::string& pattern) {
+    FindArea area;
+    set_find_area(area);
+    std::vector<std::pair<std::string, uint32_t>> found;
+    for (bool more = find_first(pattern); more; more = find_next()) found.emplace_back(area.name(), area.size());
+    return found;
+}
+
+// Case twins: every call means the same one, whatever case the program
+// gives and whatever order the directory keeps.
+TEST(DosNames, CaseTwinsAreOneFileForEveryCall) {
+    ScratchDir dir;
+    FakeMachine machine;
+    write_host_file("a.sen", "lower twin");
+    write_host_file("A.SEN", "UPPER");
+    write_host_file("b.Sen", "bb");
+    write_host_file("B.sen", "b");
+    using Listed = std::vector<std::pair<std::string, uint32_t>>;
+    Listed found = listing("*.SEN");
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (Listed{{"A.SEN", 5}, {"B.SEN", 1}})) << "each DOS name once, with its file's size";
+    for (const char* spelling : {"a.sen", "A.SEN", "a.SEN"}) {
+        open_file(spelling, FileMode::Input, 1);
+        EXPECT_EQ(length_of_file(1), 5) << spelling;
+        EXPECT_EQ(read_text_at(1, 1, 5), "UPPER") << spelling;
+        close_file(1);
+    }
+    open_file("b.sen", FileMode::Input, 1);
+    EXPECT_EQ(read_text_at(1, 1, 2), std::string("b\0", 2)) << "B.sen sorts before b.Sen";
+    close_file(1);
+
+    delete_file("a.sen");
+    EXPECT_FALSE(fs::exists("A.SEN"));
+    EXPECT_EQ(host_file("a.sen"), "lower twin") << "the twin is never deleted with it";
+    EXPECT_EQ(fatal_error_of(machine, [] { open_file("A.SEN", FileMode::Input, 1); }), "File not found")
+        << "a twin the run never saw does not step into the deleted file's place";
+    EXPECT_TRUE(listing("A.*").empty());
+    open_file("a.sen", FileMode::Output, 1);
+    write_text_at(1, 1, "new");
+    close_file(1);
+    EXPECT_EQ(host_file("A.SEN"), "new") << "written again under the name that was deleted";
+    EXPECT_EQ(host_file("a.sen"), "lower twin");
+}
+
+TEST(DosNames, APlainFileWinsOverAFolderOrAFifoOfTheSameName) {
+    ScratchDir dir;
+    FakeMachine machine;
+    fs::create_directory("DREVIN.FNT");
+    write_host_file("drevin.fnt", std::string("\xfd\0\0\0\0\1\0z", 8));
+    ASSERT_EQ(::mkfifo("F.SEN", 0644), 0);
+    write_host_file("f.sen", "plain");
+    std::byte into[1]{};
+    load_image_file("DREVIN.FNT", into);
+    EXPECT_EQ(into[0], std::byte{'z'});
+    open_file("F.SEN", FileMode::Binary, 1);
+    EXPECT_EQ(read_text_at(1, 1, 5), "plain");
+    close_file(1);
+}
+
+TEST(DosNames, WhatIsNoPlainFileIsRefusedWithoutBlocking) {
+    ScratchDir dir;
+    FakeMachine machine;
+    ASSERT_EQ(::mkfifo("FIFO.PAL", 0644), 0);
+    fs::create_symlink("/dev/zero", "ZERO.PAL");
+    fs::create_directory("DIR.PAL");
+    for (const char* name : {"FIFO.PAL", "ZERO.PAL", "DIR.PAL"}) {
+        for (FileMode mode : {FileMode::Input, FileMode::Binary, FileMode::Output}) {
+            EXPECT_EQ(fatal_error_of(machine, [&] { open_file(name, mode, 1); }), "Path/File access error") << name;
+        }
+        std::byte into[4]{};
+        EXPECT_EQ(fatal_error_of(machine, [&] { load_image_file(name, into); }), "Path/File access error") << name;
+        EXPECT_EQ(fatal_error_of(machine, [&] { save_image_file(name, into); }), "Path/File access error") << name;
+    }
+    EXPECT_TRUE(listing("*.PAL").empty());
+    EXPECT_TRUE(fs::is_fifo("FIFO.PAL"));
+    EXPECT_TRUE(fs::is_symlink("ZERO.PAL"));
+}
+
+TEST(DosNames, ALinkIsReadOnlyInsideTheFolder) {
+    ScratchDir dir;
+    FakeMachine machine;
+    const fs::path outside = fs::current_path().parent_path() / ("outside-" + std::to_string(::getpid()));
+    write_host_file(outside.string(), std::string(100, 'o'));
+    fs::create_symlink(outside, "OUT.DAT");
+    write_host_file("real.dat", "inside");
+    fs::create_symlink("real.dat", "IN.DAT");
+    EXPECT_EQ(fatal_error_of(machine, [] { open_file("OUT.DAT", FileMode::Input, 1); }), "File not found");
+    open_file("in.dat", FileMode::Input, 1);
+    EXPECT_EQ(read_text_at(1, 1, 6), "inside");
+    close_file(1);
+    // A record written onto the outside link: a plain file of the record alone.
+    open_file("OUT.DAT", FileMode::Random, 1, 4);
+    EXPECT_EQ(length_of_file(1), 0);
+    write_text_at(1, 1, "rec!");
+    close_file(1);
+    EXPECT_FALSE(fs::is_symlink("OUT.DAT"));
+    EXPECT_EQ(host_file("OUT.DAT"), "rec!");
+    EXPECT_EQ(host_file(outside.string()), std::string(100, 'o'));
+    fs::remove(outside);
+}
+
+TEST(LongFiles, OnlyTheBytesAskedForAreReadAndHolesStayHoles) {
+    ScratchDir dir;
+    FakeMachine machine;
+    constexpr off_t kGiB = 1024L * 1024 * 1024;
+    write_host_file("BIG.SEN", "head");
+    ASSERT_EQ(::truncate("BIG.SEN", kGiB), 0);
+    open_file("big.sen", FileMode::Binary, 1);
+    EXPECT_EQ(length_of_file(1), kGiB);
+    EXPECT_EQ(read_text_at(1, 1, 6), std::string("head\0\0", 6));
+    write_text_at(1, 3, "ld");
+    close_file(1);
+    struct stat info {};
+    ASSERT_EQ(::stat("BIG.SEN", &info), 0);
+    EXPECT_EQ(info.st_size, kGiB) << "every byte kept";
+    EXPECT_LT(info.st_blocks * 512, 64L * 1024 * 1024) << "the holes were not written out";
+    open_file("BIG.SEN", FileMode::Input, 1);
+    EXPECT_EQ(read_text_at(1, 1, 4), "held");
+    close_file(1);
+
+    // Too long for DOS's lengths: refused, never taken for short or empty.
+    ASSERT_EQ(::truncate("BIG.SEN", 4 * kGiB), 0);
+    EXPECT_EQ(fatal_error_of(machine, [] { open_file("BIG.SEN", FileMode::Binary, 1); }), "Path/File access error");
+    std::byte into[4]{};
+    EXPECT_EQ(fatal_error_of(machine, [&] { load_image_file("BIG.SEN", into); }), "Path/File access error");
+    EXPECT_EQ(listing("BIG.SEN").at(0).second, UINT32_MAX) << "the size field shows no short length";
+    ASSERT_EQ(::stat("BIG.SEN", &info), 0);
+    EXPECT_EQ(info.st_size, 4 * kGiB);
+}
+
+TEST(EmptyFiles, AnOpenOfANewNameLeavesNoEmptyFileBehindADelete) {
+    ScratchDir dir;
+    FakeMachine machine;
+    open_file("NEW.SEN", FileMode::Binary, 1);
+    close_file(1);
+    EXPECT_FALSE(fs::exists("NEW.SEN"));
+    EXPECT_EQ(listing("*.SEN"), (std::vector<std::pair<std::string, uint32_t>>{{"NEW.SEN", 0}}));
+    open_file("new.sen", FileMode::Input, 1);
+    EXPECT_EQ(length_of_file(1), 0);
+    close_file(1);
+    delete_file("NEW.SEN");
+    EXPECT_EQ(fatal_error_of(machine, [] { delete_file("NEW.SEN"); }), "File not found");
+    close_all_files();
+    EXPECT_TRUE(directory().empty());
+}
+
+// Every descriptor of ours closes on exec: the program run in place of
+// ours gets none of them.
+TEST(Descriptors, OpenFilesCloseOnExec) {
+    ScratchDir dir;
+    FakeMachine machine;
+    write_host_file("KEEP.DAT", "bytes");
+    open_file("KEEP.DAT", FileMode::Binary, 1);
+    int ours = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(entry.path(), ec);
+        if (ec || target.filename() != "KEEP.DAT") continue;
+        ++ours;
+        const int fd = std::stoi(entry.path().filename().string());
+        EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    }
+    EXPECT_EQ(ours, 1);
+    close_file(1);
 }
 
 }  // namespace

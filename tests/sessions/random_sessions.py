@@ -2,6 +2,12 @@
 """Random sessions: random scripts of keys, text, pointer moves, clicks and
 waits, each run headless by Tavorin or Kolvane in a fresh game folder.
 
+Four sessions in five are guided: random actions that each start and end on
+the program's main screen, answer the dialogs they open (names, the
+overwrite question, the chooser, the options) and never end the program, so
+the session runs all its steps and then ends with F10 or Quit (status 0).
+The fifth is noise: steps of any kind anywhere.
+
 A session passes when the program
   - ends with status 0, 1 (only with an "error ..." line in its log) or 3,
   - prints no sanitizer report on standard error,
@@ -138,13 +144,11 @@ def random_point(rng, program):
 
 
 def random_step(rng, program):
+    """One step of any kind, anywhere: the noise between the guided actions."""
     # Tavorin never reads the mouse: a mouse step would wait for it until
-    # the runner gives up on the script. Kolvane reads keys only in its title
-# and dialogs (its menu and main loop never hand a key on), so there keys
-# are rarer.
+    # the runner gives up on the script.
     mouse = 0.9 if program == "kolvane" else 0.0
-    r = rng.random()
-    if r < mouse:
+    if rng.random() < mouse:
         kind = rng.random()
         if kind < 0.4:
             x, y = random_point(rng, program)
@@ -168,7 +172,134 @@ def random_step(rng, program):
     return "wait %d" % rng.choice([1, 10, 50, 100, 300, 1000, 3000])
 
 
-def make_script(rng, program, steps):
+# The guided sessions keep a program alive: every action starts and ends in
+# the program's main screen, answers the dialog it opens, and never sends an
+# ending key or click. The generator keeps the little it must know to stay
+# in step: which DOS names hold data (the name entry asks before replacing
+# those) and whether Tavorin's scenario is still untitled.
+
+NAME_CHARS = string.ascii_letters + string.digits + "_-!"
+
+
+def typed_name(rng, pool):
+    if pool and rng.random() < 0.5:
+        return rng.choice(pool)
+    name = "".join(rng.choice(NAME_CHARS) for _ in range(rng.randrange(1, 9)))
+    return name if name.lower() not in ("untitled", "system") else "X" + name[:7]
+
+
+class Guide:
+    def __init__(self, rng, program, files):
+        self.rng = rng
+        self.program = program
+        extension = ".SEN" if program == "tavorin" else ".PAL"
+        # DOS names (upper case) of files that hold data.
+        self.full = {name.upper() for name, data in files.items() if data and name.upper().endswith(extension)}
+        self.pool = sorted({name.split(".")[0] for name in files if name.upper().endswith(extension)})
+        self.extension = extension
+        self.untitled = True
+
+    def name_entry(self, then_saved=True):
+        """Type a name, answer the overwrite question if it comes."""
+        name = typed_name(self.rng, self.pool)
+        lines = ["wait 50", "text " + name, "key Enter"]
+        dos = name.upper() + self.extension
+        saved = True
+        if dos in self.full:
+            if self.rng.random() < 0.6:
+                lines.append("key " + self.rng.choice(["y", "Y", "Enter", "Down"]))
+            else:
+                lines += ["key n", "wait 2100"]
+                saved = False
+        if saved and then_saved:
+            self.full.add(dos)
+        return lines, saved
+
+    # ----------------------------------------------------------- Tavorin ----
+
+    def tavorin_action(self):
+        rng = self.rng
+        r = rng.random()
+        if r < 0.45:
+            return ["key " + " ".join(rng.choice(["Up", "Down", "Left", "Right", "Space"])
+                                      for _ in range(rng.randrange(1, 6)))]
+        if r < 0.5:
+            return ["key F1", "key Space"]  # the key help waits for a key
+        downs = rng.randrange(0, 11)  # Open .. the blank before Quit, never Quit
+        item = 1 + downs
+        lines = ["key " + rng.choice(["F2", "Esc", "m"])] + ["key Down"] * downs + ["key " + rng.choice(["Enter", "Space"])]
+        if item == 1:  # Open: the first listed file, or cancel
+            if rng.random() < 0.7:
+                lines.append("key Enter")
+                self.untitled = False
+            else:
+                lines.append("key Esc")
+        elif item == 2:
+            self.untitled = True
+        elif item in (3, 4) and (item == 4 or self.untitled):
+            more, saved = self.name_entry()
+            lines += more
+            self.untitled = not saved
+        elif item == 6:  # the description: Enter ends it
+            lines += ["wait 50", "text " + "".join(rng.choice(PRINTABLE + [" "]) for _ in range(rng.randrange(1, 31))),
+                      "key Enter"] if rng.random() < 0.8 else ["key Enter"]
+        elif item == 7:  # options: change some, never Enter on the exit row, Esc leaves
+            row = 1
+            for _ in range(rng.randrange(0, 8)):
+                key = rng.choice(["Up", "Down", "Enter", "Space"])
+                if key in ("Enter", "Space") and row == 4:
+                    key = "Up"
+                if key == "Up":
+                    row = 4 if row == 1 else row - 1
+                elif key == "Down":
+                    row = 1 if row == 4 else row + 1
+                lines.append("key " + key)
+            lines.append("key Esc")
+        return lines
+
+    # ----------------------------------------------------------- Kolvane ----
+
+    def kolvane_choose(self, row):
+        at = "300 %d" % (row + 5)
+        return ["click right " + at, "click right"]
+
+    def swatch(self):
+        return "click left %d %d" % (self.rng.randrange(2, 104), self.rng.randrange(10, 80))
+
+    def kolvane_action(self):
+        rng = self.rng
+        r = rng.random()
+        if r < 0.5:  # swatches, sliders, previews: the left of the screen
+            return ["click left %d %d" % (rng.randrange(0, 261), rng.randrange(0, 200))
+                    for _ in range(rng.randrange(1, 4))]
+        if r < 0.55:
+            return ["move %d %d" % (rng.randrange(0, 261), rng.randrange(0, 200))]
+        row = rng.choice([10, 20, 20, 30, 30, 50, 60, 80, 90, 100])
+        lines = self.kolvane_choose(row)
+        if row == 10:
+            lines.append("click left 188 20")  # ok: the first listed file
+        elif row == 30:
+            more, _ = self.name_entry()
+            lines += more
+        elif row == 50:
+            self.full.add("DREVIN.PAL")
+        elif row in (80, 90):
+            lines += [self.swatch(), self.swatch()]
+        return lines
+
+
+def make_script(rng, program, steps, files=None):
+    """A guided session of about `steps` lines that runs to its ending."""
+    guide = Guide(rng, program, files or {})
+    lines = ["# random session", "key a" if program == "tavorin" else "key Space"]  # leave the title
+    while len(lines) < steps:
+        lines += guide.tavorin_action() if program == "tavorin" else guide.kolvane_action()
+    lines += ["key F10"] if program == "tavorin" else ["click right 300 145", "click left"]
+    return "\n".join(lines) + "\n"
+
+
+def make_noise_script(rng, program, steps):
+    """Steps of any kind anywhere; the ending keys of Tavorin are rarer."""
     lines = ["# random session", "key a"]  # leave the title screen
     lines += [random_step(rng, program) for _ in range(steps)]
     return "\n".join(lines) + "\n"
@@ -236,9 +367,16 @@ def run_session(args, program, seed):
     log_path = os.path.join(work, "events.log")
     try:
         make_folder(rng, args.drevin, folder)
-        with open(script_path, "w") as f:
-            f.write(make_script(rng, program, args.steps))
+        guided = seed % 5 != 0  # one session in five is pure noise
+        if guided and program == "kolvane" and rng.random() < 0.8:
+            # A Load of a palette cut short ends the run at once ("Bad file
+            # mode"); most guided sessions are to run on.
+            for name in ("SHORT.PAL", "BIGLEN.PAL"):
+                os.remove(os.path.join(folder, name))
         before = snapshot(folder)
+        with open(script_path, "w") as f:
+            f.write(make_script(rng, program, args.steps, before) if guided else
+                    make_noise_script(rng, program, args.steps))
         command = [args.exe[program], "--headless", "--script", script_path, "--log", log_path]
         start = time.monotonic()
         try:
@@ -343,10 +481,11 @@ def main():
         mean = sum(o.seconds for o in outs) / len(outs) if outs else 0
         wrote = sum(1 for o in outs if o.wrote)
         stalled = sum(1 for o in outs if o.stalled)
-        print("%s: %d sessions of %d steps, exit statuses %s, %d stalled, %d wrote files, %d failed, "
-              "%.2f s a session (slowest %.2f s)" %
-              (program, len(outs), args.steps, dict(sorted(statuses.items(), key=str)), stalled, wrote, bad,
-               mean, slowest))
+        to_end = sum(1 for o in outs if o.status == 0)
+        print("%s: %d sessions of %d steps, exit statuses %s, %d ran to their ending, %d stalled, "
+              "%d wrote files, %d failed, %.2f s a session (slowest %.2f s)" %
+              (program, len(outs), args.steps, dict(sorted(statuses.items(), key=str)), to_end, stalled, wrote,
+               bad, mean, slowest))
         passed += len(outs) - bad
         failed += bad
     print("sessions took %.1f s" % (time.monotonic() - started))

@@ -1,6 +1,7 @@
 // drevin init and the support files it writes: sizes, contents, never
 // replacing a file, and our mode-restoring program running.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,23 @@ TEST_F(InitTest, NeverReplacesAFileInAnyCase) {
     ASSERT_EQ(init(dir_), 0);
     EXPECT_EQ(read_file(dir_ / "DREVIN.PAL"), "changed");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+}
+
+// Ours (the pattern both the editors and drevin write), older than this
+// run: left by a save that was killed. A fresh one may be a save going on.
+TEST_F(InitTest, RemovesOnlyStaleTemporaryFilesOfOurs) {
+    const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const char* name : {".LEVEL.SEN.drevin-Ab12Cd", ".LEVEL.SEN.Ab12Cd", "LEVEL.SEN.drevin-Ab12Cd"}) {
+        write_file(dir_ / name, "half");
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / name).c_str(), long_ago, 0), 0);
+    }
+    write_file(dir_ / ".NEW.PAL.drevin-zz99zz", "going on");
+    ASSERT_EQ(init(dir_), 0);
+    EXPECT_FALSE(fs::exists(dir_ / ".LEVEL.SEN.drevin-Ab12Cd"));
+    EXPECT_TRUE(fs::exists(dir_ / ".LEVEL.SEN.Ab12Cd")) << "not our pattern";
+    EXPECT_TRUE(fs::exists(dir_ / "LEVEL.SEN.drevin-Ab12Cd")) << "not hidden: not ours";
+    EXPECT_TRUE(fs::exists(dir_ / ".NEW.PAL.drevin-zz99zz")) << "newer than the run";
+    EXPECT_NE(report_.str().find("removed 1 temporary file"), std::string::npos) << report_.str();
 }
 
 TEST_F(InitTest, FailsWithAMessageWhenTheFolderCannotBeMade) {

@@ -2,6 +2,8 @@
 // without --force, for every command that writes one.
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "shared/formats/scenario.h"
 #include "tools/support_files.h"
 #include "tool_test_util.h"
@@ -41,6 +43,29 @@ TEST_F(OutputTest, ForcedReplacementKeepsTheFilesPermissions) {
     struct stat info;
     ASSERT_EQ(::stat(path("out.bin").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// As root, "-o /dev/null --force" would otherwise replace the system's.
+TEST_F(OutputTest, ForceReplacesRegularFilesOnly) {
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/null", path("null"));
+    for (const char* name : {"fifo", "null"}) {
+        std::string error;
+        EXPECT_FALSE(tools::write_output(path(name), std::string("new"), true, error)) << name;
+        EXPECT_NE(error.find("regular files only"), std::string::npos) << error;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(path("fifo")));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("null")));
+    EXPECT_EQ(entries(), 2u) << "no temporary file left";
+}
+
+TEST_F(OutputTest, AnEmptyInputReadsAsNoBytes) {
+    write("empty.sen", std::string());
+    std::string error;
+    const auto bytes = tools::read_file(path("empty.sen"), error);
+    ASSERT_TRUE(bytes) << error;
+    EXPECT_TRUE(bytes->empty());
+    EXPECT_EQ(sen({"check", "@empty.sen"}).code, 1) << "an empty file is no scenario";
 }
 
 TEST_F(OutputTest, AFolderThatIsNotThereIsAnErrorNamingTheFile) {
