@@ -27,5 +27,7 @@ std::string pellicor_program();
 // pellicor.com is missing there (a name matching in any case counts as
 // present). An existing file is never replaced; each new one appears whole
 // or not at all. Says what it wrote and what it left alone; gives 0, or
-// non-zero after a message when something could not be done.
+// non-zero after a message when something could not be done. The messages
+// go to `errors`, the rest to `report` (both to `report` without `errors`).
 int install_support_files(const std::string& dir, std::ostream& report);
+int install_support_files(const std::string& dir, std::ostream& report, std::ostream& errors);

@@ -238,7 +238,7 @@ TEST_F(SenCommandTest, CheckExitCodesAndLines) {
     EXPECT_NE(found.out.find(path("bad.sen") + ": offset 846: sound is 5, expected 0..1\n"), std::string::npos);
 
     auto unreadable = sen({"check", "@bad.sen", "@missing.sen"});
-    EXPECT_EQ(unreadable.code, 2);
+    EXPECT_EQ(unreadable.code, tools::kExitBadFile);
     EXPECT_NE(unreadable.err.find(path("missing.sen") + ": cannot read"), std::string::npos) << unreadable.err;
 }
 
@@ -276,12 +276,13 @@ TEST_F(SenCommandTest, ShowGivesHeaderPitAndScores) {
     EXPECT_NE(json.out.find("\"block_type\": 1,"), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("[1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 1, 0, 0, 0]"), std::string::npos);
 
-    // A quote and a byte above 127 in the description: escaped for each reader.
+    // A quote and a byte above 127 in the description: escaped for each
+    // reader; JSON gives the byte's character in code page 437 (0xE9 is Θ).
     file[810] = std::byte{'"'};
     file[811] = std::byte{0xE9};
     write("a.sen", file);
     EXPECT_NE(sen({"show", "@a.sen"}).out.find("description: \"\\\"\\xe9w Senerio"), std::string::npos);
-    EXPECT_NE(sen({"show", "@a.sen", "--json"}).out.find("\"description\": \"\\\"\\u00e9w Senerio"),
+    EXPECT_NE(sen({"show", "@a.sen", "--json"}).out.find("\"description\": \"\\\"\\u0398w Senerio"),
               std::string::npos);
 }
 
