@@ -128,8 +128,9 @@ TEST(ScenarioTextTest, MistakesAreNamedWithTheirLine) {
         {replaced("level 0\n", "level x\n"), "line 3: expected a whole number"},
         {replaced("level 0\n", ""), "the line \"level\" is missing"},
         {replaced("sound 0\n", "sound 0\nsound 1\n"), "line 7: \"sound\" given twice"},
-        {replaced("description \"New Senerio                   \"", "description \"New Senerio                    x\""),
-         "line 2: the text has 32 bytes, the field 30"},
+        // A longer description is cut with a warning; a longer palette name is a mistake.
+        {replaced("palette \"drevin.pal          \"", "palette \"drevin.pal           x\""),
+         "line 7: the text has 22 bytes, the field 20"},
         {replaced("palette \"drevin.pal          \"", "palette drevin.pal"),
          "line 7: expected a text in double quotes"},
         {replaced("|..........|...\n|", "|....?.....|...\n|"), "line 9: '?' is not a cell character"},
