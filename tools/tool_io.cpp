@@ -99,7 +99,7 @@ void sync_folder(const fs::path& folder) {
 }
 
 // The folders a DeferredFolderSync waits to sync; none while there is none.
-std::set<fs::path>* deferred_folders = nullptr;
+std::optional<std::set<fs::path>> deferred_folders;
 
 void sync_folder_now_or_later(const fs::path& folder) {
     if (deferred_folders)
@@ -181,17 +181,15 @@ bool write_output(const std::string& path, const std::string& text, bool force, 
 }
 
 DeferredFolderSync::DeferredFolderSync() {
-    if (!deferred_folders) {
-        deferred_folders = new std::set<fs::path>;
-        owner_ = true;
-    }
+    if (deferred_folders) return;  // an outer one syncs
+    deferred_folders.emplace();
+    owner_ = true;
 }
 
 DeferredFolderSync::~DeferredFolderSync() {
     if (!owner_) return;
     for (const fs::path& folder : *deferred_folders) sync_folder(folder);
-    delete deferred_folders;
-    deferred_folders = nullptr;
+    deferred_folders.reset();
 }
 
 bool write_result(const std::string& path, std::span<const std::byte> bytes, bool force, std::ostream& out,
