@@ -5,7 +5,8 @@
 #   share/drevin/support/        DREVIN.FNT, DREVIN.PAL, pellicor.com
 #   share/applications/          tavorin.desktop, kolvane.desktop
 #   share/icons/hicolor/*/apps/  tavorin.png, kolvane.png
-#   share/doc/drevin-tools/      README.md
+#   share/man/man1/              tavorin.1.gz, kolvane.1.gz, drevin.1.gz, drevin-launch.1.gz
+#   share/doc/drevin-tools/      README.md, changelog.gz, copyright
 include(GNUInstallDirs)
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/packaging ${CMAKE_BINARY_DIR}/packaging)
@@ -16,11 +17,20 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 install(TARGETS tavorin kolvane drevin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/drevin-launch DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${DREVIN_SUPPORT_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/drevin/support)
+# pellicor.com is a program (a shell script here) and keeps its run bit.
+foreach(file ${DREVIN_SUPPORT_FILES})
+  if(file MATCHES "pellicor\\.com$")
+    install(PROGRAMS ${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/drevin/support)
+  else()
+    install(FILES ${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/drevin/support)
+  endif()
+endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tavorin.desktop ${CMAKE_SOURCE_DIR}/packaging/kolvane.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${DREVIN_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/drevin-tools)
+install(FILES ${DREVIN_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${DREVIN_DOC_DIR}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/drevin-tools)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME drevin-tools)
@@ -34,7 +44,8 @@ It comes with drevin, the companion command line for the game's files.")
 set(CPACK_PACKAGE_CONTACT "Drevin tools maintainers <maintainers@drevin-tools.invalid>")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Editors for a game's files, not a game.
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the runtime packages of SDL2, libpng and the C++ library.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -37,8 +37,10 @@ int run_init(std::span<char*> args) {
         return 0;
     }
     if (args.size() > 1) return usage_error("init takes at most one folder");
+    if (!args.empty() && args[0][0] == '-' && args[0][1] != '\0')
+        return usage_error("init takes no option " + std::string(args[0]));
     std::string dir = args.empty() ? "." : args[0];
-    return install_support_files(dir, std::cout);
+    return install_support_files(dir, std::cout, std::cerr);
 }
 
 // The groups take their words as strings and report to the standard streams.
@@ -67,8 +69,15 @@ int run_help(std::span<char*>) {
     std::cout << "usage: drevin COMMAND [ARGS]\n\ncommands:\n";
     for (const Command& command : kCommands)
         std::cout << "  " << command.usage << "\n      " << command.summary << "\n";
-    std::cout << "\n  --help  show this help; drevin GROUP --help and drevin GROUP COMMAND --help\n"
-                 "          tell more. Nothing is written over an existing file without --force.\n";
+    std::cout << "\n  --help     show this help; drevin GROUP --help and drevin GROUP COMMAND --help\n"
+                 "             tell more\n"
+                 "  --version  print the version\n"
+                 "\nNothing is written over an existing file without --force. Where a file is read\n"
+                 "or written, \"-\" is the standard input or output. The show and check commands\n"
+                 "take --json; there the game's texts, which are the PC's bytes, keep a byte above\n"
+                 "127 as the character it is in code page 437, the PC's own.\n"
+                 "\nExit status: 0 done, 1 a bad file (cannot be read or written, of another kind,\n"
+                 "or a check found something), 2 bad usage. Messages go to the standard error.\n";
     return 0;
 }
 
@@ -79,6 +88,10 @@ int main(int argc, char** argv) {
     if (words.empty()) return usage_error("no command given");
     std::string_view name = words[0];
     if (name == "--help" || name == "-h") return run_help({});
+    if (name == "--version") {
+        std::cout << "drevin " << DREVIN_VERSION << "\n";
+        return 0;
+    }
     for (const Command& command : kCommands)
         if (command.name == name) return command.run(words.subspan(1));
     return usage_error("unknown command \"" + std::string(name) + "\"");

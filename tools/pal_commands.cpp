@@ -7,6 +7,8 @@
 #include "shared/formats/image_file.h"
 #include "shared/formats/palette_file.h"
 #include "tools/commands.h"
+#include "tools/file_kind.h"
+#include "tools/json.h"
 #include "tools/pal_convert.h"
 #include "tools/subcommands.h"
 
@@ -23,18 +25,22 @@ constexpr int kLengthField = shared::kPaletteLength;                 // 869
 std::optional<shared::PaletteTable> load_palette(const std::string& path, std::ostream& err, int& code) {
     std::string error;
     auto bytes = read_file(path, error);
+    code = kExitBadFile;
     if (!bytes) {
-        code = fail(err, path + ": cannot read: " + error, kExitTrouble);
+        fail(err, shown_name(path) + ": cannot read: " + error);
+        return std::nullopt;
+    }
+    if (std::string wrong = wrong_kind(*bytes, FileKind::palette); !wrong.empty()) {
+        fail(err, shown_name(path) + ": " + wrong);
         return std::nullopt;
     }
     auto table = formats::decode_palette_file(*bytes);
     if (!table) {
-        code = fail(err,
-                    path + ": not a palette file: it is shorter than its header says (" +
-                        std::to_string(bytes->size()) + " bytes)",
-                    kExitTrouble);
+        fail(err, shown_name(path) + ": not a palette file: it is shorter than its header says (" +
+                      std::to_string(bytes->size()) + " bytes)");
         return std::nullopt;
     }
+    code = kExitOk;
     return table;
 }
 
@@ -44,13 +50,38 @@ std::string entry_text(const shared::PaletteEntry& e) {
     return line;
 }
 
+std::string json_entry(const shared::PaletteEntry& e) {
+    return "[" + std::to_string(e.red) + ", " + std::to_string(e.green) + ", " + std::to_string(e.blue) + "]";
+}
+
+void show_json(const std::string& path, const shared::PaletteTable& table, std::ostream& out) {
+    bool in_range = !out_of_range_entry(table);
+    out << "{\n  \"file\": " << json_name(path) << ",\n  \"in_range\": " << (in_range ? "true" : "false")
+        << ",\n  \"entries\": [\n";
+    for (int n = 0; n < kGameColours; ++n) {
+        out << "    {\"entry\": " << n << ", \"rgb\": " << json_entry(table[n]);
+        if (in_range) {
+            Rgb c = to_8bit(table[n]);
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c.red, c.green, c.blue);
+            out << ", \"hex\": \"" << hex << "\"";
+        }
+        out << (n + 1 < kGameColours ? "},\n" : "}\n");
+    }
+    out << "  ]\n}\n";
+}
+
 int pal_show(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (args.positional.size() != 1) return fail(err, "pal show takes one palette file", kExitTrouble);
     const std::string& path = args.positional[0];
     int code = kExitOk;
     auto table = load_palette(path, err, code);
     if (!table) return code;
-    out << path << ": palette of " << kGameColours << " entries (red green blue, 0..63; 8-bit colour)\n";
+    if (args.has("--json")) {
+        show_json(path, *table, out);
+        return kExitOk;
+    }
+    out << shown_name(path) << ": palette of " << kGameColours << " entries (red green blue, 0..63; 8-bit colour)\n";
     bool in_range = !out_of_range_entry(*table);
     for (int n = 0; n < kGameColours; ++n) {
         out << std::string(n < 10 ? 2 : n < 100 ? 1 : 0, ' ') << n << ": " << entry_text((*table)[n]);
@@ -68,6 +99,8 @@ int pal_show(const Arguments& args, std::ostream& out, std::ostream& err) {
 
 // The findings of one palette file's bytes.
 std::vector<Finding> check_palette_bytes(const Bytes& file) {
+    // A file of another kind gets one finding, not one for every component.
+    if (std::string wrong = wrong_kind(file, FileKind::palette); !wrong.empty()) return {{0, wrong}};
     std::vector<Finding> findings;
     auto find = [&](std::size_t offset, const std::string& what) { findings.push_back({offset, what}); };
     if (file.size() < kPaletteFileBytes)
@@ -131,8 +164,9 @@ int pal_export(const Arguments& args, std::ostream& out, std::ostream& err) {
     std::string error;
     auto bytes = exported(*table, *format, path, error);
     if (!bytes) return fail(err, *output + ": " + error);
-    if (!write_output(*output, *bytes, args.has("--force"), error)) return fail(err, *output + ": " + error);
-    out << "wrote " << *output << " (" << kGameColours << " colours, " << *format << ")\n";
+    if (!write_result(*output, *bytes, args.has("--force"), out, error)) return fail(err, *output + ": " + error);
+    if (!is_standard_stream(*output))
+        out << "wrote " << *output << " (" << kGameColours << " colours, " << *format << ")\n";
     return kExitOk;
 }
 
@@ -143,79 +177,100 @@ int pal_import(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::string& path = args.positional[0];
     std::string error;
     auto bytes = read_file(path, error);
-    if (!bytes) return fail(err, path + ": cannot read: " + error, kExitTrouble);
+    if (!bytes) return fail(err, shown_name(path) + ": cannot read: " + error);
     auto imported = import_colours(*bytes, error);
-    if (!imported) return fail(err, path + ": " + error);
+    if (!imported) return fail(err, shown_name(path) + ": " + error);
     std::vector<std::string> notes;
     shared::PaletteTable table = table_from_colours(imported->colours, notes);
-    for (const std::string& note : notes) err << path << ": " << note << "\n";
-    if (!write_output(*output, formats::encode_palette_file(table), args.has("--force"), error))
+    for (const std::string& note : notes) err << shown_name(path) << ": " << note << "\n";
+    if (!write_result(*output, formats::encode_palette_file(table), args.has("--force"), out, error))
         return fail(err, *output + ": " + error);
-    out << "wrote " << *output << " from " << imported->format << " (" << imported->colours.size()
-        << " colours read)\n";
+    if (!is_standard_stream(*output))
+        out << "wrote " << *output << " from " << imported->format << " (" << imported->colours.size()
+            << " colours read)\n";
     return kExitOk;
 }
 
 int pal_diff(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (args.positional.size() != 2) return fail(err, "pal diff takes two palette files", kExitTrouble);
+    const std::string &first = args.positional[0], &second = args.positional[1];
     int code = kExitOk;
-    auto a = load_palette(args.positional[0], err, code);
+    auto a = load_palette(first, err, code);
     if (!a) return code;
-    auto b = load_palette(args.positional[1], err, code);
+    auto b = load_palette(second, err, code);
     if (!b) return code;
-    int differing = 0;
+    std::vector<int> differing;
     for (int n = 0; n < kGameColours; ++n) {
         const auto& x = (*a)[n];
         const auto& y = (*b)[n];
-        if (x.red == y.red && x.green == y.green && x.blue == y.blue) continue;
-        if (differing++ == 0) out << "entry   " << args.positional[0] << " | " << args.positional[1] << "\n";
+        if (x.red != y.red || x.green != y.green || x.blue != y.blue) differing.push_back(n);
+    }
+    if (args.has("--json")) {
+        out << "{\n  \"a\": " << json_name(first) << ",\n  \"b\": " << json_name(second)
+            << ",\n  \"same\": " << (differing.empty() ? "true" : "false") << ",\n  \"differences\": [";
+        for (std::size_t i = 0; i < differing.size(); ++i) {
+            int n = differing[i];
+            out << (i ? ",\n" : "\n") << "    {\"entry\": " << n << ", \"a\": " << json_entry((*a)[n])
+                << ", \"b\": " << json_entry((*b)[n]) << "}";
+        }
+        out << (differing.empty() ? "]\n}\n" : "\n  ]\n}\n");
+        return differing.empty() ? kExitOk : kExitFindings;
+    }
+    if (differing.empty()) {
+        out << "the palettes are the same\n";
+        return kExitOk;
+    }
+    out << "entry   " << shown_name(first) << " | " << shown_name(second) << "\n";
+    for (int n : differing)
         out << std::string(n < 10    ? 2
                            : n < 100 ? 1
                                      : 0,
                            ' ')
-            << n << ":   " << entry_text(x) << " | " << entry_text(y) << "\n";
-    }
-    if (differing == 0) {
-        out << "the palettes are the same\n";
-        return kExitOk;
-    }
-    out << differing << (differing == 1 ? " entry differs\n" : " entries differ\n");
+            << n << ":   " << entry_text((*a)[n]) << " | " << entry_text((*b)[n]) << "\n";
+    out << differing.size() << (differing.size() == 1 ? " entry differs\n" : " entries differ\n");
     return kExitFindings;
 }
 
 const Subcommand kPalCommands[] = {
     {"show",
-     "drevin pal show FILE.pal\n  Lists entries 0..144: red, green, blue (0..63) and the 8-bit colour.",
+     "drevin pal show FILE.pal [--json]\n"
+     "  Lists entries 0..144: red, green, blue (0..63) and the 8-bit colour. FILE \"-\" is\n"
+     "  the standard input.",
      pal_show,
      {},
-     {}},
+     {"--json"}},
     {"check",
-     "drevin pal check FILE.pal...\n"
+     "drevin pal check FILE.pal... [--json]\n"
      "  Checks the size (876), the length field (869) and that every component is 0..63;\n"
-     "  one line per finding with its byte offset. Exit 0 clean, 1 findings, 2 unreadable.",
+     "  one line per finding with its byte offset. Exit 0 clean, 1 findings or a file\n"
+     "  that cannot be read, 2 bad usage.",
      pal_check,
      {},
-     {}},
+     {"--json"}},
     {"export",
      "drevin pal export FILE.pal --to gpl|jasc|act|hex|png -o OUT [--force]\n"
      "  Writes the palette for paint programs: GIMP .gpl, JASC-PAL, Adobe .act (772 bytes),\n"
-     "  a hex list or a PNG of swatches. Components scale to 8 bits as v*4 + v/16.",
+     "  a hex list or a PNG of swatches. Components scale to 8 bits as v*4 + v/16.\n"
+     "  -o - writes the standard output.",
      pal_export,
      {"--to", "-o"},
      {"--force"}},
     {"import",
      "drevin pal import IN -o OUT.pal [--force]\n"
-     "  Reads a .gpl, JASC-PAL, .act (768 or 772 bytes) or hex list and writes a palette\n"
-     "  file of its first 145 colours (scaled as v/4). Says when there are more or fewer\n"
-     "  and which entries lose precision.",
+     "  Reads a .gpl, JASC-PAL, .act (768 or 772 bytes), paint.net .txt (AARRGGBB lines),\n"
+     "  hex list or the palette of an indexed PNG, and writes a palette file of its\n"
+     "  first 145 colours (scaled as v/4). Says when there are more or fewer, and how\n"
+     "  many colours were rounded to 6 bits. IN and OUT \"-\" are the standard streams.",
      pal_import,
      {"-o"},
      {"--force"}},
     {"diff",
-     "drevin pal diff A.pal B.pal\n  The entries that differ, side by side. Exit 0 same, 1 different, 2 unreadable.",
+     "drevin pal diff A.pal B.pal [--json]\n"
+     "  The entries that differ, side by side. Exit 0 same, 1 different or a file that\n"
+     "  cannot be read, 2 bad usage.",
      pal_diff,
      {},
-     {}},
+     {"--json"}},
 };
 
 }  // namespace

@@ -164,6 +164,26 @@ int hex_digit(char c) {
     return -1;
 }
 
+// paint.net's palette: lines of "aarrggbb" (the alpha is left out) and
+// comment lines starting with ';'. Nothing when any line is something else.
+std::optional<std::vector<Rgb>> parse_paint_net(const std::vector<std::string_view>& lines) {
+    std::vector<Rgb> colours;
+    for (std::string_view line : lines) {
+        line = trimmed(line);
+        if (line.empty() || line.front() == ';') continue;
+        if (line.size() != 8) return std::nullopt;
+        uint8_t parts[4];
+        for (std::size_t i = 0; i < 4; ++i) {
+            int high = hex_digit(line[2 * i]), low = hex_digit(line[2 * i + 1]);
+            if (high < 0 || low < 0) return std::nullopt;
+            parts[i] = static_cast<uint8_t>(16 * high + low);
+        }
+        colours.push_back({parts[1], parts[2], parts[3]});
+    }
+    if (colours.empty()) return std::nullopt;
+    return colours;
+}
+
 // Lines of "rrggbb" or "#rrggbb"; nothing when any line is something else.
 std::optional<std::vector<Rgb>> parse_hex(const std::vector<std::string_view>& lines) {
     std::vector<Rgb> colours;
@@ -214,13 +234,19 @@ std::optional<ImportedColours> import_colours(const Bytes& file, std::string& er
     } else if (first == "JASC-PAL") {
         result.format = "jasc";
         colours = parse_jasc(lines, error);
+    } else if (file.size() >= 8 && std::string_view(text.data(), 8) == "\x89PNG\r\n\x1a\n") {
+        result.format = "png";
+        colours = png_palette(file, error);
+    } else if ((colours = parse_paint_net(lines))) {
+        result.format = "paint.net";
     } else if ((colours = parse_hex(lines))) {
         result.format = "hex";
     } else if (file.size() == 768 || file.size() == 772) {
         result.format = "act";
         colours = parse_act(file, error);
     } else {
-        error = "not a palette this tool knows (GIMP .gpl, JASC-PAL, .act of 768 or 772 bytes, hex list)";
+        error = "not a palette this tool knows (GIMP .gpl, JASC-PAL, .act of 768 or 772 bytes, paint.net .txt, "
+                "hex list, indexed PNG)";
     }
     if (!colours) return std::nullopt;
     result.colours = std::move(*colours);
@@ -235,16 +261,25 @@ shared::PaletteTable table_from_colours(const std::vector<Rgb>& colours, std::ve
     if (colours.size() < static_cast<std::size_t>(kGameColours))
         notes.push_back("only " + std::to_string(colours.size()) + " colours: entries " +
                         std::to_string(colours.size()) + "..144 are black");
+    // Rounding is the rule for 8-bit colours, so it is said once, with the
+    // first case as an example.
+    int rounded = 0;
+    std::string example;
     for (std::size_t n = 0; n < colours.size() && n < static_cast<std::size_t>(kGameColours); ++n) {
         table[n] = to_6bit(colours[n]);
         Rgb back = to_8bit(table[n]);
         if (back == colours[n]) continue;
-        std::ostringstream note;
-        note << "entry " << n << " loses precision: " << triple(colours[n], "%d %d %d") << " becomes " << table[n].red
-             << " " << table[n].green << " " << table[n].blue << " (6-bit), which is " << triple(back, "%d %d %d")
-             << " in 8 bits";
-        notes.push_back(note.str());
+        if (rounded++ == 0) {
+            std::ostringstream first;
+            first << "entry " << n << ", " << triple(colours[n], "%d %d %d") << ", becomes " << table[n].red << " "
+                  << table[n].green << " " << table[n].blue << " (6-bit), which is " << triple(back, "%d %d %d")
+                  << " in 8 bits";
+            example = first.str();
+        }
     }
+    if (rounded > 0)
+        notes.push_back(std::to_string(rounded) + (rounded == 1 ? " colour was" : " colours were") +
+                        " rounded to the game's 6 bits a component (the first: " + example + ")");
     return table;
 }
 

@@ -31,16 +31,17 @@ std::string export_hex(const shared::PaletteTable& table);
 IndexedImage palette_swatches(const shared::PaletteTable& table);  // 16 × 10 swatches
 
 struct ImportedColours {
-    std::string format;        // "gpl", "jasc", "act" or "hex"
+    std::string format;        // "gpl", "jasc", "act", "paint.net", "hex" or "png"
     std::vector<Rgb> colours;  // in file order, all of them
 };
-// The colours of a .gpl, JASC-PAL, .act or hex list file, told apart by
-// their contents; nothing with `error` set when it is none of them.
+// The colours of a .gpl, JASC-PAL, .act, paint.net .txt or hex list file or
+// of an indexed PNG's palette, told apart by their contents; nothing with
+// `error` set when it is none of them.
 std::optional<ImportedColours> import_colours(const Bytes& file, std::string& error);
 
 // The palette table of the first 145 colours (entries not given stay 0) and
-// the notes a user should see: more or fewer colours than 145, and every
-// entry whose 8-bit colour does not come back the same from 6 bits.
+// the notes a user should see: more or fewer colours than 145, and how many
+// entries' 8-bit colours do not come back the same from 6 bits (one note).
 shared::PaletteTable table_from_colours(const std::vector<Rgb>& colours, std::vector<std::string>& notes);
 
 }  // namespace tools

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,9 @@ std::vector<std::byte> encode_png(const IndexedImage& image, std::string& error)
 // A PNG read back as its size, indices and palette (8-bit indexed only);
 // for the tests and for anyone checking a render.
 bool decode_indexed_png(const std::vector<std::byte>& file, IndexedImage& image, std::string& error);
+
+// The palette of an indexed PNG of any bit depth (its pixels are not read),
+// or nothing with `error` set.
+std::optional<std::vector<Rgb>> png_palette(const std::vector<std::byte>& file, std::string& error);
 
 }  // namespace tools

@@ -6,7 +6,10 @@
 #include "shared/formats/default_palette.h"
 #include "shared/formats/palette_file.h"
 #include "shared/formats/scenario.h"
+#include "tools/batch.h"
 #include "tools/commands.h"
+#include "tools/file_kind.h"
+#include "tools/json.h"
 #include "tools/sen_check.h"
 #include "tools/sen_render.h"
 #include "tools/sen_text.h"
@@ -27,7 +30,11 @@ std::optional<LoadedScenario> load_scenario(const std::string& path, std::ostrea
     std::string error;
     auto bytes = read_file(path, error);
     if (!bytes) {
-        fail(err, path + ": cannot read: " + error);
+        fail(err, shown_name(path) + ": cannot read: " + error);
+        return std::nullopt;
+    }
+    if (std::string wrong = wrong_kind(*bytes, FileKind::scenario); !wrong.empty()) {
+        fail(err, shown_name(path) + ": " + wrong);
         return std::nullopt;
     }
     LoadedScenario loaded{*bytes, *bytes, formats::decode_scenario(*bytes)};
@@ -40,8 +47,7 @@ std::string_view row_text(const Bytes& whole, int row) {
             formats::kScoreRowSize};
 }
 
-// JSON reads the bytes as Latin-1 characters.
-std::string json_string(std::string_view bytes) { return quoted(bytes, "\\u00"); }
+std::string json_string(std::string_view bytes) { return json_game_text(bytes); }
 
 void show_json(const LoadedScenario& s, std::ostream& out) {
     const formats::ScenarioHeader& h = s.scenario.header;
@@ -63,8 +69,11 @@ void show_json(const LoadedScenario& s, std::ostream& out) {
 
 void show_text(const std::string& path, const LoadedScenario& s, std::ostream& out) {
     const formats::ScenarioHeader& h = s.scenario.header;
-    out << path << ": scenario, " << s.file.size() << " bytes";
-    if (s.file.size() != formats::kScenarioFileSize) out << " (a scenario file has 1092; missing bytes read as 0)";
+    out << shown_name(path) << ": scenario, " << s.file.size() << " bytes";
+    if (s.file.size() < formats::kScenarioFileSize)
+        out << " (too short: a scenario file has 1092; the missing bytes read as 0)";
+    if (s.file.size() > formats::kScenarioFileSize)
+        out << " (too long: a scenario file has 1092; the editor reads the first 1092, the rest is the tail below)";
     out << "\ndescription: " << quoted(formats::text_of(h.description)) << "\n";
     out << "level:       " << h.level << "\n";
     out << "block type:  " << h.block_type << (h.block_type == 0 ? " (Shade)" : " (Block)") << "\n";
@@ -98,7 +107,7 @@ void show_text(const std::string& path, const LoadedScenario& s, std::ostream& o
 int sen_show(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (args.positional.size() != 1) return fail(err, "sen show takes one scenario file", kExitTrouble);
     auto loaded = load_scenario(args.positional[0], err);
-    if (!loaded) return kExitTrouble;
+    if (!loaded) return kExitBadFile;
     if (args.has("--json"))
         show_json(*loaded, out);
     else
@@ -107,22 +116,26 @@ int sen_show(const Arguments& args, std::ostream& out, std::ostream& err) {
 }
 
 int sen_to_text(const Arguments& args, std::ostream& out, std::ostream& err) {
-    if (args.positional.size() != 1) return fail(err, "sen to-text takes one scenario file", kExitTrouble);
-    auto loaded = load_scenario(args.positional[0], err);
-    if (!loaded) return kExitTrouble;
-    std::string text = scenario_to_text(loaded->file);
-    auto output = args.value("-o");
-    if (!output) {
-        out << text;
+    int code = kExitOk;
+    auto jobs = batch_jobs(args, ".txt", true, "sen to-text takes one or more scenario files", err, code);
+    if (!jobs) return code;
+    const bool batch = args.value("-d").has_value();
+    return run_batch(*jobs, [&](const BatchJob& job) {
+        auto loaded = load_scenario(job.input, err);
+        if (!loaded) return kExitBadFile;
+        std::string text = scenario_to_text(loaded->file), error;
+        if (!write_result(job.output, text, args.has("--force"), out, error))
+            return fail(err, job.output + ": " + error, kExitBadFile);
+        if (batch) out << "wrote " << job.output << "\n";
         return kExitOk;
-    }
-    std::string error;
-    if (!write_output(*output, text, args.has("--force"), error)) return fail(err, *output + ": " + error);
-    return kExitOk;
+    });
 }
 
 int sen_from_text(const Arguments& args, std::ostream& out, std::ostream& err) {
-    return convert_text_file(args, "sen from-text takes one text file and -o FILE.sen", out, err, scenario_from_text);
+    return convert_text_file(args, "sen from-text takes one text file and -o FILE.sen", out, err,
+                             [](const std::string& text, std::string& error, std::vector<std::string>& warnings) {
+                                 return scenario_from_text(text, error, &warnings);
+                             });
 }
 
 std::optional<shared::PaletteTable> render_palette(const Arguments& args, std::ostream& err) {
@@ -131,72 +144,126 @@ std::optional<shared::PaletteTable> render_palette(const Arguments& args, std::o
     std::string error;
     auto bytes = read_file(*path, error);
     if (!bytes) {
-        fail(err, *path + ": cannot read: " + error);
+        fail(err, shown_name(*path) + ": cannot read: " + error);
+        return std::nullopt;
+    }
+    if (std::string wrong = wrong_kind(*bytes, FileKind::palette); !wrong.empty()) {
+        fail(err, "--palette " + shown_name(*path) + ": " + wrong);
         return std::nullopt;
     }
     auto table = shared::formats::decode_palette_file(*bytes);
-    if (!table) fail(err, *path + ": not a palette file: it is shorter than its header says");
+    if (!table) fail(err, shown_name(*path) + ": not a palette file: it is shorter than its header says");
     return table;
 }
 
 int sen_render(const Arguments& args, std::ostream& out, std::ostream& err) {
-    auto output = args.value("-o");
-    if (args.positional.size() != 1 || !output)
-        return fail(err, "sen render takes one scenario file and -o OUT.png", kExitTrouble);
     auto scale = parse_number(args.value("--scale").value_or("1"), 1, 16);
     if (!scale) return fail(err, "--scale takes a whole number from 1 to 16", kExitTrouble);
-    auto loaded = load_scenario(args.positional[0], err);
-    if (!loaded) return kExitTrouble;
+    int code = kExitOk;
+    auto jobs = batch_jobs(args, ".png", false, "sen render takes one scenario file and -o OUT.png, or several and -d OUTDIR",
+                           err, code);
+    if (!jobs) return code;
+    // One palette for every file.
     auto table = render_palette(args, err);
-    if (!table) return kExitTrouble;
-    IndexedImage picture = scaled(render_pit(loaded->scenario.grid, *table), static_cast<int>(*scale));
-    std::string error;
-    Bytes png = encode_png(picture, error);
-    if (png.empty()) return fail(err, *output + ": " + error);
-    if (!write_output(*output, png, args.has("--force"), error)) return fail(err, *output + ": " + error);
-    out << "wrote " << *output << " (" << picture.width << " x " << picture.height << ")\n";
-    return kExitOk;
+    if (!table) return kExitBadFile;
+    return run_batch(*jobs, [&](const BatchJob& job) {
+        auto loaded = load_scenario(job.input, err);
+        if (!loaded) return kExitBadFile;
+        IndexedImage picture = scaled(render_pit(loaded->scenario.grid, *table), static_cast<int>(*scale));
+        std::string error;
+        Bytes png = encode_png(picture, error);
+        if (png.empty()) return fail(err, job.output + ": " + error, kExitBadFile);
+        if (!write_result(job.output, png, args.has("--force"), out, error))
+            return fail(err, job.output + ": " + error, kExitBadFile);
+        if (!is_standard_stream(job.output))
+            out << "wrote " << job.output << " (" << picture.width << " x " << picture.height << ")\n";
+        return kExitOk;
+    });
 }
 
 int sen_check(const Arguments& args, std::ostream& out, std::ostream& err) {
-    return check_files(args, "sen check takes one or more scenario files", out, err, check_scenario);
+    return check_files(args, "sen check takes one or more scenario files", out, err, [](const Bytes& file) {
+        // A file of another kind gets one finding, not one for every field.
+        if (std::string wrong = wrong_kind(file, FileKind::scenario); !wrong.empty())
+            return std::vector<Finding>{{0, wrong}};
+        return check_scenario(file);
+    });
 }
 
+constexpr const char* kCodePageNote =
+    "  Texts are the PC's bytes: in --json a byte above 127 is the character it is in\n"
+    "  code page 437, the PC's own (0x82 is \"\\u00e9\", e acute).\n";
+
+const std::string kShowUsage = std::string(
+    "drevin sen show FILE.sen [--json]\n"
+    "  The header, the pit (. empty, # block, | wall mark, other values as digits and\n"
+    "  letters) and the score rows. FILE \"-\" is the standard input.\n") + kCodePageNote;
+
+const std::string kToTextUsage = R"(drevin sen to-text FILE.sen... [-o OUT.txt | -d OUTDIR] [--force]
+  The whole file as plain, diffable text, on the standard output without -o or
+  -d; -d OUTDIR writes OUTDIR/NAME.txt for each FILE. sen from-text turns the
+  text back into the same bytes. FILE "-" is the standard input.
+
+  The text form, one line each (after the first line the order is free):
+    drevin scenario text 1         the first line
+    # a comment                    a line starting with # or ; is a comment;
+    ; another comment              blank lines and the spaces and tabs that
+                                   end a line are skipped too
+    description "New Senerio                   "
+                                   30 bytes, filled up with spaces; a longer
+                                   text is cut to 30 (with a warning)
+    level 0                        the options: numbers -32768..32767; the
+    block-type 0                   editor sets level 0..9 (others give a
+    reserved 0                     warning), block-type 0 Shade or 1 Block,
+    sound 0                        sound 0 On or 1 Off
+    palette "drevin.pal          " 20 bytes
+    pit                            then 27 lines of 15 cells, rows 0..26, no
+    |..........|...                comments between them:
+    ...                              . empty (0)   # block (3)   | wall mark (1)
+                                     2 and 4..9, a..z (10..35), A..Z (36..61)
+                                     * any other value, given by a cell line
+                                   The editor's pit is rows 2..21, columns
+                                   1..10, at most 9 blocks a row; a row of 10
+                                   or a visible cell that is neither . nor #
+                                   is kept, with a warning.
+    cell 7 4 -5                    the value of a * in row 7, column 4
+    filler HEX                     bytes 868..896 in hex, when not all 0
+    score 1 "1. 04/11/94..."       the score rows 1..5, 39 bytes each
+    tail HEX                       bytes past 1092, in hex
+    size N                         the size of a file shorter than 1092
+
+  Texts are in double quotes; \" is ", \\ is \, and \xHH is the byte HH
+  (in hex), for every byte outside 32..126 (above 127 the character of
+  code page 437, the PC's own).
+)";
+
+const std::string kCheckUsage = std::string(
+    "drevin sen check FILE.sen... [--json]\n"
+    "  Size, wall marks, cell values, at most nine blocks a row, level 0..9, block type\n"
+    "  and sound 0 or 1, a printable description; one line per finding with its byte\n"
+    "  offset. Exit 0 clean, 1 findings or a file that cannot be read, 2 bad usage.\n") +
+    kCodePageNote;
+
 const Subcommand kSenCommands[] = {
-    {"show",
-     "drevin sen show FILE.sen [--json]\n"
-     "  The header, the pit (. empty, # block, | wall mark, other values as digits and\n"
-     "  letters) and the score rows.",
-     sen_show,
-     {},
-     {"--json"}},
-    {"to-text",
-     "drevin sen to-text FILE.sen [-o OUT.txt [--force]]\n"
-     "  The whole file as plain, diffable text (on the standard output without -o);\n"
-     "  sen from-text turns it back into the same bytes.",
-     sen_to_text,
-     {"-o"},
-     {"--force"}},
+    {"show", kShowUsage, sen_show, {}, {"--json"}},
+    {"to-text", kToTextUsage, sen_to_text, {"-o", "-d"}, {"--force"}},
     {"from-text",
-     "drevin sen from-text TEXT -o FILE.sen [--force]\n  The scenario file of a text form made by sen to-text.",
+     "drevin sen from-text TEXT -o FILE.sen [--force]\n"
+     "  The scenario file of a text form made by sen to-text (see drevin sen to-text\n"
+     "  --help for the form). TEXT and FILE \"-\" are the standard input and output.\n"
+     "  Odd values the game may rely on are kept, each with a warning naming its line.",
      sen_from_text,
      {"-o"},
      {"--force"}},
     {"render",
-     "drevin sen render FILE.sen [--palette FILE.pal] [--scale N] -o OUT.png [--force]\n"
+     "drevin sen render FILE.sen... [--palette FILE.pal] [--scale N] -o OUT.png|-d OUTDIR [--force]\n"
      "  The pit as the editor draws it, walls and floor included, in the palette's\n"
-     "  colours (the built-in DREVIN.PAL without --palette); N from 1 to 16.",
+     "  colours (the built-in DREVIN.PAL without --palette); N from 1 to 16. -d OUTDIR\n"
+     "  renders every FILE to OUTDIR/NAME.png in one run; -o - writes the standard output.",
      sen_render,
-     {"-o", "--palette", "--scale"},
+     {"-o", "-d", "--palette", "--scale"},
      {"--force"}},
-    {"check",
-     "drevin sen check FILE.sen...\n"
-     "  Size, wall marks, cell values, at most nine blocks a row, level 0..9, block type\n"
-     "  and sound 0 or 1, a printable description; one line per finding with its byte\n"
-     "  offset. Exit 0 clean, 1 findings, 2 unreadable.",
-     sen_check,
-     {},
-     {}},
+    {"check", kCheckUsage, sen_check, {}, {"--json"}},
 };
 
 }  // namespace

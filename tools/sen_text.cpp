@@ -172,6 +172,7 @@ struct TextForm {
     Bytes tail;
     std::optional<std::size_t> size;
     std::map<std::string, int> seen;  // key → line number
+    std::vector<std::string> warnings;
 };
 
 struct Line {
@@ -179,6 +180,10 @@ struct Line {
     std::string key;
     std::string rest;
 };
+
+std::string at_line(std::size_t number, const std::string& message) {
+    return "line " + std::to_string(number) + ": " + message;
+}
 
 std::optional<int16_t> int16_of(const std::string& text) {
     auto value = parse_number(text, -32768, 32767);
@@ -195,17 +200,30 @@ std::string take_line(const Line& line, TextForm& form) {
         field = *value;
         return "";
     };
-    auto text_into = [&](auto& field) -> std::string {
+    auto text_into = [&](auto& field, bool cut_when_longer) -> std::string {
         auto text = unquoted(line.rest);
         if (!text) return "expected a text in double quotes";
-        if (text->size() > field.size())
-            return "the text has " + std::to_string(text->size()) + " bytes, the field " + std::to_string(field.size());
+        if (text->size() > field.size()) {
+            if (!cut_when_longer)
+                return "the text has " + std::to_string(text->size()) + " bytes, the field " +
+                       std::to_string(field.size());
+            form.warnings.push_back(at_line(line.number, "warning: the description has " +
+                                                            std::to_string(text->size()) +
+                                                            " characters; only the first 30 are kept"));
+        }
         field = formats::fixed_text<std::tuple_size_v<std::remove_reference_t<decltype(field)>>>(*text);
         return "";
     };
-    if (line.key == "description") return text_into(h.description);
-    if (line.key == "palette") return text_into(h.palette_name);
-    if (line.key == "level") return number_into(h.level);
+    // The editor cuts a longer description at the field's width.
+    if (line.key == "description") return text_into(h.description, true);
+    if (line.key == "palette") return text_into(h.palette_name, false);
+    if (line.key == "level") {
+        std::string problem = number_into(h.level);
+        if (problem.empty() && (h.level < 0 || h.level > 9))
+            form.warnings.push_back(at_line(line.number, "warning: level " + std::to_string(h.level) +
+                                                            " is outside 0..9, the levels the editor sets"));
+        return problem;
+    }
     if (line.key == "block-type") return number_into(h.block_type);
     if (line.key == "reserved") return number_into(h.reserved);
     if (line.key == "sound") return number_into(h.sound);
@@ -263,10 +281,6 @@ std::string take_cell(const Line& line, TextForm& form) {
     return "";
 }
 
-std::string at_line(std::size_t number, const std::string& message) {
-    return "line " + std::to_string(number) + ": " + message;
-}
-
 // The pit rows into the grid with the cell lines; an error or empty.
 std::string build_grid(TextForm& form, std::size_t pit_line) {
     for (int r = 0; r < formats::kPitRows; ++r) {
@@ -291,6 +305,28 @@ std::string build_grid(TextForm& form, std::size_t pit_line) {
     return "";
 }
 
+// Values the game may rely on but the editor never makes: a cell of the
+// visible pit that is neither empty nor a block, and a row of ten blocks.
+void warn_about_pit(TextForm& form, std::size_t pit_line) {
+    const formats::PitGrid& grid = form.scenario.grid;
+    for (std::size_t r = 1; r <= 21; ++r) {
+        std::size_t line = pit_line + 1 + r;
+        int blocks = 0;
+        for (std::size_t c = 1; c <= 10; ++c) {
+            int16_t value = grid[r][c];
+            blocks += value != 0;
+            if (value != 0 && value != 3)
+                form.warnings.push_back(at_line(line, "warning: row " + std::to_string(r) + " column " +
+                                                          std::to_string(c) + " holds " + std::to_string(value) +
+                                                          ", neither empty (0) nor a block (3); the editor shows "
+                                                          "it as a block"));
+        }
+        if (blocks == 10 && r >= 2)
+            form.warnings.push_back(at_line(line, "warning: row " + std::to_string(r) +
+                                                      " holds 10 blocks; the editor makes at most 9 a row"));
+    }
+}
+
 Bytes bytes_of(const TextForm& form) {
     formats::ScenarioBytes encoded = formats::encode_scenario(form.scenario);
     Bytes out(encoded.begin(), encoded.end());
@@ -306,15 +342,30 @@ Bytes bytes_of(const TextForm& form) {
 
 }  // namespace
 
-std::optional<Bytes> scenario_from_text(const std::string& text, std::string& error) {
-    const std::vector<std::string_view> views = split_lines(text);
-    const std::vector<std::string> lines(views.begin(), views.end());
+namespace {
+
+// A line without the spaces and tabs that end it.
+std::string without_trailing_blanks(std::string_view line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    return std::string(line);
+}
+
+bool is_comment_or_blank(const std::string& line) {
+    return line.empty() || line[0] == '#' || line[0] == ';';
+}
+
+}  // namespace
+
+std::optional<Bytes> scenario_from_text(const std::string& text, std::string& error,
+                                        std::vector<std::string>* warnings) {
+    std::vector<std::string> lines;
+    for (std::string_view view : split_lines(text)) lines.push_back(without_trailing_blanks(view));
     TextForm form;
     std::size_t pit_line = 0;
     bool started = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& raw = lines[i];
-        if (raw.empty() || raw[0] == ';') continue;
+        if (is_comment_or_blank(raw)) continue;
         if (!started) {
             if (raw != kFirstLine) {
                 error = at_line(i + 1, "expected \"" + std::string(kFirstLine) + "\" (not a scenario text form)");
@@ -365,6 +416,8 @@ std::optional<Bytes> scenario_from_text(const std::string& text, std::string& er
     }
     error = build_grid(form, pit_line);
     if (!error.empty()) return std::nullopt;
+    warn_about_pit(form, pit_line);
+    if (warnings) *warnings = std::move(form.warnings);
     return bytes_of(form);
 }
 

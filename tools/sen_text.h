@@ -1,7 +1,7 @@
 // The plain text form of a scenario file: every byte of it in lines a person
 // can read and a version-control diff can show, and back to the same bytes.
 //
-//   drevin scenario text 1
+//   drevin scenario text 1  (lines starting with # or ; are comments)
 //   description "New Senerio                   "
 //   level 0 / block-type 0 / reserved 0 / sound 0
 //   palette "drevin.pal          "
@@ -17,6 +17,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/tool_io.h"
 
@@ -33,7 +34,11 @@ std::string quoted(std::string_view bytes, std::string_view escape = "\\x");
 std::optional<std::string> unquoted(std::string_view text);
 
 std::string scenario_to_text(const Bytes& file);
-// The file's bytes, or nothing with `error` set to "line N: ...".
-std::optional<Bytes> scenario_from_text(const std::string& text, std::string& error);
+// The file's bytes, or nothing with `error` set to "line N: ...". Lines
+// starting with '#' or ';' and blank lines are skipped, and so are the spaces
+// and tabs that end a line. Values the editor never makes but the game may
+// rely on are kept, each with a "line N: warning: ..." in `warnings`.
+std::optional<Bytes> scenario_from_text(const std::string& text, std::string& error,
+                                        std::vector<std::string>* warnings = nullptr);
 
 }  // namespace tools

@@ -82,7 +82,7 @@ std::optional<fs::path> find_any_case(const fs::path& dir, const std::string& na
     return std::nullopt;
 }
 
-bool install_one(const fs::path& dir, const SupportFile& file, std::ostream& report) {
+bool install_one(const fs::path& dir, const SupportFile& file, std::ostream& report, std::ostream& errors) {
     fs::path target = dir / file.name;
     if (auto existing = find_any_case(dir, file.name)) {
         report << "left alone: " << existing->string() << " (already there";
@@ -104,18 +104,22 @@ bool install_one(const fs::path& dir, const SupportFile& file, std::ostream& rep
         report << "left alone: " << target.string() << " (already there)\n";
         return true;
     }
-    report << "drevin: cannot write " << target.string() << ": " << error << "\n";
+    errors << "drevin: cannot write " << target.string() << ": " << error << "\n";
     return false;
 }
 
 }  // namespace
 
 int install_support_files(const std::string& dir, std::ostream& report) {
+    return install_support_files(dir, report, report);
+}
+
+int install_support_files(const std::string& dir, std::ostream& report, std::ostream& errors) {
     fs::path folder = dir.empty() ? fs::path(".") : fs::path(dir);
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder)) {
-        report << "drevin: cannot create the folder " << folder.string() << ": "
+        errors << "drevin: cannot create the folder " << folder.string() << ": "
                << (ec ? ec.message() : std::string("a file of that name is in the way")) << "\n";
         return 1;
     }
@@ -124,6 +128,6 @@ int install_support_files(const std::string& dir, std::ostream& report) {
         report << "removed " << stale << " temporary file" << (stale == 1 ? "" : "s") << " left by an interrupted save\n";
     bool all_done = true;
     for (const SupportFile& file : support_files())
-        if (!install_one(folder, file, report)) all_done = false;
+        if (!install_one(folder, file, report, errors)) all_done = false;
     return all_done ? 0 : 1;
 }

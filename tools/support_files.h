@@ -28,6 +28,8 @@ std::string pellicor_program();
 // present). An existing file is never replaced; each new one appears whole
 // or not at all. Our temporary files that a killed save left there (older
 // than this run) are removed first. Says what it wrote and what it left
-// alone; gives 0, or
-// non-zero after a message when something could not be done.
+// alone; gives 0, or non-zero after a message when something could not be
+// done. The messages go to `errors`, the rest to `report` (both to `report`
+// without `errors`).
 int install_support_files(const std::string& dir, std::ostream& report);
+int install_support_files(const std::string& dir, std::ostream& report, std::ostream& errors);

@@ -12,12 +12,37 @@
 #include <iterator>
 
 #include "shared/formats/temp_files.h"
+#include "tools/json.h"
 
 namespace fs = std::filesystem;
 
 namespace tools {
 
+bool is_standard_stream(const std::string& path) { return path == "-"; }
+
+std::string shown_name(const std::string& path) { return is_standard_stream(path) ? "standard input" : path; }
+
+namespace {
+
+std::optional<Bytes> read_standard_input(std::string& error) {
+    Bytes bytes;
+    std::byte block[65536];
+    for (;;) {
+        ssize_t n = ::read(STDIN_FILENO, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return std::nullopt;
+        }
+        if (n == 0) return bytes;
+        bytes.insert(bytes.end(), block, block + n);
+    }
+}
+
+}  // namespace
+
 std::optional<Bytes> read_file(const std::string& path, std::string& error) {
+    if (is_standard_stream(path)) return read_standard_input(error);
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         error = "is a folder, not a file";
@@ -72,6 +97,16 @@ void sync_folder(const fs::path& folder) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// The folders a DeferredFolderSync waits to sync; none while there is none.
+std::optional<std::set<fs::path>> deferred_folders;
+
+void sync_folder_now_or_later(const fs::path& folder) {
+    if (deferred_folders)
+        deferred_folders->insert(folder);
+    else
+        sync_folder(folder);
 }
 
 std::string exists_message() {
@@ -144,12 +179,39 @@ bool write_output(const std::string& path, std::span<const std::byte> bytes, boo
     }
     if (ok) ok = take_name(temp, path, force, error);
     ::unlink(temp.c_str());  // after link() the name stays; after rename() it is gone
-    if (ok) sync_folder(folder);
+    if (ok) sync_folder_now_or_later(folder);
     return ok;
 }
 
 bool write_output(const std::string& path, const std::string& text, bool force, std::string& error) {
     return write_output(path, std::as_bytes(std::span(text)), force, error);
+}
+
+DeferredFolderSync::DeferredFolderSync() {
+    if (deferred_folders) return;  // an outer one syncs
+    deferred_folders.emplace();
+    owner_ = true;
+}
+
+DeferredFolderSync::~DeferredFolderSync() {
+    if (!owner_) return;
+    for (const fs::path& folder : *deferred_folders) sync_folder(folder);
+    deferred_folders.reset();
+}
+
+bool write_result(const std::string& path, std::span<const std::byte> bytes, bool force, std::ostream& out,
+                  std::string& error) {
+    if (!is_standard_stream(path)) return write_output(path, bytes, force, error);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (out) return true;
+    error = "cannot write the standard output";
+    return false;
+}
+
+bool write_result(const std::string& path, const std::string& text, bool force, std::ostream& out,
+                  std::string& error) {
+    return write_result(path, std::as_bytes(std::span(text)), force, out, error);
 }
 
 bool is_exists_error(const std::string& error) { return error == exists_message(); }
@@ -221,38 +283,53 @@ std::optional<long> parse_number(const std::string& text, long low, long high) {
 int check_files(const Arguments& args, const std::string& usage, std::ostream& out, std::ostream& err,
                 const std::function<std::vector<Finding>(const Bytes&)>& check) {
     if (args.positional.empty()) return fail(err, usage, kExitTrouble);
+    const bool json = args.has("--json");
     int code = kExitOk;
-    for (const std::string& path : args.positional) {
+    if (json) out << "[";
+    for (std::size_t i = 0; i < args.positional.size(); ++i) {
+        const std::string& path = args.positional[i];
+        if (json) out << (i ? ",\n" : "\n") << "  {\"file\": " << json_name(path);
         std::string error;
         auto bytes = read_file(path, error);
         if (!bytes) {
-            fail(err, path + ": cannot read: " + error);
-            code = kExitTrouble;
+            fail(err, shown_name(path) + ": cannot read: " + error);
+            if (json) out << ", \"ok\": false, \"error\": " << json_name("cannot read: " + error) << "}";
+            code = kExitBadFile;
             continue;
         }
         const std::vector<Finding> findings = check(*bytes);
+        if (!findings.empty()) code = kExitFindings;
+        if (json) {
+            out << ", \"ok\": " << (findings.empty() ? "true" : "false") << ", \"findings\": [";
+            for (std::size_t f = 0; f < findings.size(); ++f)
+                out << (f ? ", " : "") << "{\"offset\": " << findings[f].offset
+                    << ", \"message\": " << json_name(findings[f].message) << "}";
+            out << "]}";
+            continue;
+        }
         for (const Finding& finding : findings)
             out << path << ": offset " << finding.offset << ": " << finding.message << "\n";
-        if (findings.empty())
-            out << path << ": ok\n";
-        else if (code == kExitOk)
-            code = kExitFindings;
+        if (findings.empty()) out << path << ": ok\n";
     }
+    if (json) out << (args.positional.empty() ? "]\n" : "\n]\n");
     return code;
 }
 
 int convert_text_file(const Arguments& args, const std::string& usage, std::ostream& out, std::ostream& err,
-                      const std::function<std::optional<Bytes>(const std::string&, std::string&)>& convert) {
+                      const TextConverter& convert) {
     auto output = args.value("-o");
     if (args.positional.size() != 1 || !output) return fail(err, usage, kExitTrouble);
     const std::string& path = args.positional[0];
     std::string error;
     auto text = read_text_file(path, error);
-    if (!text) return fail(err, path + ": cannot read: " + error, kExitTrouble);
-    auto bytes = convert(*text, error);
-    if (!bytes) return fail(err, path + ": " + error);
-    if (!write_output(*output, *bytes, args.has("--force"), error)) return fail(err, *output + ": " + error);
-    out << "wrote " << *output << " (" << bytes->size() << " bytes)\n";
+    if (!text) return fail(err, shown_name(path) + ": cannot read: " + error, kExitBadFile);
+    std::vector<std::string> warnings;
+    auto bytes = convert(*text, error, warnings);
+    for (const std::string& warning : warnings) err << "drevin: " << shown_name(path) << ": " << warning << "\n";
+    if (!bytes) return fail(err, shown_name(path) + ": " + error, kExitBadFile);
+    if (!write_result(*output, *bytes, args.has("--force"), out, error))
+        return fail(err, *output + ": " + error, kExitBadFile);
+    if (!is_standard_stream(*output)) out << "wrote " << *output << " (" << bytes->size() << " bytes)\n";
     return kExitOk;
 }
 

@@ -14,13 +14,21 @@
 
 namespace tools {
 
-// Exit codes: 0 done, 1 the command found or failed something, 2 the command
-// line was wrong or an input could not be read (the checks' "unreadable").
+// Exit codes: 0 done; 1 a bad file (one that cannot be read or written, is
+// not of the kind asked for, or in which a check found something); 2 the
+// command line was wrong.
 constexpr int kExitOk = 0;
 constexpr int kExitFindings = 1;
+constexpr int kExitBadFile = 1;
 constexpr int kExitTrouble = 2;
 
 using Bytes = std::vector<std::byte>;
+
+// "-" names the standard input where a file is read and the standard output
+// where one is written.
+bool is_standard_stream(const std::string& path);
+// The path as messages name it ("standard input" for "-").
+std::string shown_name(const std::string& path);
 
 // The whole file, or nothing with `error` set to why ("no such file", ...).
 std::optional<Bytes> read_file(const std::string& path, std::string& error);
@@ -38,6 +46,25 @@ std::optional<std::string> read_text_file(const std::string& path, std::string& 
 bool write_output(const std::string& path, std::span<const std::byte> bytes, bool force, std::string& error,
                   std::optional<unsigned> mode = std::nullopt);
 bool write_output(const std::string& path, const std::string& text, bool force, std::string& error);
+// While one lives, write_output leaves syncing the folders it wrote in to
+// its end, once a folder: a batch of outputs costs one folder sync instead
+// of one a file. Each file is still flushed to disk before it takes its name.
+class DeferredFolderSync {
+public:
+    DeferredFolderSync();
+    ~DeferredFolderSync();
+    DeferredFolderSync(const DeferredFolderSync&) = delete;
+    DeferredFolderSync& operator=(const DeferredFolderSync&) = delete;
+
+private:
+    bool owner_ = false;
+};
+
+// write_output, or the bytes on `out` when the path is "-".
+bool write_result(const std::string& path, std::span<const std::byte> bytes, bool force, std::ostream& out,
+                  std::string& error);
+bool write_result(const std::string& path, const std::string& text, bool force, std::ostream& out,
+                  std::string& error);
 // True when write_output failed because the file was already there.
 bool is_exists_error(const std::string& error);
 
@@ -70,15 +97,21 @@ struct Finding {
 };
 
 // The check commands: each file's findings as "FILE: offset N: ..." lines,
-// or "FILE: ok". Exit 0 when clean, 1 when anything was found, 2 when a file
-// cannot be read (2 wins).
+// or "FILE: ok"; with --json one array of {"file", "ok", "findings"} objects
+// (an unreadable file has "error" instead). Exit 0 when clean, 1 when
+// anything was found or a file cannot be read.
 int check_files(const Arguments& args, const std::string& usage, std::ostream& out, std::ostream& err,
                 const std::function<std::vector<Finding>(const Bytes&)>& check);
 
 // The from-text commands: one text file in, the file `convert` makes of it
-// written to -o, and "wrote FILE (N bytes)".
+// written to -o, and "wrote FILE (N bytes)" (nothing for -o -, the
+// standard output).
+// A converter gives the bytes, or nothing with `error` set; either way it
+// may add warnings ("line N: warning: ...") about odd but accepted values.
+using TextConverter =
+    std::function<std::optional<Bytes>(const std::string& text, std::string& error, std::vector<std::string>& warnings)>;
 int convert_text_file(const Arguments& args, const std::string& usage, std::ostream& out, std::ostream& err,
-                      const std::function<std::optional<Bytes>(const std::string&, std::string&)>& convert);
+                      const TextConverter& convert);
 
 // A whole number in [low, high], or nothing.
 std::optional<long> parse_number(const std::string& text, long low, long high);

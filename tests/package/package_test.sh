@@ -2,26 +2,19 @@
 # The install and the Debian package, end to end:
 #   package_test.sh SOURCE_DIR CMAKE CPACK
 # A release build of its own (no tests) in a scratch folder is installed into
-# a staging prefix and packed with cpack; the .deb's contents and Depends
-# are checked. As root it then installs the package with dpkg -i, runs a
-# headless session of the installed tavorin and kolvane in a game folder made
-# by the installed drevin, and removes the package again. Exits 77 (skipped)
-# before the dpkg -i part when not root, or when drevin-tools is already
-# installed (it is left alone).
+# a staging prefix and packed with cpack; the .deb's contents, control fields
+# and lintian's verdict are checked. Then dpkg -i installs it into a
+# throwaway root (dpkg --root, a dpkg database of its own in the scratch
+# folder), never on this machine: headless sessions of the installed tavorin
+# and kolvane run in a game folder made by the installed drevin, and dpkg
+# --purge takes the package away again.
 set -euo pipefail
 src="$1"
 cmake="$2"
 cpack="$3"
 
 tmp="$(mktemp -d)"
-installed=""
-cleanup() {
-  if [ -n "$installed" ]; then
-    dpkg --purge drevin-tools >"$tmp/purge.log" 2>&1 || { echo "could not remove drevin-tools:"; cat "$tmp/purge.log"; }
-  fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+trap 'rm -rf "$tmp"' EXIT
 trap "exit 1" INT TERM
 
 fail() { echo "FAIL: $*"; exit 1; }
@@ -35,7 +28,9 @@ expected_files=(
   bin/tavorin bin/kolvane bin/drevin bin/drevin-launch
   share/drevin/support/DREVIN.FNT share/drevin/support/DREVIN.PAL share/drevin/support/pellicor.com
   share/applications/tavorin.desktop share/applications/kolvane.desktop
-  share/doc/drevin-tools/README.md
+  share/doc/drevin-tools/README.md share/doc/drevin-tools/changelog.gz share/doc/drevin-tools/copyright
+  share/man/man1/tavorin.1.gz share/man/man1/kolvane.1.gz share/man/man1/drevin.1.gz
+  share/man/man1/drevin-launch.1.gz
 )
 for size in 16 32 48 64 128 256; do
   for program in tavorin kolvane; do expected_files+=("share/icons/hicolor/${size}x${size}/apps/$program.png"); done
@@ -110,9 +105,10 @@ quietly "$cmake" -S "$src" -B "$tmp/build" -DCMAKE_BUILD_TYPE=Release -DDREVIN_B
 quietly "$cmake" --build "$tmp/build" -j "$(nproc)"
 quietly "$cmake" --install "$tmp/build" --prefix "$tmp/stage"
 for file in "${expected_files[@]}"; do [ -f "$tmp/stage/$file" ] || fail "not installed: $file"; done
-for program in tavorin kolvane drevin drevin-launch; do
-  [ -x "$tmp/stage/bin/$program" ] || fail "bin/$program is not executable"
+for program in bin/tavorin bin/kolvane bin/drevin bin/drevin-launch share/drevin/support/pellicor.com; do
+  [ -x "$tmp/stage/$program" ] || fail "$program is not executable"
 done
+grep -q 'XDG_DATA_HOME' <("$tmp/stage/bin/drevin-launch" --help) || fail "drevin-launch --help does not name \$XDG_DATA_HOME"
 check_help "$tmp/stage/bin"
 check_sessions env "$tmp/stage/bin" "$tmp/stage-game"
 check_sessions home "$tmp/stage/bin" "$tmp/home/.local/share/drevin/game"
@@ -127,27 +123,42 @@ for file in "${expected_files[@]}"; do
   grep -q " \./usr/$file\$" "$tmp/contents" || fail "the package lacks /usr/$file"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = drevin-tools ] || fail "the package is not named drevin-tools"
+[ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "the package's section is not graphics"
 depends="$(dpkg-deb -f "$deb" Depends)"
 for library in libsdl2-2.0-0 libpng16-16 libstdc++6 libc6; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
+# No error and no warning from lintian (its notes, such as the original's own
+# spellings in the editors' messages, are left).
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 ||
+    { cat "$tmp/lintian.log"; fail "lintian found errors or warnings in $(basename "$deb")"; }
+else
+  echo "no lintian here: its check skipped"
+fi
 echo "package $(basename "$deb"): ok"
 
-# 3. Install it, use it, remove it.
-[ "$(id -u)" = 0 ] || { echo "not root: dpkg -i skipped"; exit 77; }
-if dpkg-query -W -f='${Status}' drevin-tools 2>/dev/null | grep -q 'ok installed'; then
-  echo "drevin-tools is already installed here; left alone, dpkg -i skipped"
-  exit 77
-fi
-installed=yes
-quietly dpkg -i "$deb"
-check_help /usr/bin
-/usr/bin/drevin init "$tmp/game" >/dev/null || fail "the installed drevin init"
-check_sessions option /usr/bin "$tmp/game"
+# 3. Install it into a throwaway root, use it, remove it. The root has a dpkg
+# database of its own and none of the libraries, so the Depends (checked
+# above) are not asked for there; the programs run on this machine's.
+root="$tmp/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
+in_root() { dpkg --root="$root" --force-not-root --force-depends --force-script-chrootless "$@"; }
+quietly in_root -i "$deb"
+[ "$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status}' drevin-tools)" = "install ok installed" ] ||
+  fail "dpkg does not list drevin-tools as installed in the throwaway root"
+for file in "${expected_files[@]}"; do [ -f "$root/usr/$file" ] || fail "dpkg -i did not install /usr/$file"; done
+check_help "$root/usr/bin"
+"$root/usr/bin/drevin" init "$tmp/game" >/dev/null || fail "the installed drevin init"
+check_sessions option "$root/usr/bin" "$tmp/game"
 if command -v desktop-file-validate >/dev/null; then
-  quietly desktop-file-validate /usr/share/applications/tavorin.desktop /usr/share/applications/kolvane.desktop
+  quietly desktop-file-validate "$root/usr/share/applications/tavorin.desktop" "$root/usr/share/applications/kolvane.desktop"
 fi
-quietly dpkg --purge drevin-tools
-installed=""
-[ ! -e /usr/bin/tavorin ] || fail "dpkg --purge left /usr/bin/tavorin"
+grep -qx 'Categories=Graphics;2DGraphics;' "$root/usr/share/applications/tavorin.desktop" ||
+  fail "tavorin.desktop is not in Graphics;2DGraphics;"
+quietly in_root --purge drevin-tools
+left="$(find "$root" -path "$root/var" -prune -o ! -type d -print)"
+[ -z "$left" ] || fail "dpkg --purge left files behind: $left"
+[ -f "$tmp/game/PKGTEST.SEN" ] || [ -n "$(found "$tmp/game" PKGTEST.SEN)" ] || fail "the purge touched the game folder"
 echo "installed package: ok"

@@ -111,7 +111,7 @@ TEST_F(FntCommandTest, TextFormAndRenderThroughTheCommands) {
     ASSERT_EQ(rendered.code, 0) << rendered.err;
     EXPECT_EQ(rendered.out, "wrote " + path("a.png") + " (336 x 216)\n");
     auto missing = fnt({"render", "@none.fnt", "-o", "@b.png"});
-    EXPECT_EQ(missing.code, 2);
+    EXPECT_EQ(missing.code, tools::kExitBadFile);
     EXPECT_NE(missing.err.find(path("none.fnt") + ": cannot read"), std::string::npos);
 }
 

@@ -119,8 +119,10 @@ TEST_F(PalCommandTest, ImportSaysWhatItLeavesOutAndWhatLosesPrecision) {
     ASSERT_EQ(big.code, 0) << big.err;
     EXPECT_NE(big.err.find("256 colours: the first 145 are taken, the other 111 left out"), std::string::npos)
         << big.err;
-    EXPECT_NE(big.err.find("entry 0 loses precision: 1 0 0 becomes 0 0 0 (6-bit), which is 0 0 0 in 8 bits"),
-              std::string::npos);
+    EXPECT_NE(big.err.find("1 colour was rounded to the game's 6 bits a component (the first: entry 0, 1 0 0, "
+                           "becomes 0 0 0 (6-bit), which is 0 0 0 in 8 bits)"),
+              std::string::npos)
+        << big.err;
 
     write("few.gpl", std::string("GIMP Palette\nName: few\n#\n255 255 255 white\n  8 4 0\n"));
     auto few = pal({"import", "@few.gpl", "-o", "@few.pal"});
@@ -203,7 +205,7 @@ TEST_F(PalCommandTest, CheckFindingsOnDamagedFiles) {
         EXPECT_EQ(result.out, expected);
         EXPECT_EQ(result.code, c.findings.empty() ? 0 : 1);
     }
-    EXPECT_EQ(pal({"check", "@p.pal", "@none.pal"}).code, 2);
+    EXPECT_EQ(pal({"check", "@p.pal", "@none.pal"}).code, tools::kExitBadFile);
 }
 
 TEST_F(PalCommandTest, DiffShowsTheEntriesThatDiffer) {
@@ -222,7 +224,7 @@ TEST_F(PalCommandTest, DiffShowsTheEntriesThatDiffer) {
     EXPECT_NE(differ.out.find(line), std::string::npos) << differ.out;
     EXPECT_NE(differ.out.find("144:"), std::string::npos);
     EXPECT_TRUE(differ.out.ends_with("2 entries differ\n"));
-    EXPECT_EQ(pal({"diff", "@a.pal", "@none.pal"}).code, 2);
+    EXPECT_EQ(pal({"diff", "@a.pal", "@none.pal"}).code, tools::kExitBadFile);
 }
 
 TEST_F(PalCommandTest, ShowListsEveryEntry) {
@@ -235,7 +237,7 @@ TEST_F(PalCommandTest, ShowListsEveryEntry) {
     EXPECT_NE(shown.out.find("\n144:  63  32   1  #ff8204\n"), std::string::npos);
     write("cut.pal", std::string("\xfd\0\0\0\0\x65\x03\0\0", 9));
     auto cut = pal({"show", "@cut.pal"});
-    EXPECT_EQ(cut.code, 2);
+    EXPECT_EQ(cut.code, tools::kExitBadFile);
     EXPECT_NE(cut.err.find("shorter than its header says"), std::string::npos);
 }
 

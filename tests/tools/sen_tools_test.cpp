@@ -128,8 +128,9 @@ TEST(ScenarioTextTest, MistakesAreNamedWithTheirLine) {
         {replaced("level 0\n", "level x\n"), "line 3: expected a whole number"},
         {replaced("level 0\n", ""), "the line \"level\" is missing"},
         {replaced("sound 0\n", "sound 0\nsound 1\n"), "line 7: \"sound\" given twice"},
-        {replaced("description \"New Senerio                   \"", "description \"New Senerio                    x\""),
-         "line 2: the text has 32 bytes, the field 30"},
+        // A longer description is cut with a warning; a longer palette name is a mistake.
+        {replaced("palette \"drevin.pal          \"", "palette \"drevin.pal           x\""),
+         "line 7: the text has 22 bytes, the field 20"},
         {replaced("palette \"drevin.pal          \"", "palette drevin.pal"),
          "line 7: expected a text in double quotes"},
         {replaced("|..........|...\n|", "|....?.....|...\n|"), "line 9: '?' is not a cell character"},
@@ -238,7 +239,7 @@ TEST_F(SenCommandTest, CheckExitCodesAndLines) {
     EXPECT_NE(found.out.find(path("bad.sen") + ": offset 846: sound is 5, expected 0..1\n"), std::string::npos);
 
     auto unreadable = sen({"check", "@bad.sen", "@missing.sen"});
-    EXPECT_EQ(unreadable.code, 2);
+    EXPECT_EQ(unreadable.code, tools::kExitBadFile);
     EXPECT_NE(unreadable.err.find(path("missing.sen") + ": cannot read"), std::string::npos) << unreadable.err;
 }
 
@@ -276,12 +277,13 @@ TEST_F(SenCommandTest, ShowGivesHeaderPitAndScores) {
     EXPECT_NE(json.out.find("\"block_type\": 1,"), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("[1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 1, 0, 0, 0]"), std::string::npos);
 
-    // A quote and a byte above 127 in the description: escaped for each reader.
+    // A quote and a byte above 127 in the description: escaped for each
+    // reader; JSON gives the byte's character in code page 437 (0xE9 is Θ).
     file[810] = std::byte{'"'};
     file[811] = std::byte{0xE9};
     write("a.sen", file);
     EXPECT_NE(sen({"show", "@a.sen"}).out.find("description: \"\\\"\\xe9w Senerio"), std::string::npos);
-    EXPECT_NE(sen({"show", "@a.sen", "--json"}).out.find("\"description\": \"\\\"\\u00e9w Senerio"),
+    EXPECT_NE(sen({"show", "@a.sen", "--json"}).out.find("\"description\": \"\\\"\\u0398w Senerio"),
               std::string::npos);
 }
 

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# ./run's words: the usage, the bad ones, and --game anywhere among the
+# options, run with the programs of the build under test (DREVIN_RUN_BIN) so
+# that nothing is installed or built here:
+#   run_test.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+src="$1"
+build="$2"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# run_words STATUS WORDS...: ./run with the words must end with STATUS;
+# its output is left in $tmp/out and $tmp/err.
+run_words() {
+  local expected="$1" status=0
+  shift
+  DREVIN_RUN_BIN="$build" "$src/run" "$@" >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
+  [ "$status" = "$expected" ] || { cat "$tmp/out" "$tmp/err"; fail "./run $*: status $status, expected $expected"; }
+}
+
+# The usage on the standard output, the complaint naming the bad word on the
+# standard error.
+run_words 0 --help
+grep -q '^usage: ./run PROGRAM' "$tmp/out" || fail "--help printed no usage"
+grep -q -- '--game DIR' "$tmp/out" || fail "the usage lacks --game"
+grep -q -- '--headless' "$tmp/out" || fail "the usage lacks the host options"
+[ ! -s "$tmp/err" ] || fail "--help wrote to the standard error"
+run_words 2
+grep -q '^usage: ./run' "$tmp/out" || fail "no program: no usage"
+grep -q 'tavorin or kolvane' "$tmp/err" || fail "no program: no message"
+run_words 2 tavorn
+grep -q '^usage: ./run' "$tmp/out" || fail "a wrong name: no usage"
+grep -q '"tavorn"' "$tmp/err" || fail "a wrong name: the message does not name it"
+for words in "tavorin --game" "kolvane --headless --game" "tavorin --game="; do
+  # shellcheck disable=SC2086
+  run_words 2 $words
+  grep -q -- '--game needs a folder' "$tmp/err" || { cat "$tmp/err"; fail "./run $words: no message"; }
+  ! grep -q 'unbound\|line [0-9]' "$tmp/err" || fail "./run $words: a shell error"
+done
+
+# --game after other options, and a script named from where ./run started:
+# the folder is made and set up, and the session saves in it.
+mkdir "$tmp/here"
+printf 'key a\nkey Esc Down Down Down Enter\ntext RUNTEST\nkey Enter\nkey F10\n' >"$tmp/here/save.script"
+cd "$tmp/here"
+run_words 0 tavorin --headless --script save.script --game "$tmp/game"
+[ "$(stat -c %s "$tmp/game/RUNTEST.sen")" = 1092 ] || fail "the session did not save in the game folder"
+grep -q '^wrote .*DREVIN.FNT' "$tmp/out" || fail "the first launch did not say what it wrote"
+# A second launch says nothing of its own.
+rm "$tmp/game/RUNTEST.sen"
+run_words 0 tavorin --game="$tmp/game" --headless --script save.script
+[ ! -s "$tmp/out" ] || { cat "$tmp/out"; fail "the second launch printed something"; }
+[ -f "$tmp/game/RUNTEST.sen" ] || fail "--game=DIR was not used"
+echo "run: ok"

@@ -1,0 +1,23 @@
+// JSON strings for the --json output of the show and check commands.
+//
+// The game's texts (descriptions, palette names, score rows) are bytes as
+// the PC shows them: a byte above 127 becomes the character it is in code
+// page 437, the PC's own (0x82 "é", 0xB0 "░", 0xE1 "ß"), written as a \u
+// escape; control bytes are \u escapes of themselves. File names are the
+// host's and are passed through as they are.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tools {
+
+// The Unicode code point that code page 437 shows for a byte 128..255.
+char32_t code_page_437(unsigned char byte);
+
+// The bytes of a game text as a JSON string, in double quotes.
+std::string json_game_text(std::string_view bytes);
+// A file name as a JSON string, in double quotes.
+std::string json_name(std::string_view name);
+
+}  // namespace tools
