@@ -50,12 +50,12 @@ struct EntryPanel {
 
 struct NameEntrySettings {
     EntryPanel panel;
-    int erase_colour;              // draws typed text and the cursor away
-    std::string_view extension;    // added to the typed name
-    std::string_view no_name;      // nothing typed, or this very name typed
-    std::string_view declined;     // overwrite refused
-    bool hides_pointer;            // the mouse pointer is hidden while it is open
-    std::optional<Box> cleared;    // drawn over in colour 0 when it opens
+    int erase_colour;            // draws typed text and the cursor away
+    std::string_view extension;  // added to the typed name
+    std::string_view no_name;    // nothing typed, or this very name typed
+    std::string_view declined;   // overwrite refused
+    bool hides_pointer;          // the mouse pointer is hidden while it is open
+    std::optional<Box> cleared;  // drawn over in colour 0 when it opens
 };
 
 struct ProgramSettings {
