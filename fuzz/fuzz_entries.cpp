@@ -1,7 +1,7 @@
+// The file entries; the PC entries are listed with their readers.
 #include "fuzz/fuzz_entries.h"
 
 #include <array>
-#include <string_view>
 
 #include "fuzz/fuzz_checks.h"
 
@@ -13,10 +13,6 @@ constexpr std::array kEntries = {
     Entry{"scenario", &scenario_decode},
     Entry{"palette", &palette_decode},
     Entry{"font", &font_decode},
-    Entry{"script", &script_parse},
-    Entry{"tavorin_open", &tavorin_open},
-    Entry{"palette_load", &palette_load},
-    Entry{"font_load", &font_load},
     Entry{"pal_import", &palette_import},
     Entry{"sen_from_text", &sen_from_text},
     Entry{"sen_to_text", &sen_to_text},
@@ -26,13 +22,6 @@ constexpr std::array kEntries = {
 
 }  // namespace
 
-std::span<const Entry> entries() { return kEntries; }
-
-const Entry* find_entry(std::string_view name) {
-    for (const Entry& entry : kEntries) {
-        if (name == entry.name) return &entry;
-    }
-    return nullptr;
-}
+std::span<const Entry> file_entries() { return kEntries; }
 
 }  // namespace fuzz

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace fuzz {
 
@@ -20,9 +21,19 @@ struct Entry {
     Failure (*run)(Input input);
 };
 
-// Every target, in a fixed order.
-std::span<const Entry> entries();
-// The entry of that name, or nullptr.
-const Entry* find_entry(std::string_view name);
+// Two groups, in a fixed order each, so that a target links only what its
+// reader needs: the file formats and the companion tool's converters, which
+// know nothing of the emulated PC (drevin_fuzz_files), and the readers that
+// run on it (drevin_fuzz_pc).
+std::span<const Entry> file_entries();
+std::span<const Entry> pc_entries();
+
+// The entry of that name in the group, or nullptr.
+inline const Entry* find_entry(std::span<const Entry> group, std::string_view name) {
+    for (const Entry& entry : group) {
+        if (name == entry.name) return &entry;
+    }
+    return nullptr;
+}
 
 }  // namespace fuzz

@@ -1,8 +1,7 @@
-// The byte codecs of the three file formats and the host's script parser.
+// The byte codecs of the three file formats.
 #include <algorithm>
 
 #include "fuzz/fuzz_checks.h"
-#include "platform/script.h"
 #include "shared/formats/font_file.h"
 #include "shared/formats/palette_file.h"
 #include "shared/formats/scenario.h"
@@ -64,22 +63,6 @@ Failure font_decode(Input input) {
     if (file.size() != shared::formats::kFontFileSize) return "a font file is not 12295 bytes";
     const auto again = shared::formats::decode_font_file(file);
     if (!again || *again != *decoded) return "a saved font reads back differently";
-    return {};
-}
-
-Failure script_parse(Input input) {
-    const std::string text = as_text(input);
-    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
-    try {
-        const pc::Script script = pc::parse_script(text);
-        for (const pc::ScriptStep& step : script.steps) {
-            if (step.line < 1 || step.line > lines) return "a step names a line the script does not have";
-            if (step.ms < 0) return "a step lasts a negative time";
-        }
-    } catch (const pc::ScriptError& error) {
-        if (error.line < 0 || error.line > lines) return "an error names a line the script does not have";
-        if (error.what().rfind("script:", 0) != 0) return "an error does not start with script:";
-    }
     return {};
 }
 

@@ -1,8 +1,11 @@
 // The readers that go through the emulated PC's files: Tavorin's Open, the
 // palette and the font loaded into their tables. Each input is written to a
 // scratch folder of this process and read from there on a fresh machine.
+// The host's script parser is here too: it belongs to the runner.
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +15,7 @@
 
 #include "fuzz/fuzz_checks.h"
 #include "platform/host.h"
+#include "platform/script.h"
 #include "shared/font.h"
 #include "shared/formats/font_file.h"
 #include "shared/formats/palette_file.h"
@@ -143,5 +147,34 @@ Failure font_load(Input input) {
     }
     return {};
 }
+
+Failure script_parse(Input input) {
+    const std::string text = as_text(input);
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    try {
+        const pc::Script script = pc::parse_script(text);
+        for (const pc::ScriptStep& step : script.steps) {
+            if (step.line < 1 || step.line > lines) return "a step names a line the script does not have";
+            if (step.ms < 0) return "a step lasts a negative time";
+        }
+    } catch (const pc::ScriptError& error) {
+        if (error.line < 0 || error.line > lines) return "an error names a line the script does not have";
+        if (error.what().rfind("script:", 0) != 0) return "an error does not start with script:";
+    }
+    return {};
+}
+
+namespace {
+
+constexpr std::array kPcEntries = {
+    Entry{"script", &script_parse},
+    Entry{"tavorin_open", &tavorin_open},
+    Entry{"palette_load", &palette_load},
+    Entry{"font_load", &font_load},
+};
+
+}  // namespace
+
+std::span<const Entry> pc_entries() { return kPcEntries; }
 
 }  // namespace fuzz

@@ -6,11 +6,12 @@
 #include "kolvane/commands.h"
 #include "kolvane/editor.h"
 #include "kolvane/palette_display.h"
+#include "kolvane/settings.h"
 #include "kolvane/title.h"
 #include "platform/pc.h"
 #include "shared/delay.h"
 #include "shared/font.h"
-#include "shared/form.h"
+#include "shared/mouse.h"
 #include "shared/palette.h"
 #include "shared/support.h"
 
@@ -18,10 +19,10 @@ namespace kolvane {
 
 Editor editor;
 
-void read_mouse() { pc::mouse_service(2); }
-void read_buttons() { pc::mouse_service(6); }
-void show_pointer() { pc::mouse_service(3); }
-void hide_pointer() { pc::mouse_service(4); }
+void read_mouse() { pc::mouse_service(shared::mouse::kRead); }
+void read_buttons() { pc::mouse_service(shared::mouse::kReadButtons); }
+void show_pointer() { pc::mouse_service(shared::mouse::kShowPointer); }
+void hide_pointer() { pc::mouse_service(shared::mouse::kHidePointer); }
 
 void show_message(const char* text, int colour) {
     shared::draw_text(kMessageX, kMessageY, text, colour);
@@ -96,7 +97,7 @@ void draw_main_screen() {
     shared::kolvane_load_palette(editor.file_name);
     draw_swatch_grid();
     editor.work_colour = pick_colour(true);
-    set_interface_colours();
+    shared::set_interface_colours();
     draw_channel_numbers();
     draw_sliders();
     draw_piece_preview();
@@ -107,14 +108,14 @@ void draw_main_screen() {
 }  // namespace
 
 void main_routine() {
-    shared::set_form(shared::Form::Kolvane);
+    shared::use_settings(kSettings);
     if (shared::support_file_check() != shared::kSupportOk) pc::end_program(0);
     shared::keyboard_repeat_setup();
     shared::write_video_mode_record();
     fresh_state();
     shared::load_font("drevin.fnt");
     pc::set_graphics_mode();
-    pc::mouse_service(1);  // no driver: the mouse-missing screen, no return
+    pc::mouse_service(shared::mouse::kInitialise);  // no driver: the mouse-missing screen, no return
     show_title_screen();
     draw_main_screen();
     show_pointer();

@@ -12,7 +12,6 @@ void draw_swatch_grid();
 // under the pointer, or the work colour when that is no game colour; the
 // marker moves to the result.
 int16_t pick_colour(bool initial);
-void set_interface_colours();
 
 void draw_channel_numbers();
 void draw_sliders();

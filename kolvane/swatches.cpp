@@ -55,15 +55,6 @@ int16_t pick_colour(bool initial) {
     return static_cast<int16_t>(colour);
 }
 
-void set_interface_colours() {
-    constexpr int kColours[9][3] = {{40, 0, 0},  {0, 40, 0},   {0, 0, 40},
-                                    {40, 40, 40}, {30, 30, 30}, {20, 20, 20},
-                                    {0, 40, 40},  {20, 0, 0},   {0, 0, 20}};
-    for (int i = 0; i < 9; ++i) {
-        pc::set_palette_register(200 + i, kColours[i][0], kColours[i][1], kColours[i][2]);
-    }
-}
-
 void update_work_colour_readout() {
     const std::string number = " " + std::to_string(editor.work_colour);
     hide_pointer();

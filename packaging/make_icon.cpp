@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
     }
     const Art art = read_art(argv[1]);
     if (art.rows.empty()) return 1;
-    const int size = std::atoi(argv[2]);
+    char* end = nullptr;
+    const long number = std::strtol(argv[2], &end, 10);
+    const int size = *end == '\0' && number > 0 && number <= 4096 ? static_cast<int>(number) : 0;
     const int width = static_cast<int>(art.rows.size());
     if (size < width || size % width != 0) {
         std::cerr << "make_icon: SIZE must be a multiple of the art's " << width << " pixels\n";

@@ -12,6 +12,7 @@
 #include "shared/dialog.h"
 #include "shared/font.h"
 #include "shared/keys.h"
+#include "shared/mouse.h"
 
 namespace shared {
 
@@ -193,26 +194,26 @@ void draw_list_rows(const KolvaneChooser& c) {
 }
 
 void press_scroll(KolvaneChooser& c, int frame_y1, int frame_y2, int by) {
-    pc::mouse_service(4);
+    pc::mouse_service(mouse::kHidePointer);
     pc::draw_box(178, frame_y1, 198, frame_y2, 205);
     pc::fill_box(102, 30, 174, 109, 205);
     c.top = static_cast<int16_t>(std::clamp(c.top + by, 1, static_cast<int>(c.highest_top)));
     draw_list_rows(c);
     pc::draw_block(kBarX, c.bar_y, c.bar, pc::DrawMode::Xor);
     pc::draw_box(178, frame_y1, 198, frame_y2, 204);
-    pc::mouse_service(3);
+    pc::mouse_service(mouse::kShowPointer);
     calibrated_delay(300);
 }
 
 // Ok gives top + the bar's row; cancel 0; nothing else ends the loop.
 std::optional<int16_t> press_button(KolvaneChooser& c, int y) {
     if (y >= 12 && y <= 26) {
-        pc::mouse_service(4);
+        pc::mouse_service(mouse::kHidePointer);
         pc::draw_box(178, 12, 198, 26, 204);
         auto result = static_cast<int16_t>(c.bar_y / 9 + c.top - 3);
         pc::wait_for_release();
         pc::draw_box(178, 12, 198, 26, 203);
-        pc::mouse_service(3);
+        pc::mouse_service(mouse::kShowPointer);
         return result;
     }
     if (y >= 30 && y <= 45) press_scroll(c, 30, 45, -1);
@@ -231,20 +232,20 @@ void drag_bar(KolvaneChooser& c) {
     if (pc::button_state == 0 || x <= 102 || x >= 174 || y <= 35 || y >= 104) return;
     auto new_y = static_cast<int16_t>((y / 9) * 9 - 2);
     if (new_y == c.bar_y) return;
-    pc::mouse_service(4);
+    pc::mouse_service(mouse::kHidePointer);
     pc::draw_block(kBarX, c.bar_y, c.bar, pc::DrawMode::Xor);
     pc::draw_block(kBarX, new_y, c.bar, pc::DrawMode::Xor);
     c.bar_y = new_y;
-    pc::mouse_service(3);
+    pc::mouse_service(mouse::kShowPointer);
 }
 
 int16_t kolvane_choice(KolvaneChooser& c) {
     for (;;) {
-        pc::mouse_service(2);
+        pc::mouse_service(mouse::kRead);
         if (pc::button_state != 0 && pc::mouse_x > 177 && pc::mouse_x < 198) {
             if (auto result = press_button(c, pc::mouse_y)) return *result;
         }
-        pc::mouse_service(2);
+        pc::mouse_service(mouse::kRead);
         drag_bar(c);
     }
 }
@@ -272,7 +273,7 @@ std::string tavorin_chooser(int x0, int y0, std::string_view pattern) {
 }
 
 int16_t kolvane_chooser(int maximum, FileNameList& list) {
-    pc::mouse_service(4);
+    pc::mouse_service(mouse::kHidePointer);
     background_save(99, 10, 201, 112);
     draw_kolvane_frame();
     KolvaneChooser c(list);
@@ -281,11 +282,11 @@ int16_t kolvane_chooser(int maximum, FileNameList& list) {
     c.highest_top = c.count > kListRows ? static_cast<int16_t>(c.count - 7) : int16_t{1};
     draw_list_rows(c);
     pc::draw_block(kBarX, c.bar_y, c.bar, pc::DrawMode::Xor);
-    pc::mouse_service(3);
+    pc::mouse_service(mouse::kShowPointer);
     int16_t result = kolvane_choice(c);
-    pc::mouse_service(4);
+    pc::mouse_service(mouse::kHidePointer);
     background_restore();
-    pc::mouse_service(3);
+    pc::mouse_service(mouse::kShowPointer);
     return result;
 }
 

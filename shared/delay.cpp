@@ -5,7 +5,7 @@
 
 #include "platform/pc.h"
 #include "platform/rounding.h"
-#include "shared/form.h"
+#include "shared/settings.h"
 
 namespace shared {
 
@@ -18,8 +18,6 @@ namespace shared {
 namespace {
 
 constexpr double kMsPerTick = 1000.0 / 18.2;
-constexpr int kTavorinSetupDelayMs = 250;
-constexpr int kKolvaneSetupDelayMs = 200;
 
 int32_t calibrated_loops = 0;  // 0 until the first call of the run
 
@@ -60,7 +58,7 @@ void keyboard_repeat_setup() {
     // The set-up opens every run, so its delay is always the calibrating one.
     reset_calibrated_delay();
     pc::keyboard_port_write(0xF3);
-    calibrated_delay(form() == Form::Tavorin ? kTavorinSetupDelayMs : kKolvaneSetupDelayMs);
+    calibrated_delay(settings().repeat_setup_delay_ms);
     pc::keyboard_port_write(0x00);
 }
 

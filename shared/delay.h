@@ -10,8 +10,9 @@ namespace shared {
 // ignored); every later call waits about that many milliseconds.
 void calibrated_delay(float ms);
 
-// F3h to port 60h, the calibrating first delay (250 ms in Tavorin, 200 in
-// Kolvane), then the rate/delay byte 0.
+// F3h to port 60h, the calibrating first delay (its length from the
+// program's settings: 250 ms in Tavorin, 200 in Kolvane), then the
+// rate/delay byte 0.
 void keyboard_repeat_setup();
 
 // For tests: the calibration state and the pass count a pause would run.

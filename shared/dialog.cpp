@@ -6,7 +6,8 @@
 
 #include "platform/pc.h"
 #include "shared/font.h"
-#include "shared/form.h"
+#include "shared/mouse.h"
+#include "shared/settings.h"
 
 namespace shared {
 
@@ -18,7 +19,6 @@ int background_x = 0, background_y = 0;
 
 int16_t pulse_counter = 0;
 
-constexpr int kPulseRegister = 255;
 constexpr int kPromptColour = 202;
 constexpr int kTypedColour = 207;
 constexpr int kTextY = 111;
@@ -29,19 +29,7 @@ constexpr std::string_view kCursor = "_";
 constexpr std::string_view kOverwritePrompt = "File Exists ! OverWrite ?  (y/n)";
 constexpr std::string_view kNotSaved = "      File was not saved. ";
 
-// What differs between the programs' forms of the dialog.
-struct EntryForm {
-    int erase_colour;
-    std::string_view extension;
-    std::string_view no_name;   // nothing typed
-    std::string_view declined;  // overwrite refused
-};
-
-const EntryForm& entry_form() {
-    static const EntryForm tavorin{204, ".sen", "Untitled.sen", "Untitled.sen"};
-    static const EntryForm kolvane{203, ".PAL", ".PAL", ""};
-    return form() == Form::Tavorin ? tavorin : kolvane;
-}
+const NameEntrySettings& entry_form() { return settings().name_entry; }
 
 void draw_common_texts() {
     draw_text(55, 100, "  Enter name without extension : ", kPromptColour);
@@ -49,41 +37,37 @@ void draw_common_texts() {
     draw_text(kFirstCursorX, kTextY, kCursor, kPulseRegister);
 }
 
-void open_tavorin_panel() {
-    background_save(35, 95, 260, 140);
-    pc::fill_box(40, 95, 250, 140, 204);
-    pc::draw_box(40, 95, 250, 140, 203);
-    pc::draw_line(40, 95, 40, 140, 205);
-    pc::draw_line(40, 140, 250, 140, 205);
-    pc::draw_box(95, 110, 190, 120, 205);
-    pc::draw_line(95, 110, 95, 120, 203);
-    pc::draw_line(95, 120, 190, 120, 203);
-}
+constexpr int kLightEdge = 203, kDarkEdge = 205;
 
-void open_kolvane_panel() {
-    background_save(40, 100, 260, 140);
-    pc::fill_box(40, 100, 250, 140, 203);
-    pc::draw_box(95, 110, 190, 120, 202);
+void open_panel(const EntryPanel& p) {
+    background_save(p.saved.x1, p.saved.y1, p.saved.x2, p.saved.y2);
+    const Box& b = p.panel;
+    pc::fill_box(b.x1, b.y1, b.x2, b.y2, p.fill);
+    if (p.bevelled) {
+        pc::draw_box(b.x1, b.y1, b.x2, b.y2, kLightEdge);
+        pc::draw_line(b.x1, b.y1, b.x1, b.y2, kDarkEdge);
+        pc::draw_line(b.x1, b.y2, b.x2, b.y2, kDarkEdge);
+    }
+    pc::draw_box(95, 110, 190, 120, p.field_edge);
+    if (p.bevelled) {
+        pc::draw_line(95, 110, 95, 120, kLightEdge);
+        pc::draw_line(95, 120, 190, 120, kLightEdge);
+    }
 }
 
 void open_entry() {
-    if (form() == Form::Kolvane) {
-        pc::mouse_service(4);
-        pc::fill_box(270, 0, 319, 127, 0);  // the upper part of the menu column
-    }
+    const NameEntrySettings& f = entry_form();
+    if (f.hides_pointer) pc::mouse_service(mouse::kHidePointer);
+    if (f.cleared) pc::fill_box(f.cleared->x1, f.cleared->y1, f.cleared->x2, f.cleared->y2, 0);
     pc::discard_pending_keys();
-    pc::set_palette_register(kPulseRegister, 60, 0, 0);
-    pulse_reset();
-    if (form() == Form::Tavorin)
-        open_tavorin_panel();
-    else
-        open_kolvane_panel();
+    pulse_start();
+    open_panel(f.panel);
     draw_common_texts();
 }
 
 void close_entry() {
     background_restore();
-    if (form() == Form::Kolvane) pc::mouse_service(3);
+    if (entry_form().hides_pointer) pc::mouse_service(mouse::kShowPointer);
 }
 
 // The characters that could make a name mean something else to DOS
@@ -183,7 +167,7 @@ void background_save(int x1, int y1, int x2, int y2) {
     pc::capture_block(x1, y1, x2, y2, background);
     background_x = x1;
     background_y = y1;
-    if (form() == Form::Kolvane) pc::draw_block(x1, y1, background, pc::DrawMode::Xor);
+    if (settings().background_cleared) pc::draw_block(x1, y1, background, pc::DrawMode::Xor);
 }
 
 void background_restore() {
@@ -195,6 +179,11 @@ void background_restore() {
 
 void pulse_reset() { pulse_counter = 0; }
 
+void pulse_start() {
+    pc::set_palette_register(kPulseRegister, 60, 0, 0);
+    pulse_reset();
+}
+
 void pulse_step() {
     ++pulse_counter;
     if (pulse_counter > 63) pulse_counter = 10;
@@ -202,7 +191,7 @@ void pulse_step() {
 }
 
 std::string name_entry() {
-    const EntryForm& f = entry_form();
+    const NameEntrySettings& f = entry_form();
     open_entry();
     std::string typed = type_name();
     if (typed.empty()) {
@@ -210,9 +199,9 @@ std::string name_entry() {
         return std::string(f.no_name);
     }
     std::string name = typed + std::string(f.extension);
-    // In Tavorin a typed "Untitled" gives the no-save result, so the caller
-    // will not write the file: leave an existing one untouched.
-    if (form() == Form::Tavorin && name == f.no_name) {
+    // A typed no-save name ("Untitled" in Tavorin) gives the no-save result,
+    // so the caller will not write the file: leave an existing one untouched.
+    if (name == f.no_name) {
         close_entry();
         return name;
     }

@@ -6,13 +6,18 @@
 
 namespace shared {
 
-// Captures the rectangle (x1 < x2, y1 < y2) and remembers its corner; in
-// Kolvane's form it then clears it to colour 0 with an exclusive-or draw.
+// Captures the rectangle (x1 < x2, y1 < y2) and remembers its corner; where
+// the program's settings say so it then clears it to colour 0 with an
+// exclusive-or draw.
 void background_save(int x1, int y1, int x2, int y2);
 // Draws the saved block back in copy mode and releases the buffer.
 void background_restore();
 
-// Register 255 steps one red level: 1..63, then back to 10.
+// The pulse colour, register 255, behind the typing cursors: it starts at
+// (60, 0, 0) and steps one red level per look at the keyboard: 1..63, then
+// back to 10.
+constexpr int kPulseRegister = 255;
+void pulse_start();
 void pulse_reset();
 void pulse_step();
 

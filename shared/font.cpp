@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "shared/form.h"
 #include "shared/formats/font_file.h"
+#include "shared/settings.h"
 
 namespace shared {
 
@@ -53,7 +53,7 @@ int draw_text(int x, int y, std::string_view text, int colour) {
     for (char c : text) {
         auto ch = static_cast<unsigned char>(c);
         if (is_descender(ch)) drop += kDescenderDrop;
-        if (ch == '~' && form() == Form::Tavorin) {
+        if (ch == '~' && settings().tilde_breaks_lines) {
             offset = 0;
             y += kLineBreakDown;
             continue;

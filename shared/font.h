@@ -1,17 +1,14 @@
 // The game's bitmap font: the glyph table and drawing text with it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "shared/formats/glyph_table.h"
+
 namespace shared {
 
-// 128 codes x 6 columns x 8 rows of signed 16-bit cells; cell (code, column,
-// row) is number code + 128 * column + 768 * row. Only a cell holding exactly
-// 1 is lit; column 0 and row 0 are never drawn.
-constexpr int kGlyphCells = 128 * 6 * 8;
-using GlyphTable = std::array<int16_t, kGlyphCells>;
+// The table the programs draw with (see glyph_table.h for its layout).
 extern GlyphTable glyph_table;
 inline int16_t& glyph_cell(int code, int column, int row) {
     return glyph_table[code + 128 * column + 768 * row];
@@ -25,8 +22,8 @@ void load_font(std::string_view file_name);
 int char_advance(unsigned char ch);
 
 // Draws the text with its reference point at (x, y): only lit glyph pixels
-// are set. g j p q y drop 2 pixels. In Tavorin's form "~" is a line break:
-// back to x, 10 pixels down. Returns the caller's new y (y + 10 per break).
+// are set. g j p q y drop 2 pixels. Where the program's settings say so, "~"
+// is a line break: back to x, 10 pixels down. Returns the caller's new y (y + 10 per break).
 int draw_text(int x, int y, std::string_view text, int colour);
 
 // Forward (direction 1) adds the character's advance to x, back (0)

@@ -1,5 +1,7 @@
 #include "shared/palette.h"
 
+#include <array>
+
 #include "platform/pc.h"
 #include "shared/formats/palette_file.h"
 
@@ -10,6 +12,7 @@ PaletteTable palette_table{};
 namespace {
 
 constexpr int kLastGameRegister = 144;
+constexpr int kFirstInterfaceRegister = 200;
 
 // Each component goes to the DAC as the low byte of its 16-bit value.
 void write_entries(int first) {
@@ -39,6 +42,22 @@ void load_palette_file(std::string_view name) {
 }
 
 void write_registers_0_144() { write_entries(0); }
+
+void set_interface_colours() {
+    constexpr std::array<PaletteEntry, 9> kColours{{{40, 0, 0},
+                                                    {0, 40, 0},
+                                                    {0, 0, 40},
+                                                    {40, 40, 40},
+                                                    {30, 30, 30},
+                                                    {20, 20, 20},
+                                                    {0, 40, 40},
+                                                    {20, 0, 0},
+                                                    {0, 0, 20}}};
+    for (std::size_t i = 0; i < kColours.size(); ++i) {
+        const PaletteEntry& c = kColours[i];
+        pc::set_palette_register(kFirstInterfaceRegister + static_cast<int>(i), c.red, c.green, c.blue);
+    }
+}
 
 void apply_palette() { write_entries(1); }
 

@@ -2,22 +2,14 @@
 // table both programs load them into.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "shared/formats/palette_table.h"
+
 namespace shared {
 
-struct PaletteEntry {
-    int16_t red = 0, green = 0, blue = 0;  // 0..63
-};
-// 257 entries, one block of 1542 bytes; only 0..144 are used.
-using PaletteTable = std::array<PaletteEntry, 257>;
 extern PaletteTable palette_table;
-
-constexpr int kPaletteFileSize = 876;
-constexpr int kPaletteLength = 869;  // payload: ends with the low byte of entry 144's blue
 
 // The file's payload into the table from entry 0 on.
 void load_palette_file(std::string_view name);
@@ -27,6 +19,11 @@ void write_registers_0_144();
 void apply_palette();
 // DAC read index 1, registers 1..144 into entries 1..144.
 void capture_palette();
+// The interface colours both programs set once at start-up in registers
+// 200..208: (40,0,0), (0,40,0), (0,0,40), (40,40,40), (30,30,30),
+// (20,20,20), (0,40,40), (20,0,0) and (0,0,20); the dialogs draw with them.
+void set_interface_colours();
+
 // An image file of length 869 holding the table's first 869 bytes.
 void save_palette_file(std::string_view name);
 

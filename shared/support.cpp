@@ -6,37 +6,13 @@
 #include <string_view>
 
 #include "platform/pc.h"
-#include "shared/form.h"
+#include "shared/settings.h"
 
 namespace shared {
 
 namespace {
 
-struct SupportFile {
-    std::string_view name;  // as the program spells it
-    uint32_t size;          // whole file, image header included
-};
-
-constexpr std::array<SupportFile, 3> kTavorinFiles{{
-    {"drevin.pal", 876},
-    {"Drevin.fnt", 12295},
-    {"pellicor.com", 12312},
-}};
-constexpr std::array<SupportFile, 2> kKolvaneFiles{{
-    {"drevin.fnt", 12295},
-    {"pellicor.com", 12312},
-}};
-
 constexpr std::string_view kNameIndent = "                           ";  // 27 spaces
-
-// Five lines Tavorin's two messages end with.
-constexpr std::array<std::string_view, 5> kTavorinContactLines{
-    "  If you see this message after reinstalling the program",
-    "  the DREVIN.IMG file may be corrupted or the install diskette",
-    "  may be damaged. ",
-    "  Contact Bramblecote Studios if reinstalling the program",
-    "  from your instalation diskette fails to remove this message.",
-};
 
 void print_lines(std::span<const std::string_view> lines) {
     for (std::string_view line : lines) pc::print_text(line, true);
@@ -54,44 +30,9 @@ void print_head(std::string_view headline, std::string_view name) {
     pc::set_text_colour(7);
 }
 
-void print_tavorin_message(int16_t result, std::string_view name) {
-    if (result == kSupportMissing) {
-        print_head("  Opps......The following support file is missing !", name);
-        print_lines(std::array<std::string_view, 4>{
-            "  Sorry,  But without this file the Scenerio Editor cannot run",
-            "  properly. ",
-            "  Reinstall the program to restore the files. ",
-            "  ",
-        });
-        print_lines(kTavorinContactLines);
-        pc::print_text(" ", true);
-        return;
-    }
-    print_head("  Opps......The following support file is corrupt !", name);
-    print_lines(std::array<std::string_view, 4>{
-        "  Sorry,  But without this file the Senerio Editior cannot run",
-        "  properly. ",
-        "  Try reinstalling the program from your master copy diskette.",
-        "",
-    });
-    print_lines(kTavorinContactLines);
-}
-
-void print_kolvane_message(int16_t result, std::string_view name) {
-    bool missing = result == kSupportMissing;
-    print_head(missing ? "  Opps......The following support file is missing !"
-                       : "  Opps......The following support file is corrupt !",
-               name);
-    print_lines(std::array<std::string_view, 6>{
-        missing ? "  Sorry,  But without this file Kolvan cannot run properly."
-                : "  Sorry,  But without this file Kolvane cannot run properly.",
-        "  Try reinstalling the program to replace the essential file.",
-        "",
-        "",
-        "  If this does not prove successful, the DREVIN.IMG file may",
-        missing ? "  be corrupted. Obtain a fresh copy .  " : "  be corrupted. Obtain a fresh copy . ",
-    });
-    print_lines(std::array<std::string_view, 3>{" ", " ", " "});
+void print_message(const SupportMessage& message, std::string_view name) {
+    print_head(message.headline, name);
+    print_lines(message.lines);
 }
 
 // Plain files only; the size is the one DOS put in the work area.
@@ -115,14 +56,10 @@ constexpr int kWarningField = 80;
 }  // namespace
 
 int16_t support_file_check() {
-    bool tavorin = form() == Form::Tavorin;
+    const SupportSettings& support = settings().support;
     std::string_view failed;
-    int16_t result = tavorin ? check_files(kTavorinFiles, failed) : check_files(kKolvaneFiles, failed);
-    if (result == kSupportOk) return result;
-    if (tavorin)
-        print_tavorin_message(result, failed);
-    else
-        print_kolvane_message(result, failed);
+    int16_t result = check_files(support.files, failed);
+    if (result != kSupportOk) print_message(result == kSupportMissing ? support.missing : support.corrupt, failed);
     return result;
 }
 

@@ -8,8 +8,9 @@ namespace shared {
 
 enum SupportCheck : int16_t { kSupportOk = 0, kSupportMissing = 1, kSupportWrongSize = 2 };
 
-// Walks the program's support-file table in order, stops at the first
-// failure and prints its message in the text mode. Gives the check result.
+// Walks the support-file table of the program's settings in order, stops at
+// the first failure and prints its message in the text mode. Gives the
+// check result.
 int16_t support_file_check();
 
 // Record 1 (84 bytes) of "Tolmere.dat": the warning text and the video mode;

@@ -1,6 +1,7 @@
 #include "tavorin/editor.h"
 
 #include "shared/font.h"
+#include "shared/palette.h"
 
 namespace tavorin {
 
@@ -85,14 +86,8 @@ void build_cursor_image() {
 }
 
 void set_fixed_registers() {
-    struct Colour {
-        int reg, red, green, blue;
-    };
-    static constexpr Colour kFixed[] = {
-        {0, 0, 0, 0},      {200, 40, 0, 0},  {201, 0, 40, 0},   {202, 0, 0, 40}, {203, 40, 40, 40},
-        {204, 30, 30, 30}, {205, 20, 20, 20}, {206, 0, 40, 40}, {207, 20, 0, 0}, {208, 0, 0, 20},
-    };
-    for (const Colour& c : kFixed) pc::set_palette_register(c.reg, c.red, c.green, c.blue);
+    pc::set_palette_register(0, 0, 0, 0);
+    shared::set_interface_colours();
 }
 
 }  // namespace tavorin

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/pc.h"
+#include "shared/dialog.h"
 #include "shared/font.h"
 #include "tavorin/editor.h"
 
@@ -79,22 +80,15 @@ void draw_option_values() {
 
 namespace {
 
-// The entry's state for one run: 30 cells, the next position p (1..31), the
-// pen point and the pulse of the underline cursor in register 255.
+// The entry's state for one run: 30 cells, the next position p (1..31) and
+// the pen point. The underline cursor blinks in the pulse colour.
 struct DescriptionEntry {
     std::array<char, formats::kDescriptionSize> cells;
     int next = 1;
     int16_t x;
     int y;
-    int pulse = 0;
 
     void draw_cursor(int colour) { shared::draw_text(x, y, "_", colour); }
-
-    // One step per poll: dark to bright red, then back to a dull red.
-    void pulse_step() {
-        if (++pulse > 63) pulse = 10;
-        pc::set_palette_register(255, pulse, 0, 0);
-    }
 
     void type(char ch) {
         if (next > 30) return;
@@ -103,7 +97,7 @@ struct DescriptionEntry {
         y = shared::draw_text(x, y, std::string(1, ch), 22);
         cells[next - 1] = ch;
         shared::step_text_position(static_cast<unsigned char>(ch), x, 1);
-        draw_cursor(255);
+        draw_cursor(shared::kPulseRegister);
         ++next;
     }
 
@@ -114,7 +108,7 @@ struct DescriptionEntry {
         const char ch = cells[next - 1];
         shared::step_text_position(static_cast<unsigned char>(ch), x, 0);
         y = shared::draw_text(x, y, std::string(1, ch), kFieldFill);
-        draw_cursor(255);
+        draw_cursor(shared::kPulseRegister);
         cells[next - 1] = ' ';
     }
 };
@@ -135,11 +129,11 @@ std::string description_entry(int x, int y) {
     entry.cells.fill(' ');  // a cell never typed into counts as a space
     entry.x = static_cast<int16_t>(x);
     entry.y = y;
-    pc::set_palette_register(255, 60, 0, 0);
-    entry.draw_cursor(255);
+    shared::pulse_start();
+    entry.draw_cursor(shared::kPulseRegister);
     for (;;) {
         const std::string key = pc::read_key();
-        entry.pulse_step();
+        shared::pulse_step();  // one step per poll, key or not
         if (key.empty()) continue;
         // An extended key reads as 0 here and is ignored.
         const int code = static_cast<unsigned char>(key[0]);

@@ -2,19 +2,19 @@
 #include "platform/pc.h"
 #include "shared/delay.h"
 #include "shared/font.h"
-#include "shared/form.h"
 #include "shared/palette.h"
 #include "shared/support.h"
 #include "tavorin/editor.h"
 #include "tavorin/panel.h"
 #include "tavorin/pit.h"
+#include "tavorin/settings.h"
 #include "tavorin/tavorin.h"
 #include "tavorin/title.h"
 
 namespace tavorin {
 
 void main_routine() {
-    shared::set_form(shared::Form::Tavorin);
+    shared::use_settings(kSettings);
     shared::keyboard_repeat_setup();  // its delay is the calibrating first call
     // A failed check has printed its message in the text mode; nothing is
     // drawn in graphics.

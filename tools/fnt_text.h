@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "shared/font.h"
+#include "shared/formats/glyph_table.h"
 #include "tools/png_write.h"
 #include "tools/tool_io.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/font.h"
+#include "shared/formats/glyph_table.h"
 
 namespace tools {
 

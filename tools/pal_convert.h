@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/palette.h"
+#include "shared/formats/palette_table.h"
 #include "tools/png_write.h"
 #include "tools/tool_io.h"
 

@@ -14,93 +14,141 @@ IndexedImage scaled(const IndexedImage& image, int factor) {
     return out;
 }
 
+// libpng reports an error with a longjmp back to its setjmp. Nothing with a
+// destructor may lie between the two, and no exception may pass through
+// libpng's frames: so everything is built before each setjmp, the setjmp
+// sits in a function of plain locals, and the callbacks catch what they
+// throw and report it as a libpng error.
 namespace {
+
+struct Writer {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    Writer() {
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        info = png ? png_create_info_struct(png) : nullptr;
+    }
+    ~Writer() { png_destroy_write_struct(&png, &info); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+};
+
+struct Reader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    Reader() {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        info = png ? png_create_info_struct(png) : nullptr;
+    }
+    ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+};
 
 void append_bytes(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<std::byte>*>(png_get_io_ptr(png));
     const auto* bytes = reinterpret_cast<const std::byte*>(data);
-    out->insert(out->end(), bytes, bytes + length);
+    bool stored = false;
+    try {
+        out->insert(out->end(), bytes, bytes + length);
+        stored = true;
+    } catch (...) {
+    }
+    if (!stored) png_error(png, "out of memory");
 }
 
 void no_flush(png_structp) {}
 
-struct Reader {
+struct Source {
     const std::vector<std::byte>* file;
     std::size_t at = 0;
 };
 
 void take_bytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
-    if (reader->at + length > reader->file->size()) png_error(png, "the file ends early");
-    std::memcpy(data, reader->file->data() + reader->at, length);
-    reader->at += length;
+    auto* source = static_cast<Source*>(png_get_io_ptr(png));
+    if (length > source->file->size() - source->at) png_error(png, "the file ends early");
+    std::memcpy(data, source->file->data() + source->at, length);
+    source->at += length;
+}
+
+bool write_all(const Writer& w, const IndexedImage& image, std::vector<png_color>& colours,
+               std::vector<std::byte>& out) {
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_set_write_fn(w.png, &out, append_bytes, no_flush);
+    png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(w.png, w.info, colours.data(), static_cast<int>(colours.size()));
+    png_write_info(w.png, w.info);
+    for (int y = 0; y < image.height; ++y)
+        png_write_row(w.png, image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width));
+    png_write_end(w.png, nullptr);
+    return true;
+}
+
+bool read_header(const Reader& r, Source& source) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_set_read_fn(r.png, &source, take_bytes);
+    png_read_info(r.png, r.info);
+    return true;
+}
+
+bool read_rows(const Reader& r, IndexedImage& image) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    for (int y = 0; y < image.height; ++y)
+        png_read_row(r.png, image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width),
+                     nullptr);
+    png_read_end(r.png, nullptr);
+    return true;
 }
 
 }  // namespace
 
 std::vector<std::byte> encode_png(const IndexedImage& image, std::string& error) {
-    std::vector<std::byte> out;
     if (image.palette.empty() || image.palette.size() > 256 || image.width <= 0 || image.height <= 0) {
         error = "nothing to draw";
-        return out;
+        return {};
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
+    std::vector<png_color> colours;
+    for (const Rgb& c : image.palette) colours.push_back({c.red, c.green, c.blue});
+    std::vector<std::byte> out;
+    Writer writer;
+    if (!writer.info) {
         error = "out of memory";
-        return out;
+        return {};
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (!write_all(writer, image, colours, out)) {
         error = "the PNG could not be made";
         return {};
     }
-    png_set_write_fn(png, &out, append_bytes, no_flush);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> colours;
-    for (const Rgb& c : image.palette) colours.push_back({c.red, c.green, c.blue});
-    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
-        png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     return out;
 }
 
 bool decode_indexed_png(const std::vector<std::byte>& file, IndexedImage& image, std::string& error) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
+    Reader reader;
+    if (!reader.info) {
         error = "out of memory";
         return false;
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
+    Source source{&file};
+    if (!read_header(reader, source)) {
         error = "not a readable PNG";
         return false;
     }
-    Reader reader{&file};
-    png_set_read_fn(png, &reader, take_bytes);
-    png_read_info(png, info);
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
-        png_destroy_read_struct(&png, &info, nullptr);
+    if (png_get_color_type(reader.png, reader.info) != PNG_COLOR_TYPE_PALETTE ||
+        png_get_bit_depth(reader.png, reader.info) != 8) {
         error = "not an 8-bit indexed PNG";
         return false;
     }
-    image = IndexedImage(static_cast<int>(png_get_image_width(png, info)),
-                         static_cast<int>(png_get_image_height(png, info)));
+    image = IndexedImage(static_cast<int>(png_get_image_width(reader.png, reader.info)),
+                         static_cast<int>(png_get_image_height(reader.png, reader.info)));
     png_colorp colours = nullptr;
     int count = 0;
-    png_get_PLTE(png, info, &colours, &count);
+    png_get_PLTE(reader.png, reader.info, &colours, &count);
     for (int i = 0; i < count; ++i) image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
-    for (int y = 0; y < image.height; ++y)
-        png_read_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width, nullptr);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
+    if (!read_rows(reader, image)) {
+        error = "not a readable PNG";
+        return false;
+    }
     return true;
 }
 

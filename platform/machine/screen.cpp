@@ -172,7 +172,8 @@ void capture_block(int x1, int y1, int x2, int y2, std::span<int16_t> buffer) {
     if (!machine::on_screen(x1, y1) || !machine::on_screen(x2, y2)) fatal_error(Error::IllegalFunctionCall);
     const int w = x2 - x1 + 1;
     const int h = y2 - y1 + 1;
-    if (buffer.size() * 2 < static_cast<std::size_t>(4 + w * h)) fatal_error(Error::IllegalFunctionCall);
+    if (buffer.size() * 2 < 4 + static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
+        fatal_error(Error::IllegalFunctionCall);
     buffer[0] = static_cast<int16_t>(8 * w);
     buffer[1] = static_cast<int16_t>(h);
     std::size_t i = 4;
@@ -185,7 +186,8 @@ void draw_block(int x, int y, std::span<const int16_t> buffer, DrawMode mode) {
     if (buffer.size() < 2) fatal_error(Error::IllegalFunctionCall);
     const int w = static_cast<uint16_t>(buffer[0]) / 8;
     const int h = static_cast<uint16_t>(buffer[1]);
-    if (buffer.size() * 2 < static_cast<std::size_t>(4 + w * h)) fatal_error(Error::IllegalFunctionCall);
+    if (buffer.size() * 2 < 4 + static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
+        fatal_error(Error::IllegalFunctionCall);
     if (w == 0 || h == 0) return;
     if (!machine::on_screen(x, y) || !machine::on_screen(x + w - 1, y + h - 1)) {
         fatal_error(Error::IllegalFunctionCall);

@@ -3,6 +3,7 @@
 // to standard output.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -36,7 +37,11 @@ GlyphTable parse_chars(const char* art) {
         ++line_number;
         if (line.empty() || line[0] == ';') continue;
         if (line.rfind("code ", 0) != 0) fail("expected \"code N\"");
-        const int code = std::atoi(line.c_str() + 5);
+        // "code N", then the character's name if any.
+        int code = -1;
+        const char* end = line.data() + line.size();
+        const auto [after, error] = std::from_chars(line.data() + 5, end, code);
+        if (error != std::errc() || (after != end && *after != ' ')) fail("expected \"code N\"");
         if (code < 0 || code > 255) fail("code out of range");
         for (int row = 0; row < kCell; ++row) {
             if (!std::getline(in, line)) fail("glyph cut short");

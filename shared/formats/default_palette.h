@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "shared/palette.h"
+#include "shared/formats/palette_table.h"
 
 namespace shared::formats {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "shared/font.h"
+#include "shared/formats/glyph_table.h"
 
 namespace shared::formats {
 

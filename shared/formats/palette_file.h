@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "shared/palette.h"
+#include "shared/formats/palette_table.h"
 
 namespace shared::formats {
 

@@ -1,6 +1,7 @@
 // A small tmpfs mounted over a test's folder, so a test can fill the disk or
-// make it read-only for real. Needs the right to mount (root in a sandbox,
-// as on CI); a test skips when it cannot have one.
+// make it read-only for real, and a folder made read-only in a way that holds
+// for root too. Both need the right to mount when run as root (as on CI, in a
+// sandbox); a test skips when it cannot have one.
 #pragma once
 
 #include <cerrno>
@@ -8,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace test_support {
@@ -72,6 +75,43 @@ public:
 private:
     std::filesystem::path dir_;
     bool mounted_ = false;
+};
+
+// The folder read-only for its lifetime. Root ignores the write bit, so as
+// root the folder is bind-mounted onto itself read-only (the files stay, and
+// every write or removal fails with EROFS); any other user just loses the
+// write bit. A current directory inside the folder follows it in and out.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::filesystem::path dir) : dir_(std::move(dir)) {
+        const bool inside = std::filesystem::current_path() == dir_;
+        if (::geteuid() != 0) {
+            ok_ = ::chmod(dir_.c_str(), 0500) == 0;
+        } else if (::mount(dir_.c_str(), dir_.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+            bound_ = true;
+            ok_ = ::mount(nullptr, dir_.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        }
+        if (inside) std::filesystem::current_path(dir_);
+    }
+    ~ReadOnlyFolder() {
+        const bool inside = std::filesystem::current_path() == dir_;
+        if (bound_) {
+            if (inside) std::filesystem::current_path(dir_.parent_path());
+            ::umount2(dir_.c_str(), MNT_DETACH);
+        } else {
+            ::chmod(dir_.c_str(), 0700);
+        }
+        if (inside) std::filesystem::current_path(dir_);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool ok() const { return ok_; }
+
+private:
+    std::filesystem::path dir_;
+    bool bound_ = false;
+    bool ok_ = false;
 };
 
 }  // namespace test_support

@@ -49,7 +49,13 @@ TEST_P(FuzzReplay, EveryKeptInputKeepsItsPromises) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(fuzz::entries().begin(), fuzz::entries().end()),
+std::vector<fuzz::Entry> all_entries() {
+    std::vector<fuzz::Entry> all;
+    for (auto group : {fuzz::file_entries(), fuzz::pc_entries()}) all.insert(all.end(), group.begin(), group.end());
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(all_entries()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

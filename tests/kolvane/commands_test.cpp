@@ -9,7 +9,7 @@ namespace kolvane_test {
 namespace {
 
 constexpr int kLoad = 10, kSave = 20, kSaveAs = 30, kMakeDef = 50, kMakeGry = 60;
-constexpr int kSwap = 80, kSame = 90, kMenuOff = 100, kQuit = 140;
+constexpr int kSwap = 80, kSame = 90, kMenuOff = 100;
 
 Palette coloured_palette() {
     Palette p{};

@@ -47,7 +47,7 @@ Palette palette_from_file_bytes(const std::string& bytes) {
 }
 
 int RunResult::pixel(int x, int y) const {
-    return static_cast<unsigned char>(dump.at(static_cast<std::size_t>(y * 320 + x)));
+    return static_cast<unsigned char>(dump.at(static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x)));
 }
 
 Colour RunResult::reg(int n) const {

@@ -13,6 +13,7 @@
 
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "tests/common/scratch_mount.h"
 #include "tests/machine/fake_host.h"
 
 namespace pc {
@@ -158,13 +159,14 @@ TEST_F(FilesTest, WritingToAnInputFileIsABadFileMode) {
 }
 
 TEST_F(FilesTest, AFailedCommitLeavesTheOldFileAndNoTemporary) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     write_host_file("OLD.DAT", "old bytes");
     open_file("OLD.DAT", FileMode::Binary, 1);
     write_text_at(1, 1, "new");
-    ::chmod(".", 0500);
-    EXPECT_EQ(fatal_error_of(machine, [] { close_file(1); }), "Path/File access error");
-    ::chmod(".", 0700);
+    {
+        test_support::ReadOnlyFolder read_only(dir.path());
+        if (!read_only.ok()) GTEST_SKIP() << "no right to make a folder read-only for root";
+        EXPECT_EQ(fatal_error_of(machine, [] { close_file(1); }), "Path/File access error");
+    }
     EXPECT_EQ(host_file("OLD.DAT"), "old bytes");
     EXPECT_EQ(directory(), std::set<std::string>{"OLD.DAT"});
 }
@@ -200,7 +202,7 @@ TEST_F(FilesTest, ImageFilesRoundTripWithTheirHeader) {
 
 TEST_F(FilesTest, ImageLoadChecksLengthNotIdAndStaysInsideTheDestination) {
     write_host_file("SHORT.FNT", std::string("\xfd\0\0\0\0\5\0abcd", 11));
-    write_host_file("TINY.FNT", "\xfd\0\0");
+    write_host_file("TINY.FNT", std::string("\xfd\0\0", 3));  // shorter than a header
     write_host_file("ODD.FNT", std::string("\x00\0\0\0\0\4\0wxyz", 11));
     std::vector<std::byte> into(2);
     EXPECT_EQ(fatal_error_of(machine, [&] { load_image_file("short.fnt", into); }), "Bad file mode");
@@ -291,13 +293,14 @@ TEST(Find, DeleteRemovesMatchesAndTakesOverTheWorkArea) {
 }
 
 TEST(Find, DeleteOfAFileThatCannotBeRemovedFails) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root removes files from read-only folders";
     ScratchDir dir;
     FakeMachine machine;
     write_host_file("stuck.sen", "");
-    ::chmod(".", 0500);
-    EXPECT_EQ(fatal_error_of(machine, [] { delete_file("STUCK.SEN"); }), "Path/File access error");
-    ::chmod(".", 0700);
+    {
+        test_support::ReadOnlyFolder read_only(dir.path());
+        if (!read_only.ok()) GTEST_SKIP() << "no right to make a folder read-only for root";
+        EXPECT_EQ(fatal_error_of(machine, [] { delete_file("STUCK.SEN"); }), "Path/File access error");
+    }
     EXPECT_TRUE(fs::exists("stuck.sen"));
 }
 

@@ -135,6 +135,14 @@ TEST(Typematic, RepeatsCatchUpAfterAPauseAndStopAtKeyUp) {
     EXPECT_EQ(keys_waiting(), 1);
 }
 
+TEST(Typematic, AReleaseFirstBringsTheRepeatsThatFellDueBeforeIt) {
+    FakeMachine machine;
+    key_down(kA);
+    machine.host.clock_ms += 1000;  // time passed while the program did not look
+    key_up(kA);
+    EXPECT_EQ(keys_waiting(), 7) << "the press and the six repeats up to 958.7 ms";
+}
+
 TEST(Typematic, OnlyTheRateByteAfterF3hChangesTheSetting) {
     FakeMachine machine;
     keyboard_port_write(0x00);  // no command before it: nothing happens

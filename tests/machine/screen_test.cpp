@@ -10,7 +10,6 @@ namespace pc {
 namespace {
 
 using testing::FakeMachine;
-using testing::run_until_end;
 
 class ScreenTest : public ::testing::Test {
 protected:

@@ -123,10 +123,11 @@ TEST(TextOutput, TextModesEchoToStandardOutputOneLinePerLineEnd) {
 }
 
 TEST(TextOutput, PositionsOutsideTheScreenFail) {
-    for (auto [row, col] : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {
+    for (std::pair<int, int> at : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {
         FakeMachine machine;
-        EXPECT_EQ(testing::fatal_error_of(machine, [&] { set_text_position(row, col); }), "Illegal function call")
-            << row << "," << col;
+        EXPECT_EQ(testing::fatal_error_of(machine, [&] { set_text_position(at.first, at.second); }),
+                  "Illegal function call")
+            << at.first << "," << at.second;
     }
 }
 

@@ -14,14 +14,13 @@
 #include "shared/chooser.h"
 #include "shared/delay.h"
 #include "shared/font.h"
-#include "shared/form.h"
 #include "shared/listing.h"
 #include "tests/machine/fake_host.h"
 #include "tests/shared/shared_fixture.h"
 
 namespace {
 
-using shared::Form;
+using shared_test::Form;
 
 void make_files(int count, const char* extension) {
     for (int i = 1; i <= count; ++i) {
@@ -109,7 +108,7 @@ bool restored_since(const std::vector<uint8_t>& before, bool bar_strip) {
 }
 
 void start_chooser_program(Form form) {
-    shared::set_form(form);
+    shared_test::use_form(form);
     shared::keyboard_repeat_setup();
     pc::set_graphics_mode();
     shared::load_font("DREVIN.FNT");

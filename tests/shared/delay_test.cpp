@@ -9,7 +9,7 @@
 
 #include "platform/host.h"
 #include "shared/delay.h"
-#include "shared/form.h"
+#include "tests/shared/shared_fixture.h"
 #include "tests/machine/fake_host.h"
 
 namespace {
@@ -70,7 +70,7 @@ TEST_F(DelayTest, LaterCallsPauseThePassesOnThePlatformClock) {
 }
 
 TEST_F(DelayTest, KeyboardRepeatSetUpRecalibratesEveryRun) {
-    shared::set_form(shared::Form::Kolvane);
+    shared_test::use_form(shared_test::Form::Kolvane);
     shared::calibrated_delay(0);
     shared::keyboard_repeat_setup();
     EXPECT_TRUE(machine.host.pauses.empty());  // its delay was the calibration

@@ -13,13 +13,12 @@
 #include "platform/pc.h"
 #include "shared/dialog.h"
 #include "shared/font.h"
-#include "shared/form.h"
 #include "tests/machine/fake_host.h"
 #include "tests/shared/shared_fixture.h"
 
 namespace {
 
-using shared::Form;
+using shared_test::Form;
 
 Form entry_form = Form::Tavorin;
 std::string entry_result;
@@ -42,7 +41,7 @@ bool restored_since(const std::vector<uint8_t>& before) {
 }
 
 void name_entry_program() {
-    shared::set_form(entry_form);
+    shared_test::use_form(entry_form);
     pc::set_graphics_mode();
     shared::load_font("DREVIN.FNT");
     draw_stripes();
@@ -172,7 +171,7 @@ TEST(DialogBackground, KolvaneClearsTheSavedRectangleAndRestoreBringsItBack) {
     pc::testing::FakeMachine machine;
     pc::set_graphics_mode();
     for (Form form : {Form::Tavorin, Form::Kolvane}) {
-        shared::set_form(form);
+        shared_test::use_form(form);
         draw_stripes();
         shared::background_save(10, 20, 30, 40);
         EXPECT_EQ(pc::read_pixel(10, 20), form == Form::Kolvane ? 0 : 11);

@@ -8,7 +8,6 @@
 
 #include "platform/host.h"
 #include "shared/font.h"
-#include "shared/form.h"
 #include "shared/formats/font_file.h"
 #include "tests/machine/fake_host.h"
 #include "tests/shared/shared_fixture.h"
@@ -38,13 +37,13 @@ protected:
     void SetUp() override {
         pc::set_graphics_mode();
         load_dot_font();
-        shared::set_form(shared::Form::Tavorin);
+        shared_test::use_form(shared_test::Form::Tavorin);
     }
     pc::testing::FakeMachine machine;
 };
 
 struct PlaceCase {
-    shared::Form form;
+    shared_test::Form form;
     const char* text;
     int x, y;
     Pixels expected;
@@ -52,7 +51,7 @@ struct PlaceCase {
 };
 
 TEST_F(FontTest, CharactersLandWhereAdvanceDropAndLineBreakPutThem) {
-    using shared::Form;
+    using shared_test::Form;
     const std::vector<PlaceCase> cases = {
         {Form::Tavorin, "", 5, 5, {}, 5},
         // i advances 2; j hangs 2 lower and advances 5.
@@ -75,7 +74,7 @@ TEST_F(FontTest, CharactersLandWhereAdvanceDropAndLineBreakPutThem) {
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.text);
         pc::clear_screen();
-        shared::set_form(c.form);
+        shared_test::use_form(c.form);
         EXPECT_EQ(shared::draw_text(c.x, c.y, c.text, 9), c.returned_y);
         EXPECT_EQ(lit_pixels(9), c.expected);
     }

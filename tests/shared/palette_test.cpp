@@ -8,7 +8,6 @@
 #include "platform/host.h"
 #include "shared/formats/default_palette.h"
 #include "shared/formats/palette_file.h"
-#include "shared/form.h"
 #include "shared/palette.h"
 #include "tests/machine/fake_host.h"
 #include "tests/shared/shared_fixture.h"
@@ -94,7 +93,7 @@ TEST(DefaultPalette, HasTheGameColoursWithBlackFirstAndGreysLast) {
 class PaletteMachineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        shared::set_form(shared::Form::Kolvane);
+        shared_test::use_form(shared_test::Form::Kolvane);
         shared::palette_table = PaletteTable{};
         pc::set_graphics_mode();
     }

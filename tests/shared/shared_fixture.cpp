@@ -6,13 +6,19 @@
 #include <fstream>
 #include <sstream>
 
+#include "kolvane/settings.h"
 #include "platform/host_main.h"
 #include "platform/sdl/sdl_host.h"
+#include "tavorin/settings.h"
 #include "tools/support_files.h"
 
 namespace fs = std::filesystem;
 
 namespace shared_test {
+
+void use_form(Form form) {
+    shared::use_settings(form == Form::Tavorin ? tavorin::kSettings : kolvane::kSettings);
+}
 
 void write_file(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;

@@ -12,6 +12,10 @@
 
 namespace shared_test {
 
+// Which program's settings the shared routines run with.
+enum class Form { Tavorin, Kolvane };
+void use_form(Form form);
+
 void write_file(const std::string& name, const std::string& bytes);
 std::string read_file(const std::string& name);
 bool file_exists(const std::string& name);

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "shared/form.h"
 #include "shared/support.h"
 #include "tests/machine/fake_host.h"
 #include "tests/shared/shared_fixture.h"
 
 namespace {
 
-using shared::Form;
+using shared_test::Form;
 using shared_test::Printed;
 
 const std::string kIndent(27, ' ');
@@ -120,7 +119,7 @@ TEST(SupportFileCheck, ResultsAndMessagesFollowTheTableOrder) {
                 shared_test::write_file(name, std::string(size, 'x'));
         }
         pc::testing::FakeMachine machine;
-        shared::set_form(c.form);
+        shared_test::use_form(c.form);
         EXPECT_EQ(shared::support_file_check(), c.result);
         EXPECT_EQ(shared_test::printed_lines(machine.log_lines()), c.printed);
         EXPECT_EQ(pc::current_mode(), pc::VideoMode::Text80);

@@ -488,7 +488,37 @@ INSTANTIATE_TEST_SUITE_P(
                                       "0123456789abcdefghijABCDEFGHIJ"},
                       DescriptionCase{"text 0123456789abcdefghijABCDEFGHIJ\nkey Backspace\ntext !\nkey Enter\n",
                                       "0123456789abcdefghijABCDEFGHI!"},
-                      DescriptionCase{"key Left\nkey F1\ntext a~b\nkey Enter\n", "a~b"}));
+                      DescriptionCase{"key Left\nkey F1\ntext a~b\nkey Enter\n", "a~b"},
+                      // Codes 32..128 are typed; 31 and 129 are not.
+                      DescriptionCase{"code 31\ncode 128\ncode 129\ntext a\nkey Enter\n", "\x80" "a"}));
+
+TEST_F(Tavorin, DescriptionCursorPulseClimbsToSixtyThreeThenGoesOnFromTen) {
+    // Register 255 steps one red level per look at the keyboard. Dumps the
+    // same few looks apart show the climb and where each wrap lands.
+    std::string script = kTitleKey + menu_item(6);
+    constexpr int kDumps = 90;
+    std::vector<std::string> dumps;
+    for (int i = 0; i < kDumps; ++i) {
+        dumps.push_back((work_ / ("pulse" + std::to_string(i) + ".dump")).string());
+        script += "wait 1\ndump " + dumps.back() + "\n";
+    }
+    const RunResult r = run(script + "key Enter\n");
+    EXPECT_EQ(r.status, 3);
+    std::vector<int> reds;
+    for (const std::string& dump : dumps) reds.push_back(dump_file(dump).reg(255)[0]);
+    const int step = reds[2] - reds[1];
+    ASSERT_GT(step, 0);
+    int wraps = 0;
+    for (std::size_t i = 2; i < reds.size(); ++i) {
+        if (reds[i] > reds[i - 1]) {
+            EXPECT_EQ(reds[i] - reds[i - 1], step) << "dump " << i;
+            continue;
+        }
+        ++wraps;
+        EXPECT_EQ(reds[i], reds[i - 1] + step - 54) << "63 is followed by 10, at dump " << i;
+    }
+    EXPECT_GE(wraps, 2);
+}
 
 TEST_F(Tavorin, DescriptionFieldIsSunkenWhileTyping) {
     // Grey 204 with light (203) top and right edges, dark (205) left and

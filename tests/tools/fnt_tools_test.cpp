@@ -7,8 +7,6 @@
 
 namespace {
 
-using tool_test::as_bytes;
-using tool_test::as_string;
 using tools::Bytes;
 
 int cell(int code, int column, int row) {

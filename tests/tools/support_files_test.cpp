@@ -16,6 +16,7 @@
 #include "shared/formats/font_file.h"
 #include "shared/formats/palette_file.h"
 #include "shared/font.h"
+#include "tests/common/scratch_mount.h"
 #include "tools/font_art.h"
 #include "tools/support_files.h"
 
@@ -105,10 +106,11 @@ TEST_F(InitTest, FailsWithAMessageWhenTheFolderCannotBeMade) {
 }
 
 TEST_F(InitTest, FailsInAReadOnlyFolderWithoutLeavingAnything) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores permissions";
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_NE(init(dir_), 0);
-    fs::permissions(dir_, fs::perms::owner_all);
+    {
+        test_support::ReadOnlyFolder read_only(dir_);
+        if (!read_only.ok()) GTEST_SKIP() << "no right to make a folder read-only for root";
+        EXPECT_NE(init(dir_), 0);
+    }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 0);
 }
 

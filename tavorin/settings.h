@@ -1,0 +1,10 @@
+// Tavorin's form of the shared foundation, handed over at start-up.
+#pragma once
+
+#include "shared/settings.h"
+
+namespace tavorin {
+
+extern const shared::ProgramSettings kSettings;
+
+}  // namespace tavorin
