@@ -33,11 +33,15 @@ struct Writer {
     Writer& operator=(const Writer&) = delete;
 };
 
+// libpng's own handlers print to the standard error; ours only stop.
+[[noreturn]] void quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quiet_warning(png_structp, png_const_charp) {}
+
 struct Reader {
     png_structp png = nullptr;
     png_infop info = nullptr;
     Reader() {
-        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
         info = png ? png_create_info_struct(png) : nullptr;
     }
     ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
@@ -152,41 +156,26 @@ bool decode_indexed_png(const std::vector<std::byte>& file, IndexedImage& image,
     return true;
 }
 
-namespace {
-
-// libpng's own handlers print to the standard error; ours only stop.
-[[noreturn]] void quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void quiet_warning(png_structp, png_const_charp) {}
-
-}  // namespace
-
 std::optional<std::vector<Rgb>> png_palette(const std::vector<std::byte>& file, std::string& error) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
+    Reader reader;
+    if (!reader.info) {
         error = "out of memory";
         return std::nullopt;
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
+    Source source{&file};
+    if (!read_header(reader, source)) {
         error = "not a readable PNG";
         return std::nullopt;
     }
-    Reader reader{&file};
-    png_set_read_fn(png, &reader, take_bytes);
-    png_read_info(png, info);
     png_colorp colours = nullptr;
     int count = 0;
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
-        !(png_get_PLTE(png, info, &colours, &count) & PNG_INFO_PLTE)) {
-        png_destroy_read_struct(&png, &info, nullptr);
+    if (png_get_color_type(reader.png, reader.info) != PNG_COLOR_TYPE_PALETTE ||
+        !(png_get_PLTE(reader.png, reader.info, &colours, &count) & PNG_INFO_PLTE)) {
         error = "a PNG without a palette: save it as an indexed (paletted) PNG";
         return std::nullopt;
     }
     std::vector<Rgb> palette;
     for (int i = 0; i < count; ++i) palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
-    png_destroy_read_struct(&png, &info, nullptr);
     return palette;
 }
 

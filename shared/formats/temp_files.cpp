@@ -15,9 +15,12 @@ namespace {
 constexpr std::string_view kMark = ".drevin-";
 constexpr std::size_t kRandomPart = 6;
 
+// The coarse clock is the one the kernel stamps files with: a file written
+// after the start never reads as older than it, as it could against the
+// finer clock.
 timespec now() {
     timespec t{};
-    ::clock_gettime(CLOCK_REALTIME, &t);
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &t);
     return t;
 }
 
