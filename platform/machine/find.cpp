@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/machine/backups.h"
 #include "platform/machine/dos_names.h"
 #include "platform/machine/machine_state.h"
 #include "platform/machine/safe_write.h"
@@ -121,7 +122,9 @@ void delete_file(std::string_view pattern) {
     }
     if (matches.empty()) fatal_error(Error::FileNotFound);
     for (const std::string& entry : matches) {
-        if (machine::is_read_only(entry) || ::unlink(entry.c_str()) != 0) fatal_error(Error::PathFileAccess);
+        if (machine::is_read_only(entry)) fatal_error(Error::PathFileAccess);
+        machine::keep_backup(entry);
+        if (::unlink(entry.c_str()) != 0) fatal_error(Error::PathFileAccess);
     }
 }
 

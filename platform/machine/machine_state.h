@@ -79,6 +79,7 @@ struct Machine {
     FindArea* find_area = nullptr;  // none set: DOS's default area
     FindArea default_area;
     FindArea delete_area;  // delete_file's own work area
+    bool backup_failure_told = false;  // a failed backup is told once a run
 
     Mouse mouse;
     bool in_fatal = false;

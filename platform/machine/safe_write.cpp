@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/machine/backups.h"
+
 namespace pc::machine {
 
 namespace {
@@ -54,6 +56,7 @@ bool is_read_only(const std::string& name) {
 
 std::optional<Error> replace_file(const std::string& name, std::span<const std::byte> bytes) {
     if (is_read_only(name)) return Error::PathFileAccess;
+    keep_backup(name);
     // Hidden (a leading dot) so a find in progress never sees it.
     std::string temp_name = "." + name + ".XXXXXX";
     std::vector<char> temp(temp_name.begin(), temp_name.end());
