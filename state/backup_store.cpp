@@ -99,6 +99,12 @@ std::vector<BackupVersion> versions_in(const std::string& file_folder) {
 
 std::string folder_mark_text(const std::string& folder) { return folder + "\n"; }
 
+// "/games/x/" and "/games/x" are one folder.
+std::string plain_folder(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
 // The game folder's own place below the root, when it belongs to this
 // folder: another folder whose key came out the same is never mixed in.
 bool owns_key_folder(const std::string& key_folder, const std::string& folder) {
@@ -149,9 +155,9 @@ void drop_old_versions(const std::string& file_folder) {
 
 }  // namespace
 
-std::string folder_key(const std::string& folder) {
+std::string folder_key(const std::string& given_folder) {
+    const std::string folder = plain_folder(given_folder);
     std::string base = folder;
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
     base = base.substr(base.find_last_of('/') == std::string::npos ? 0 : base.find_last_of('/') + 1);
     std::string label;
     for (char c : base) label += safe_label_char(c) ? c : '_';
@@ -197,7 +203,8 @@ std::string name_of_file_key(const std::string& key) {
     return name;
 }
 
-bool BackupStore::keep(const std::string& folder, const std::string& name, std::string& error) const {
+bool BackupStore::keep(const std::string& given_folder, const std::string& name, std::string& error) const {
+    const std::string folder = plain_folder(given_folder);
     const std::string key = file_key(name);
     if (key.empty()) {
         error = "\"" + name + "\" is not a file's name";
@@ -230,14 +237,16 @@ bool BackupStore::keep(const std::string& folder, const std::string& name, std::
     return false;
 }
 
-std::vector<BackupVersion> BackupStore::versions(const std::string& folder, const std::string& name) const {
+std::vector<BackupVersion> BackupStore::versions(const std::string& given_folder, const std::string& name) const {
+    const std::string folder = plain_folder(given_folder);
     const std::string key = file_key(name);
     const std::string key_folder = join(root_, folder_key(folder));
     if (key.empty() || !owns_key_folder(key_folder, folder)) return {};
     return versions_in(join(key_folder, key));
 }
 
-std::vector<BackedUpFile> BackupStore::files(const std::string& folder) const {
+std::vector<BackedUpFile> BackupStore::files(const std::string& given_folder) const {
+    const std::string folder = plain_folder(given_folder);
     const std::string key_folder = join(root_, folder_key(folder));
     if (!owns_key_folder(key_folder, folder)) return {};
     std::vector<BackedUpFile> files;

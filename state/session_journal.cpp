@@ -25,8 +25,9 @@ std::string failure_text(const std::string& what, const std::string& path, int e
     return "cannot write " + what + " \"" + path + "\": " + std::strerror(err);
 }
 
-// "20240501T103005.123Z-tavorin-4242.txt": the names sort as the sessions began.
-std::string journal_name(const std::string& program) {
+// "20240501T103005.123456789Z-00-tavorin-4242.txt": the names sort as the
+// sessions began.
+std::string journal_name(const std::string& program, int attempt) {
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     tm utc {};
@@ -35,9 +36,11 @@ std::string journal_name(const std::string& program) {
     ::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
     std::string safe;
     for (char c : program) safe += (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ? c : '_';
-    char millis[16];
-    std::snprintf(millis, sizeof millis, ".%03dZ", static_cast<int>(now.tv_nsec / 1000000));
-    return std::string(stamp) + millis + "-" + safe + "-" + std::to_string(::getpid()) + std::string(kSuffix);
+    char millis[24];
+    std::snprintf(millis, sizeof millis, ".%09ldZ", static_cast<long>(now.tv_nsec));
+    char again[8];  // a second session begun at the same moment sorts after the first
+    std::snprintf(again, sizeof again, "-%02d-", attempt);
+    return std::string(stamp) + millis + again + safe + "-" + std::to_string(::getpid()) + std::string(kSuffix);
 }
 
 bool is_journal_name(const std::string& name) {
@@ -106,8 +109,10 @@ LineFile::LineFile(std::FILE* file, std::string path, std::string what)
 LineFile::~LineFile() { std::fclose(file_); }
 
 std::unique_ptr<LineFile> LineFile::create(const std::string& path, const std::string& what, unsigned mode,
-                                           std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+                                           std::string& error, bool fresh, bool* exists) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (fresh ? O_EXCL : O_TRUNC);
+    const int fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
+    if (exists) *exists = fd < 0 && errno == EEXIST;
     std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "w");
     if (!file) {
         error = failure_text(what, path, errno);
@@ -129,8 +134,13 @@ void LineFile::write(const std::string& line) {
 std::unique_ptr<SessionJournal> SessionJournal::start(const std::string& folder, const std::string& program,
                                                       const std::string& game_folder, std::string& error) {
     if (!make_private_folder(folder, error)) return nullptr;
-    std::unique_ptr<LineFile> file =
-        LineFile::create(join(folder, journal_name(program)), "the session journal", 0600, error);
+    // A name of its own, even for two sessions begun at the same moment.
+    std::unique_ptr<LineFile> file;
+    bool exists = true;
+    for (int attempt = 0; !file && exists && attempt < 100; ++attempt) {
+        file = LineFile::create(join(folder, journal_name(program, attempt)), "the session journal", 0600, error,
+                                true, &exists);
+    }
     if (!file) return nullptr;
     const std::vector<std::string> names = journal_names(folder);
     for (std::size_t i = kSessionsKept; i < names.size(); ++i) ::unlink(join(folder, names[i]).c_str());

@@ -32,9 +32,9 @@ class LineFile {
 public:
     // Nothing, and the reason in `error`, when the file cannot be created.
     // `what` names it in the messages ("the recording", ...). A file there
-    // already is replaced.
+    // already is replaced, unless `fresh`: then nothing, with `exists` set.
     static std::unique_ptr<LineFile> create(const std::string& path, const std::string& what, unsigned mode,
-                                            std::string& error);
+                                            std::string& error, bool fresh = false, bool* exists = nullptr);
     ~LineFile();
     LineFile(const LineFile&) = delete;
     LineFile& operator=(const LineFile&) = delete;
