@@ -62,7 +62,7 @@ constexpr Command kCommands[] = {
      run_group<tools::run_fnt>},
     {"backups", "backups [FILE]", "list the backups the editors kept of what they replaced or deleted",
      run_group<tools::run_backups>},
-    {"restore", "restore FILE [--version N]", "put a backup back (what FILE holds now is kept first)",
+    {"restore", "restore FILE [--version N]", "put a backup back over FILE (what it holds now is kept first)",
      run_group<tools::run_restore>},
     {"sessions", "sessions", "list the journal of the last window sessions, to replay lost work",
      run_group<tools::run_sessions>},

@@ -66,7 +66,9 @@ std::optional<RunSetup> prepare(int argc, char** argv, const Program& program) {
 // the state folder, a headless run keeps none.
 std::string backup_folder(const HostOptions& options, const Host& host) {
     std::error_code ignored;
-    if (options.backups_path) return std::filesystem::absolute(*options.backups_path, ignored).lexically_normal().string();
+    if (options.backups_path) {
+        return std::filesystem::absolute(*options.backups_path, ignored).lexically_normal().string();
+    }
     return host.default_backup_folder().value_or("");
 }
 
