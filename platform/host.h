@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/pc.h"
@@ -46,12 +47,22 @@ public:
 
     // The program is about to end; a window host closes its window.
     virtual void shutdown() {}
+
+    // The run ended with this exit status; shutdown() comes next.
+    virtual void run_ended(int status) { (void)status; }
+
+    // Where this host keeps backups unless --backups names a folder: the
+    // window in the user's state folder; nothing (none kept) headless.
+    virtual std::optional<std::string> default_backup_folder() const { return std::nullopt; }
 };
 
 struct MachineOptions {
     bool mouse_present = true;
     int video_mode = 3;          // what the video-mode query reports at start
     std::FILE* log = nullptr;    // the event log, or none
+    // The old bytes of every file the run replaces or deletes are kept
+    // below this folder (an absolute path); empty: none are kept.
+    std::string backup_folder = {};
     bool echo_text_to_stdout = true;
     bool stdout_is_terminal = false;
 };

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/backup_commands.h"
 #include "tools/commands.h"
 #include "tools/support_files.h"
 
@@ -62,6 +63,12 @@ constexpr Command kCommands[] = {
      "inspect, check and convert palette (.pal) files", run_group<tools::run_pal>},
     {"fnt", "fnt render|to-text|from-text ...", "the font file as a picture and as text art",
      run_group<tools::run_fnt>},
+    {"backups", "backups [FILE]", "list the backups the editors kept of what they replaced or deleted",
+     run_group<tools::run_backups>},
+    {"restore", "restore FILE [--version N]", "put a backup back over FILE (what it holds now is kept first)",
+     run_group<tools::run_restore>},
+    {"sessions", "sessions", "list the journal of the last window sessions, to replay lost work",
+     run_group<tools::run_sessions>},
     {"help", "help", "show this help", run_help},
 };
 

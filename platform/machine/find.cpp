@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 
+#include "platform/machine/backups.h"
 #include "platform/machine/dos_names.h"
 #include "platform/machine/machine_state.h"
 #include "platform/machine/safe_write.h"

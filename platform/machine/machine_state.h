@@ -121,6 +121,7 @@ struct Machine {
     // does not step into the place; only the deleted spelling, written
     // again, brings the name back. DOS name -> the host name removed.
     std::map<std::string, std::string> deleted;
+    bool backup_failure_told = false;  // a failed backup is told once a run
 
     Mouse mouse;
     bool in_fatal = false;

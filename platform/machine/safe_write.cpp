@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/machine/backups.h"
 #include "shared/formats/temp_files.h"
 
 namespace pc::machine {
@@ -55,6 +56,7 @@ bool is_read_only(const HostEntry& entry) {
 std::optional<Error> replace_file(const std::string& name, const FillFile& fill) {
     const HostEntry old = classify_entry(name);
     if (old.kind == EntryKind::NotAFile || is_read_only(old)) return Error::PathFileAccess;
+    keep_backup(name);
     const mode_t mode = old.kind == EntryKind::Plain ? (old.info.st_mode & 07777) : default_mode();
     std::string temp = shared::formats::temporary_template(name);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -82,7 +84,9 @@ std::optional<Error> replace_file(const std::string& name, std::span<const std::
 }
 
 std::optional<Error> remove_file(const std::string& name) {
-    if (is_read_only(classify_entry(name)) || ::unlink(name.c_str()) != 0) return Error::PathFileAccess;
+    if (is_read_only(classify_entry(name))) return Error::PathFileAccess;
+    keep_backup(name);
+    if (::unlink(name.c_str()) != 0) return Error::PathFileAccess;
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -61,8 +62,19 @@ std::optional<RunSetup> prepare(int argc, char** argv, const Program& program) {
     return setup;
 }
 
-MachineOptions machine_options(const RunSetup& setup) {
+// --backups DIR, else the host's own choice: the window keeps backups in
+// the state folder, a headless run keeps none.
+std::string backup_folder(const HostOptions& options, const Host& host) {
+    std::error_code ignored;
+    if (options.backups_path) {
+        return std::filesystem::absolute(*options.backups_path, ignored).lexically_normal().string();
+    }
+    return host.default_backup_folder().value_or("");
+}
+
+MachineOptions machine_options(const RunSetup& setup, const Host& host) {
     MachineOptions machine;
+    machine.backup_folder = backup_folder(setup.options, host);
     machine.mouse_present = !setup.options.no_mouse;
     machine.video_mode = setup.options.video_mode;
     machine.log = setup.log.get();
@@ -123,6 +135,7 @@ int run_installed(const RunSetup& setup, const Program& program, Host& host, std
     }
     write_final_dump(setup, program);
     log_event("exit " + std::to_string(status));
+    host.run_ended(status);
     host.shutdown();
     std::fflush(stdout);
     return status;
@@ -143,7 +156,7 @@ int run_in_process(int argc, char** argv, const Program& program, std::string* r
         std::fprintf(stderr, "%s: %s\n", program.name, error.empty() ? "cannot open a window" : error.c_str());
         return kBadCommandLine;
     }
-    install_host(host.get(), machine_options(*setup));
+    install_host(host.get(), machine_options(*setup, *host));
     keep_log_open_until_next_run(std::move(setup->log));
     return run_installed(*setup, program, *host, run_path);
 }

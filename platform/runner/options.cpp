@@ -36,6 +36,7 @@ const std::vector<HostOption>& host_options() {
         {"--dump", true, [](HostOptions& o, std::string_view v) { o.dump_path = std::string(v); }},
         {"--log", true, [](HostOptions& o, std::string_view v) { o.log_path = std::string(v); }},
         {"--record", true, [](HostOptions& o, std::string_view v) { o.record_path = std::string(v); }},
+        {"--backups", true, [](HostOptions& o, std::string_view v) { o.backups_path = std::string(v); }},
         {"--no-mouse", false, [](HostOptions& o, std::string_view) { o.no_mouse = true; }},
         {"--video-mode", true,
          [](HostOptions& o, std::string_view v) { o.video_mode = parse_number("--video-mode", v, 0, 255); }},
@@ -101,6 +102,9 @@ std::string usage_text(std::string_view program_name) {
            "  --log FILE        write the event log\n"
            "  --record FILE     window only: write what you do as a script that\n"
            "                    --headless --script FILE replays\n"
+           "  --backups DIR     keep the old bytes of every file the run replaces or deletes\n"
+           "                    in DIR (default: the window in ~/.local/state/drevin/backups,\n"
+           "                    headless nowhere)\n"
            "  --no-mouse        the PC has no mouse driver\n"
            "  --video-mode N    the video mode (0..255) reported at start (default 3)\n"
            "  --scale N         window only: integer zoom (1.." + std::to_string(kMaxScale) + ")\n"

@@ -20,6 +20,12 @@ struct WindowOptions {
     // What the person does is written there as a script (the script above
     // first, as given), for --headless --script to replay.
     std::optional<std::string> record_path;
+    // The session journal: the session is also written to a new file in
+    // this folder, named for the program (the newest 20 are kept).
+    std::optional<std::string> journal_folder;
+    std::string program = "drevin";
+    // Where the run keeps backups unless --backups says otherwise.
+    std::optional<std::string> backup_folder;
 };
 
 // Nothing (and a one-line reason in error) when no display can be opened.

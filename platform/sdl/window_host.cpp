@@ -104,7 +104,6 @@ bool SdlHost::start_video(std::string& error) {
 
 bool SdlHost::open(std::string& error) {
     if (!start_video(error)) return false;
-    if (options_.record_path && !start_recording(error)) return false;
     const int scale = options_.scale > 0 ? options_.scale : desktop_scale(options_.square_pixels);
     const Size size = picture_size(scale, options_.square_pixels);
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -125,12 +124,12 @@ bool SdlHost::open(std::string& error) {
     SDL_SetTextureBlendMode(pointer_texture_, SDL_BLENDMODE_BLEND);
     SDL_StartTextInput();
     speaker_ = std::make_unique<Speaker>();
-    return true;
+    return start_recording(error);
 }
 
 bool SdlHost::start_recording(std::string& error) {
-    recorder_ = record_to_file(*options_.record_path, error);
-    if (!recorder_) return false;
+    recorder_ = open_session_recorder(options_, journal_, error);
+    if (!recorder_) return error.empty();  // nothing to record, or --record FILE failed
     recorder_->note(options_.title + " session; replay it with --headless --script FILE");
     if (options_.script) recorder_->copy_script(*options_.script);
     return true;
@@ -150,6 +149,7 @@ void SdlHost::close_window() {
 
 void SdlHost::shutdown() {
     if (recorder_) recorder_->finish(now_ms());
+    if (journal_ && ended_status_) journal_->finish(now_ms(), *ended_status_);
     if (speaker_) speaker_.reset();
     close_window();
 }
@@ -411,6 +411,7 @@ std::unique_ptr<Host> make_window_host(HostRequest request, std::string& error) 
     window.square_pixels = request.options.no_aspect;
     window.script = std::move(request.script);
     window.record_path = request.options.record_path;
+    keep_journal_and_backups(window, request.program.name);
     return make_sdl_host(window, error);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_window_info.h"
 #include "platform/sdl/session_recorder.h"
+#include "platform/sdl/window_journal.h"
 #include "platform/sdl/window_frame.h"
 #include "platform/sdl/window_layout.h"
 #include "platform/sdl/window_sound.h"
@@ -56,6 +57,8 @@ public:
     void sound(double frequency_hz, double ms) override;
     void bell() override;
     void shutdown() override;
+    void run_ended(int status) override { ended_status_ = status; }
+    std::optional<std::string> default_backup_folder() const override { return options_.backup_folder; }
 
     WindowInfo info() const;
     std::optional<uint32_t> pixel_at(int wx, int wy);
@@ -110,6 +113,8 @@ private:
     WindowOptions options_;
     std::optional<ScriptPlayer> player_;
     std::optional<SessionRecorder> recorder_;
+    std::shared_ptr<state::SessionJournal> journal_;
+    std::optional<int> ended_status_;
     double event_ms_ = 0;  // when the event being handled happened
     bool script_recorded_done_ = false;
     std::chrono::steady_clock::time_point start_;

@@ -8,6 +8,8 @@
 command -v xdotool >/dev/null || { echo "no xdotool: skipped"; exit 77; }
 
 tmp="$(mktemp -d)"
+# The window's backups and session journal stay in the scratch folder.
+export XDG_STATE_HOME="$tmp/state"
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true

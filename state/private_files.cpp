@@ -1,0 +1,150 @@
+#include "state/private_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace state {
+
+namespace {
+
+bool is_folder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool write_all(int fd, std::span<const std::byte> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
+void sync_folder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::string join(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool make_private_folder(const std::string& path, std::string& error) {
+    if (path.empty()) {
+        error = "no folder named";
+        return false;
+    }
+    if (is_folder(path)) return true;
+    const std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !make_private_folder(path.substr(0, slash), error)) return false;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!is_folder(path)) {
+        error = path + " is not a folder";
+        return false;
+    }
+    return true;
+}
+
+bool write_new_private_file(const std::string& folder, const std::string& name, std::span<const std::byte> bytes,
+                            std::string& error, bool& exists) {
+    exists = false;
+    std::string temp = join(folder, "." + name + ".XXXXXX");
+    const int fd = ::mkstemp(temp.data());  // 0600 already
+    if (fd < 0) {
+        error = "cannot write in " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    // link() takes the name only when no file has it, even one that appeared meanwhile.
+    const std::string target = join(folder, name);
+    if (ok && ::link(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+        exists = err == EEXIST;
+    }
+    ::unlink(temp.c_str());
+    if (!ok) {
+        error = "cannot write " + target + ": " + std::strerror(err);
+        return false;
+    }
+    sync_folder(folder);
+    return true;
+}
+
+std::optional<Bytes> read_regular_file(const std::string& path, std::uint64_t limit, std::string& error) {
+    // O_NONBLOCK: a pipe in the file's place must not hang the caller.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    const FileCloser closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "not a plain file";
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > limit) {
+        error = "larger than " + std::to_string(limit) + " bytes";
+        return std::nullopt;
+    }
+    Bytes bytes;
+    std::byte chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > limit) {
+            error = "larger than " + std::to_string(limit) + " bytes";
+            return std::nullopt;
+        }
+    }
+    return bytes;
+}
+
+std::vector<std::string> folder_entries(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+}  // namespace state

@@ -1,0 +1,36 @@
+// Files that only their owner may read, written whole or not at all: the
+// building blocks of the backups and the session journal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace state {
+
+using Bytes = std::vector<std::byte>;
+
+// Creates the folder and any missing parent, each new one 0700. False with
+// `error` set when it cannot, or when something not a folder has the name.
+bool make_private_folder(const std::string& path, std::string& error);
+
+// Writes `bytes` as `folder`/`name` (mode 0600) through a temporary file
+// beside it, flushed before it takes the name. Never replaces a file that is
+// there already: false with `exists` set then.
+bool write_new_private_file(const std::string& folder, const std::string& name, std::span<const std::byte> bytes,
+                            std::string& error, bool& exists);
+
+// A regular file's whole contents, at most `limit` bytes; nothing with
+// `error` set otherwise.
+std::optional<Bytes> read_regular_file(const std::string& path, std::uint64_t limit, std::string& error);
+
+// The names in a folder, without "." and ".."; empty when it cannot be read.
+std::vector<std::string> folder_entries(const std::string& path);
+
+// The file system path of `name` inside `folder`.
+std::string join(const std::string& folder, const std::string& name);
+
+}  // namespace state

@@ -1,0 +1,213 @@
+#include "state/session_journal.h"
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+#include "state/private_files.h"
+
+namespace state {
+
+namespace {
+
+constexpr std::string_view kSuffix = ".txt";
+constexpr std::uint64_t kLargestJournal = 256 * 1024 * 1024;
+
+std::string failure_text(const std::string& what, const std::string& path, int err) {
+    return "cannot write " + what + " \"" + path + "\": " + std::strerror(err);
+}
+
+// "20240501T103005.123456789Z-00-tavorin-4242.txt": the names sort as the
+// sessions began.
+std::string journal_name(const std::string& program, int attempt) {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm utc {};
+    ::gmtime_r(&now.tv_sec, &utc);
+    char stamp[32];
+    ::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
+    std::string safe;
+    for (char c : program) safe += (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ? c : '_';
+    char millis[24];
+    std::snprintf(millis, sizeof millis, ".%09ldZ", static_cast<long>(now.tv_nsec));
+    char again[8];  // a second session begun at the same moment sorts after the first
+    std::snprintf(again, sizeof again, "-%02d-", attempt);
+    return std::string(stamp) + millis + again + safe + "-" + std::to_string(::getpid()) + std::string(kSuffix);
+}
+
+bool is_journal_name(const std::string& name) {
+    return name.size() > kSuffix.size() && name.front() >= '0' && name.front() <= '9' && name.ends_with(kSuffix);
+}
+
+// Newest first.
+std::vector<std::string> journal_names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& entry : folder_entries(folder))
+        if (is_journal_name(entry)) names.push_back(entry);
+    std::sort(names.begin(), names.end(), std::greater<>());
+    return names;
+}
+
+std::string local_time_now() {
+    const time_t now = ::time(nullptr);
+    tm local {};
+    ::localtime_r(&now, &local);
+    char text[64];
+    ::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
+    return text;
+}
+
+std::optional<std::string> field(std::string_view line, std::string_view key) {
+    const std::string prefix = "# " + std::string(key) + ": ";
+    if (!line.starts_with(prefix)) return std::nullopt;
+    return unescape_line(std::string(line.substr(prefix.size())));
+}
+
+SessionInfo read_session(const std::string& path) {
+    SessionInfo info;
+    info.path = path;
+    std::string error;
+    const std::optional<Bytes> bytes = read_regular_file(path, kLargestJournal, error);
+    if (!bytes) return info;
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    bool in_header = true;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.starts_with("#")) {
+            in_header = false;
+            continue;
+        }
+        // What the session was comes only from the opening lines.
+        if (in_header) {
+            if (auto v = field(line, "program")) info.program = *v;
+            if (auto v = field(line, "folder")) info.folder = *v;
+            if (auto v = field(line, "started")) info.started = *v;
+        }
+        if (auto v = field(line, "length")) info.length_s = std::strtod(v->c_str(), nullptr);
+        if (auto v = field(line, "ended"); v && v->starts_with("exit ")) info.status = std::atoi(v->c_str() + 5);
+    }
+    return info;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ LineFile ----
+
+LineFile::LineFile(std::FILE* file, std::string path, std::string what)
+    : file_(file), path_(std::move(path)), what_(std::move(what)) {}
+
+LineFile::~LineFile() { std::fclose(file_); }
+
+std::unique_ptr<LineFile> LineFile::create(const std::string& path, const std::string& what, unsigned mode,
+                                           std::string& error, bool fresh, bool* exists) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (fresh ? O_EXCL : O_TRUNC);
+    const int fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
+    if (exists) *exists = fd < 0 && errno == EEXIST;
+    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "w");
+    if (!file) {
+        error = failure_text(what, path, errno);
+        if (fd >= 0) ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<LineFile>(new LineFile(file, path, what));
+}
+
+void LineFile::write(const std::string& line) {
+    if (std::fprintf(file_, "%s\n", line.c_str()) >= 0 && std::fflush(file_) == 0) return;
+    if (failed_) return;
+    failed_ = true;
+    std::fprintf(stderr, "%s\n", failure_text(what_, path_, errno).c_str());
+}
+
+// ------------------------------------------------------ SessionJournal ----
+
+std::unique_ptr<SessionJournal> SessionJournal::start(const std::string& folder, const std::string& program,
+                                                      const std::string& game_folder, std::string& error) {
+    if (!make_private_folder(folder, error)) return nullptr;
+    // A name of its own, even for two sessions begun at the same moment.
+    std::unique_ptr<LineFile> file;
+    bool exists = true;
+    for (int attempt = 0; !file && exists && attempt < 100; ++attempt) {
+        file = LineFile::create(join(folder, journal_name(program, attempt)), "the session journal", 0600, error,
+                                true, &exists);
+    }
+    if (!file) return nullptr;
+    const std::vector<std::string> names = journal_names(folder);
+    for (std::size_t i = kSessionsKept; i < names.size(); ++i) ::unlink(join(folder, names[i]).c_str());
+    std::unique_ptr<SessionJournal> journal(new SessionJournal(std::move(file)));
+    journal->write("# drevin session journal: replay it with --headless --script FILE in a copy of the folder");
+    journal->write("# program: " + escape_for_line(program));
+    journal->write("# folder: " + escape_for_line(game_folder));
+    journal->write("# started: " + local_time_now());
+    return journal;
+}
+
+void SessionJournal::finish(double length_ms, int status) {
+    if (finished_) return;
+    finished_ = true;
+    char length[64];
+    std::snprintf(length, sizeof length, "# length: %.1f s", length_ms > 0 ? length_ms / 1000 : 0.0);
+    write(length);
+    write("# ended: exit " + std::to_string(status));
+}
+
+std::vector<SessionInfo> list_sessions(const std::string& folder) {
+    std::vector<SessionInfo> sessions;
+    for (const std::string& name : journal_names(folder)) sessions.push_back(read_session(join(folder, name)));
+    return sessions;
+}
+
+std::string escape_for_line(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string unescape_line(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char next = text[++i];
+        unsigned value = 0;
+        if (next == 'n') {
+            out += '\n';
+        } else if (next == 't') {
+            out += '\t';
+        } else if (next == 'x' && i + 2 < text.size() && std::sscanf(text.c_str() + i + 1, "%2X", &value) == 1) {
+            out += static_cast<char>(value);
+            i += 2;
+        } else {
+            out += next;
+        }
+    }
+    return out;
+}
+
+}  // namespace state

@@ -1,0 +1,87 @@
+// The session journal: every window session written as the script that
+// replays it (`--headless --script FILE`, or in the window to watch it),
+// one file a session in the state folder's "sessions", the newest 20 kept.
+// What the session was comes first as comment lines, which a script skips:
+//
+//   # drevin session journal: ...
+//   # program: tavorin
+//   # folder: /home/me/games/drevin
+//   # started: 2024-05-01 12:30:05 +0200
+//   ... the steps ...
+//   # length: 83.4 s
+//   # ended: exit 0
+//
+// A session that never wrote its last two lines was cut off (a crash, a
+// kill, or it still runs); every line before that reached the disk as it was
+// written.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace state {
+
+constexpr int kSessionsKept = 20;
+
+// A text file written a line at a time, each line flushed as written. A
+// write that fails is told once on standard error, and the caller goes on.
+class LineFile {
+public:
+    // Nothing, and the reason in `error`, when the file cannot be created.
+    // `what` names it in the messages ("the recording", ...). A file there
+    // already is replaced, unless `fresh`: then nothing, with `exists` set.
+    static std::unique_ptr<LineFile> create(const std::string& path, const std::string& what, unsigned mode,
+                                            std::string& error, bool fresh = false, bool* exists = nullptr);
+    ~LineFile();
+    LineFile(const LineFile&) = delete;
+    LineFile& operator=(const LineFile&) = delete;
+
+    void write(const std::string& line);
+    const std::string& path() const { return path_; }
+
+private:
+    LineFile(std::FILE* file, std::string path, std::string what);
+    std::FILE* file_;
+    std::string path_, what_;
+    bool failed_ = false;
+};
+
+class SessionJournal {
+public:
+    // A new journal in `folder` (created 0700) for `program` run in
+    // `game_folder`; older journals beyond the newest 20 go. Nothing, with
+    // `error` set, when it cannot be started.
+    static std::unique_ptr<SessionJournal> start(const std::string& folder, const std::string& program,
+                                                 const std::string& game_folder, std::string& error);
+
+    void write(const std::string& line) { file_->write(line); }
+    // The closing lines: how long the session ran and its exit status. Only
+    // the first call counts.
+    void finish(double length_ms, int status);
+    const std::string& path() const { return file_->path(); }
+
+private:
+    explicit SessionJournal(std::unique_ptr<LineFile> file) : file_(std::move(file)) {}
+    std::unique_ptr<LineFile> file_;
+    bool finished_ = false;
+};
+
+struct SessionInfo {
+    std::string path;
+    std::string program, folder, started;
+    std::optional<double> length_s;  // none: cut off
+    std::optional<int> status;
+};
+
+// The journals in `folder`, newest first.
+std::vector<SessionInfo> list_sessions(const std::string& folder);
+
+// A text for one comment line: control characters and backslashes escaped
+// (\n, \t, \\, \xHH), so nothing in it can start a line of its own.
+std::string escape_for_line(const std::string& text);
+std::string unescape_line(const std::string& text);
+
+}  // namespace state

@@ -1,0 +1,98 @@
+// drevin backups and drevin restore on a game folder with backups.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "state/backup_store.h"
+#include "tests/tools/tool_test_util.h"
+#include "tools/backup_commands.h"
+
+namespace {
+
+using tool_test::Result;
+
+class BackupCommandsTest : public tool_test::ToolFolder {
+protected:
+    // The file holds each of the texts in turn, the old one kept each time.
+    void save_versions(const std::string& name, const std::vector<std::string>& texts) {
+        for (const std::string& text : texts) {
+            std::string error;
+            ASSERT_TRUE(store().keep(path(""), name, error)) << error;
+            write(name, text);
+        }
+    }
+    state::BackupStore store() const { return state::BackupStore(root()); }
+    std::string root() const { return path("") + "../" + std::filesystem::path(path("")).parent_path().filename().string() + "-backups"; }
+    void TearDown() override {
+        std::filesystem::remove_all(root());
+        ToolFolder::TearDown();
+    }
+
+    Result run(int (*command)(std::span<const std::string>, std::ostream&, std::ostream&),
+               std::vector<std::string> words) {
+        words.insert(words.begin(), {"--backups", root()});
+        std::ostringstream out, err;
+        Result result;
+        result.code = command(words, out, err);
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    }
+};
+
+TEST_F(BackupCommandsTest, RestoresEachVersionAndKeepsWhatTheFileHeld) {
+    save_versions("T.SEN", {"first", "second", "third"});  // the first keep finds no file yet
+    const auto before = store().versions(path(""), "T.SEN");
+    ASSERT_EQ(before.size(), 2u);
+    for (const auto& [version, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"1", "first"}, {"2", "second"}, {"3", "third"}}) {
+        const Result result = run(tools::run_restore, {path("t.sen"), "--version", version});
+        EXPECT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(read("T.SEN"), bytes) << version;
+        EXPECT_EQ(result.err, "");
+    }
+    // Nothing was lost on the way: every text is a version now.
+    const auto after = store().versions(path(""), "T.SEN");
+    EXPECT_EQ(after.size(), 5u);
+    EXPECT_EQ(entries(), 1u);  // no temporary left in the game folder
+
+    const Result listed = run(tools::run_backups, {path("T.SEN")});
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_NE(listed.out.find("  version 4  "), std::string::npos) << listed.out;
+    const Result json = run(tools::run_backups, {"--json", path("T.SEN")});
+    EXPECT_NE(json.out.find("{\"version\": 1, \"saved\": \""), std::string::npos) << json.out;
+}
+
+TEST_F(BackupCommandsTest, BadWordsAndMissingBackupsSayWhyOnStandardError) {
+    save_versions("T.SEN", {"first", "second"});
+    struct Case {
+        int (*command)(std::span<const std::string>, std::ostream&, std::ostream&);
+        std::vector<std::string> words;
+        int code;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {tools::run_restore, {}, 2, "restore takes one file"},
+        {tools::run_restore, {path("T.SEN"), path("U.SEN")}, 2, "restore takes one file"},
+        {tools::run_restore, {"-"}, 2, "not -"},
+        {tools::run_restore, {path("T.SEN"), "--version", "0"}, 2, "--version needs a version number"},
+        {tools::run_restore, {path("T.SEN"), "--version"}, 2, "--version needs a value"},
+        {tools::run_restore, {path("T.SEN"), "--bogus"}, 2, "unknown option --bogus"},
+        {tools::run_restore, {path("T.SEN"), "--version", "7"}, 1, "no version 7 (it has versions 1 to 1"},
+        {tools::run_restore, {path("OTHER.SEN")}, 1, "no backups"},
+        {tools::run_restore, {path("nowhere/T.SEN")}, 1, "no folder"},
+        {tools::run_backups, {path("T.SEN"), path("U.SEN")}, 2, "at most one file"},
+        {tools::run_backups, {path("nowhere/T.SEN")}, 1, "no folder"},
+    };
+    for (const Case& c : cases) {
+        const Result result = run(c.command, c.words);
+        EXPECT_EQ(result.code, c.code) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind("drevin: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(read("T.SEN"), "second");
+}
+
+}  // namespace

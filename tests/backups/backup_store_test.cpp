@@ -1,0 +1,263 @@
+// The backup store on its own, and the emulated PC keeping backups through
+// it when it replaces or deletes a file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/pc.h"
+#include "state/backup_store.h"
+#include "tests/machine/fake_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A scratch folder holding game folders and the backup folder ("backups").
+class BackupStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "backup-store-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        scratch_ = pattern;
+        game_ = scratch_ / "game";
+        fs::create_directory(game_);
+    }
+    void TearDown() override { fs::remove_all(scratch_); }
+
+    state::BackupStore store() const { return state::BackupStore((scratch_ / "backups").string()); }
+
+    // Writes the game file, then keeps it.
+    void save_and_keep(const std::string& name, const std::string& bytes, const fs::path& folder) {
+        write_file(folder / name, bytes);
+        std::string error;
+        ASSERT_TRUE(store().keep(folder.string(), name, error)) << error;
+    }
+
+    std::vector<fs::path> everything_below(const fs::path& root) const {
+        std::vector<fs::path> paths;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) paths.push_back(entry.path());
+        return paths;
+    }
+
+    fs::path scratch_, game_;
+};
+
+TEST_F(BackupStoreTest, KeepsTheNewestTwentyEachUnderItsOwnNumber) {
+    for (int i = 1; i <= 25; ++i) save_and_keep("DREVIN.PAL", "version " + std::to_string(i), game_);
+    const auto versions = store().versions(game_.string(), "DREVIN.PAL");
+    ASSERT_EQ(versions.size(), 20u);
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+        const int number = 25 - static_cast<int>(i);  // newest first
+        EXPECT_EQ(versions[i].number, number);
+        EXPECT_EQ(read_file(versions[i].path), "version " + std::to_string(number));
+        EXPECT_EQ(versions[i].size, read_file(versions[i].path).size());
+    }
+    // The file's case does not matter: DOS names know none.
+    EXPECT_EQ(store().versions(game_.string(), "drevin.pal").size(), 20u);
+}
+
+TEST_F(BackupStoreTest, KeepsNothingTwiceAndNothingOfAnEmptyOrMissingFile) {
+    save_and_keep("A.SEN", "same", game_);
+    save_and_keep("A.SEN", "same", game_);
+    EXPECT_EQ(store().versions(game_.string(), "A.SEN").size(), 1u);
+    save_and_keep("EMPTY.SEN", "", game_);
+    std::string error;
+    EXPECT_TRUE(store().keep(game_.string(), "MISSING.SEN", error));
+    const auto files = store().files(game_.string());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].name, "A.SEN");
+}
+
+TEST_F(BackupStoreTest, FilesAndFoldersAreTheOwnersAloneAndNoTemporaryIsLeft) {
+    save_and_keep("A.SEN", "one", game_);
+    save_and_keep("A.SEN", "two", game_);
+    for (const fs::path& path : everything_below(scratch_ / "backups")) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, S_ISDIR(info.st_mode) ? 0700u : 0600u) << path;
+        EXPECT_NE(path.filename().string().front(), '.') << path;
+    }
+    // Nothing at all in the game folder but the game file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(game_), {}), 1);
+}
+
+// Game folders whose names would be unsafe as a path part: each gets a
+// place of its own, named only with safe characters, below the root.
+TEST_F(BackupStoreTest, UnsafeFolderNamesStayBelowTheRoot) {
+    const std::vector<std::string> names = {
+        "with space", ".hidden", "..", "-rf", "line\nbreak", "back\\slash", "%2F..%2F", "\xc3\xbcml\xc3\xa4ut",
+        std::string(200, 'x'), "*?[]", "$(echo hi)",
+    };
+    const std::regex safe("[A-Za-z0-9_-][A-Za-z0-9._-]*");
+    std::vector<fs::path> folders;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        // ".." cannot be a folder's own name; as the last part of a longer name it is.
+        const fs::path folder = names[i] == ".." ? scratch_ / "p" / "dots.." : scratch_ / "p" / names[i];
+        fs::create_directories(folder);
+        folders.push_back(folder);
+        save_and_keep("A.SEN", "bytes of " + std::to_string(i), folder);
+    }
+    const fs::path root = fs::canonical(scratch_ / "backups");
+    for (const fs::path& path : everything_below(root)) {
+        EXPECT_FALSE(fs::is_symlink(path)) << path;
+        EXPECT_EQ(fs::canonical(path).string().rfind(root.string() + "/", 0), 0u) << path;
+    }
+    std::size_t key_folders = 0;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        ++key_folders;
+        const std::string key = entry.path().filename().string();
+        EXPECT_TRUE(std::regex_match(key, safe)) << key;
+        EXPECT_LE(key.size(), 64u) << key;
+    }
+    EXPECT_EQ(key_folders, names.size());
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const auto versions = store().versions(folders[i].string(), "A.SEN");
+        ASSERT_EQ(versions.size(), 1u) << names[i];
+        EXPECT_EQ(read_file(versions[0].path), "bytes of " + std::to_string(i));
+    }
+}
+
+TEST_F(BackupStoreTest, FoldersOfTheSameNameAreKeptApart) {
+    fs::create_directories(scratch_ / "one" / "game");
+    fs::create_directories(scratch_ / "two" / "game");
+    save_and_keep("A.SEN", "first", scratch_ / "one" / "game");
+    save_and_keep("A.SEN", "second", scratch_ / "two" / "game");
+    const auto one = store().versions((scratch_ / "one" / "game").string(), "A.SEN");
+    const auto two = store().versions((scratch_ / "two" / "game").string(), "A.SEN");
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_EQ(read_file(one[0].path), "first");
+    EXPECT_EQ(read_file(two[0].path), "second");
+}
+
+// A place below the root that another folder claimed (as a key that came
+// out the same would) is neither written to nor listed.
+TEST_F(BackupStoreTest, APlaceClaimedByAnotherFolderIsNotMixedIn) {
+    const fs::path place = scratch_ / "backups" / state::folder_key(game_.string());
+    fs::create_directories(place / "A.SEN");
+    write_file(place / "folder", "/somewhere/else\n");
+    write_file(place / "A.SEN" / "000001-20240101T000000.000Z", "theirs");
+    write_file(game_ / "A.SEN", "mine");
+    std::string error;
+    EXPECT_FALSE(store().keep(game_.string(), "A.SEN", error));
+    EXPECT_NE(error.find("another game folder"), std::string::npos) << error;
+    EXPECT_TRUE(store().versions(game_.string(), "A.SEN").empty());
+    EXPECT_TRUE(store().files(game_.string()).empty());
+}
+
+TEST(BackupFileKeys, UnsafeNamesAreEscapedOrRefused) {
+    struct Case {
+        std::string name, key;
+    };
+    const std::vector<Case> cases = {
+        {"DREVIN.PAL", "DREVIN.PAL"}, {"wintest.sen", "WINTEST.SEN"}, {"folder", "FOLDER"},
+        {".hidden", "%2EHIDDEN"},     {"a%b", "A%25B"},               {"a b", "A%20B"},
+        {"", ""},                     {".", ""},                      {"..", ""},
+        {"a/b", ""},                  {"../x", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(state::file_key(c.name), c.key) << c.name;
+        if (!c.key.empty()) {
+            EXPECT_EQ(state::file_key(state::name_of_file_key(c.key)), c.key) << c.name;
+        }
+    }
+}
+
+TEST_F(BackupStoreTest, AFolderThatCannotHoldBackupsSaysWhy) {
+    write_file(game_ / "A.SEN", "bytes");
+    write_file(scratch_ / "blocked", "a file where the folder should be");
+    struct Case {
+        fs::path root;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {scratch_ / "blocked", "not a folder"},
+        {scratch_ / "blocked" / "below", "not a folder"},
+        {game_, "is the game folder itself"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(state::BackupStore(c.root.string()).keep(game_.string(), "A.SEN", error)) << c.root;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(game_), {}), 1);
+}
+
+// ------------------------------------------------- the PC's own files ----
+
+class MachineBackupTest : public ::testing::Test {
+protected:
+    pc::MachineOptions with_backups(const fs::path& folder) {
+        pc::MachineOptions options;
+        options.backup_folder = folder.string();
+        return options;
+    }
+    pc::testing::ScratchDir scratch_;
+};
+
+TEST_F(MachineBackupTest, ASaveAnOverwriteAndADeleteKeepTheOldBytes) {
+    fs::create_directory("game");
+    fs::current_path("game");
+    const fs::path backups = scratch_.path() / "backups";
+    pc::testing::FakeMachine machine(with_backups(backups));
+    write_file("DREVIN.PAL", "old palette");
+    write_file("OLD.SEN", "old scenario");
+    write_file("EMPTY.SEN", "");
+    const std::string palette(869, '\1');
+    pc::save_image_file("drevin.pal", std::as_bytes(std::span(palette)));  // a save over the file
+    pc::delete_file("OLD.SEN");    // an agreed overwrite
+    pc::delete_file("EMPTY.SEN");  // the empty-file delete: nothing to keep
+    pc::open_file("NEW.SEN", pc::FileMode::Binary, 1);
+    pc::write_text_at(1, 1, "new");
+    pc::close_file(1);  // a new file: nothing to keep either
+
+    const state::BackupStore store(backups.string());
+    const std::string folder = fs::current_path().string();
+    const auto files = store.files(folder);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].name, "DREVIN.PAL");
+    EXPECT_EQ(read_file(files[0].versions.at(0).path), "old palette");
+    EXPECT_EQ(files[1].name, "OLD.SEN");
+    EXPECT_EQ(read_file(files[1].versions.at(0).path), "old scenario");
+    EXPECT_EQ(read_file("DREVIN.PAL").size(), 876u);
+    EXPECT_FALSE(fs::exists("OLD.SEN"));
+}
+
+TEST_F(MachineBackupTest, NoBackupFolderKeepsNothing) {
+    pc::testing::FakeMachine machine;
+    write_file("A.SEN", "old");
+    pc::delete_file("A.SEN");
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 0);
+}
+
+TEST_F(MachineBackupTest, AFailedBackupIsToldOnceAndTheSaveGoesOn) {
+    write_file("blocked", "a file where the backup folder should be");
+    pc::testing::FakeMachine machine(with_backups(scratch_.path() / "blocked"));
+    write_file("A.SEN", "first");
+    write_file("B.SEN", "second");
+    ::testing::internal::CaptureStderr();
+    const std::string bytes = "new";
+    pc::save_image_file("A.SEN", std::as_bytes(std::span(bytes)));
+    pc::delete_file("B.SEN");
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_file("A.SEN").substr(7), "new");
+    EXPECT_FALSE(fs::exists("B.SEN"));
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_NE(told.find("no backup of \"A.SEN\""), std::string::npos) << told;
+    EXPECT_TRUE(machine.log_lines().empty() || last_error(machine).empty());
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+#include "tools/backup_commands.h"
+
+#include <time.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "state/backup_store.h"
+#include "state/private_files.h"
+#include "state/session_journal.h"
+#include "state/state_folder.h"
+#include "tools/tool_io.h"
+
+namespace fs = std::filesystem;
+
+namespace tools {
+
+namespace {
+
+constexpr const char* kBackupsUsage =
+    "drevin backups [FILE] [--backups DIR] [--json]\n"
+    "  Lists the backups the editors kept of the files they replaced or deleted in\n"
+    "  the current folder (or only FILE's, in FILE's folder), newest first, with\n"
+    "  their version numbers, times and sizes. A version keeps its number; the\n"
+    "  newest 20 of each file are kept. The window keeps them in\n"
+    "  $XDG_STATE_HOME/drevin/backups (else ~/.local/state/drevin/backups); a run\n"
+    "  with --backups DIR kept them in DIR, and --backups DIR here looks there.";
+constexpr const char* kRestoreUsage =
+    "drevin restore FILE [--version N] [--backups DIR]\n"
+    "  Puts version N of FILE's backups back (default: the newest; see drevin\n"
+    "  backups FILE). What FILE holds now is kept as a backup first, so a restore\n"
+    "  can itself be undone; FILE is written whole or not at all.";
+constexpr const char* kSessionsUsage =
+    "drevin sessions [--json]\n"
+    "  Lists the journal of the last 20 window sessions, newest first: program,\n"
+    "  game folder, start, length and how it ended, and the journal file. A\n"
+    "  journal is the script of the session: started on a copy of the folder as it\n"
+    "  was, PROGRAM --headless --script FILE (or without --headless, to watch it)\n"
+    "  does it all again, and gets lost work back.";
+
+std::string json_string(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string local_time(std::int64_t ms) {
+    const time_t seconds = static_cast<time_t>(ms / 1000);
+    tm local {};
+    ::localtime_r(&seconds, &local);
+    char text[32];
+    ::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+std::string utc_time(std::int64_t ms) {
+    const time_t seconds = static_cast<time_t>(ms / 1000);
+    tm utc {};
+    ::gmtime_r(&seconds, &utc);
+    char text[32];
+    ::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    char millis[16];
+    std::snprintf(millis, sizeof millis, ".%03dZ", static_cast<int>(ms % 1000));
+    return std::string(text) + millis;
+}
+
+// The backup folder: --backups DIR, else the state folder's.
+std::optional<std::string> backup_root(const Arguments& args, std::string& error) {
+    if (auto dir = args.value("--backups")) return fs::absolute(*dir).lexically_normal().string();
+    return state::default_backup_folder(error);
+}
+
+// A game file named on the command line: its folder's absolute path (the
+// folder must exist; the file need not) and its own name.
+struct GameFile {
+    std::string folder, name;
+};
+
+std::optional<GameFile> game_file(const std::string& path, std::string& error) {
+    const fs::path given(path);
+    std::error_code ec;
+    const fs::path folder = fs::canonical(given.has_parent_path() ? given.parent_path() : fs::path("."), ec);
+    const std::string name = given.filename().string();
+    if (ec || !fs::is_directory(folder)) {
+        error = "no folder " + (given.has_parent_path() ? given.parent_path().string() : std::string("."));
+        return std::nullopt;
+    }
+    if (state::file_key(name).empty()) {
+        error = "\"" + path + "\" does not name a file";
+        return std::nullopt;
+    }
+    return GameFile{folder.string(), name};
+}
+
+void print_versions_text(const std::vector<state::BackupVersion>& versions, std::ostream& out) {
+    for (const state::BackupVersion& v : versions)
+        out << "  version " << v.number << "  " << local_time(v.saved_ms) << "  " << v.size << " bytes\n";
+}
+
+void print_json(const std::string& folder, const std::string& root, const std::vector<state::BackedUpFile>& files,
+                std::ostream& out) {
+    out << "{\n  \"folder\": " << json_string(folder) << ",\n  \"backups\": " << json_string(root)
+        << ",\n  \"files\": [";
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        out << (f ? "," : "") << "\n    {\"name\": " << json_string(files[f].name) << ", \"versions\": [";
+        const auto& versions = files[f].versions;
+        for (std::size_t i = 0; i < versions.size(); ++i) {
+            out << (i ? "," : "") << "\n      {\"version\": " << versions[i].number
+                << ", \"saved\": " << json_string(utc_time(versions[i].saved_ms)) << ", \"bytes\": " << versions[i].size
+                << ", \"path\": " << json_string(versions[i].path) << "}";
+        }
+        out << (versions.empty() ? "]}" : "\n    ]}");
+    }
+    out << (files.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+int list_backups(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.positional.size() > 1) return fail(err, "backups takes at most one file (see --help)", kExitTrouble);
+    if (!args.positional.empty() && args.positional[0] == "-")
+        return fail(err, "backups needs a file's name, not - (see --help)", kExitTrouble);
+    std::string error;
+    const std::optional<std::string> root = backup_root(args, error);
+    if (!root) return fail(err, error);
+    std::optional<GameFile> file;
+    if (args.positional.empty()) {
+        file = GameFile{fs::current_path().string(), ""};
+    } else {
+        file = game_file(args.positional[0], error);
+    }
+    if (!file) return fail(err, args.positional[0] + ": " + error);
+    const state::BackupStore store(*root);
+    std::vector<state::BackedUpFile> files;
+    if (file->name.empty()) {
+        files = store.files(file->folder);
+    } else if (auto versions = store.versions(file->folder, file->name); !versions.empty()) {
+        files.push_back({state::name_of_file_key(state::file_key(file->name)), versions});
+    }
+    if (args.has("--json")) {
+        print_json(file->folder, *root, files, out);
+        return kExitOk;
+    }
+    const std::string what = file->name.empty() ? file->folder : state::join(file->folder, file->name);
+    if (files.empty()) {
+        out << "no backups of " << what << " (in " << *root << ")\n";
+        return kExitOk;
+    }
+    out << "backups of " << what << ", newest first (in " << *root << "):\n";
+    for (const state::BackedUpFile& f : files) {
+        out << f.name << "\n";
+        print_versions_text(f.versions, out);
+    }
+    return kExitOk;
+}
+
+// The file restore writes: FILE itself, or the file of the folder that DOS,
+// which knows no case, would take for it.
+std::string restore_target(const GameFile& file) {
+    const std::string exact = state::join(file.folder, file.name);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(exact, ec))) return exact;
+    const std::string key = state::file_key(file.name);
+    for (const std::string& entry : state::folder_entries(file.folder))
+        if (state::file_key(entry) == key) return state::join(file.folder, entry);
+    return exact;
+}
+
+int restore(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.positional.size() != 1) return fail(err, "restore takes one file (see --help)", kExitTrouble);
+    if (args.positional[0] == "-") return fail(err, "restore needs a file's name, not - (see --help)", kExitTrouble);
+    std::optional<long> wanted;
+    if (auto text = args.value("--version")) {
+        wanted = parse_number(*text, 1, 999999);
+        if (!wanted) return fail(err, "--version needs a version number, not \"" + *text + "\"", kExitTrouble);
+    }
+    const std::string& path = args.positional[0];
+    std::string error;
+    const std::optional<std::string> root = backup_root(args, error);
+    if (!root) return fail(err, error);
+    const std::optional<GameFile> file = game_file(path, error);
+    if (!file) return fail(err, path + ": " + error);
+    const state::BackupStore store(*root);
+    const std::vector<state::BackupVersion> versions = store.versions(file->folder, file->name);
+    if (versions.empty()) return fail(err, path + ": no backups (in " + *root + ")");
+    const state::BackupVersion* chosen = &versions.front();
+    if (wanted) {
+        chosen = nullptr;
+        for (const state::BackupVersion& v : versions)
+            if (v.number == *wanted) chosen = &v;
+        if (!chosen) {
+            return fail(err, path + ": no version " + std::to_string(*wanted) + " (it has versions " +
+                                 std::to_string(versions.back().number) + " to " +
+                                 std::to_string(versions.front().number) + "; see drevin backups " + path + ")");
+        }
+    }
+    const auto bytes = state::read_regular_file(chosen->path, state::kLargestBackup, error);
+    if (!bytes) return fail(err, path + ": cannot read version " + std::to_string(chosen->number) + ": " + error);
+    const std::string target = restore_target(*file);
+    const std::string target_name = fs::path(target).filename().string();
+    std::string ignored;
+    if (auto now = state::read_regular_file(target, state::kLargestBackup, ignored); now && *now == *bytes) {
+        out << target << " already holds version " << chosen->number << "\n";
+        return kExitOk;
+    }
+    // What the file holds now becomes a backup first: a restore never loses anything.
+    if (!store.keep(file->folder, target_name, error))
+        return fail(err, target + ": cannot keep what it holds now, so nothing was restored: " + error);
+    if (!write_output(target, *bytes, true, error)) return fail(err, target + ": cannot write: " + error);
+    out << "restored " << target << " from version " << chosen->number << " (" << local_time(chosen->saved_ms)
+        << ", " << bytes->size() << " bytes)";
+    const std::vector<state::BackupVersion> after = store.versions(file->folder, target_name);
+    if (!after.empty() && after.front().number > versions.front().number)
+        out << "; what it held is version " << after.front().number;
+    out << "\n";
+    return kExitOk;
+}
+
+int list_sessions(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (!args.positional.empty()) return fail(err, "sessions takes no file (see --help)", kExitTrouble);
+    std::string error;
+    const std::optional<std::string> folder = state::default_session_folder(error);
+    if (!folder) return fail(err, error);
+    const std::vector<state::SessionInfo> sessions = state::list_sessions(*folder);
+    auto seconds = [](const state::SessionInfo& s) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", s.length_s.value_or(0));
+        return std::string(text);
+    };
+    auto length = [&](const state::SessionInfo& s) { return s.length_s ? seconds(s) + " s" : std::string("?"); };
+    auto ended = [](const state::SessionInfo& s) {
+        return s.status ? "exit " + std::to_string(*s.status) : std::string("cut off");
+    };
+    if (args.has("--json")) {
+        out << "[";
+        for (std::size_t i = 0; i < sessions.size(); ++i) {
+            const state::SessionInfo& s = sessions[i];
+            out << (i ? "," : "") << "\n  {\"program\": " << json_string(s.program)
+                << ", \"folder\": " << json_string(s.folder) << ", \"started\": " << json_string(s.started)
+                << ", \"length_s\": " << (s.length_s ? seconds(s) : "null")
+                << ", \"exit_status\": " << (s.status ? std::to_string(*s.status) : "null")
+                << ", \"journal\": " << json_string(s.path) << "}";
+        }
+        out << (sessions.empty() ? "]\n" : "\n]\n");
+        return kExitOk;
+    }
+    if (sessions.empty()) {
+        out << "no sessions (in " << *folder << ")\n";
+        return kExitOk;
+    }
+    out << "sessions, newest first (in " << *folder << "):\n";
+    for (const state::SessionInfo& s : sessions) {
+        out << s.started << "  " << s.program << "  " << length(s) << "  " << ended(s) << "  "
+            << state::escape_for_line(s.folder) << "\n    " << s.path << "\n";
+    }
+    return kExitOk;
+}
+
+int run_command(std::span<const std::string> words, const std::string& name, const char* usage, const std::set<std::string>& valued,
+                const std::set<std::string>& flags, int (*run)(const Arguments&, std::ostream&, std::ostream&),
+                std::ostream& out, std::ostream& err) {
+    const Arguments args = parse_arguments(words, valued, flags);
+    if (args.has("--help")) {
+        out << "usage: " << usage << "\n";
+        return kExitOk;
+    }
+    if (!args.error.empty()) return fail(err, name + ": " + args.error + " (see --help)", kExitTrouble);
+    return run(args, out, err);
+}
+
+}  // namespace
+
+int run_backups(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    return run_command(words, "backups", kBackupsUsage, {"--backups"}, {"--json"}, list_backups, out, err);
+}
+
+int run_restore(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    return run_command(words, "restore", kRestoreUsage, {"--backups", "--version"}, {}, restore, out, err);
+}
+
+int run_sessions(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    return run_command(words, "sessions", kSessionsUsage, {}, {"--json"}, list_sessions, out, err);
+}
+
+}  // namespace tools
