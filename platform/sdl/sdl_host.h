@@ -1,6 +1,7 @@
 // The window host: the picture in an SDL2 window, keyboard, mouse and sound.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@ namespace pc {
 
 struct WindowOptions {
     std::string title = "Drevin";
+    std::string program_name;  // "tavorin": its help card, and the name on standard error
     int scale = 0;            // 0: the largest integer zoom that fits
     bool fullscreen = false;
     bool square_pixels = false;  // --no-aspect; default is the 4:3 picture
@@ -20,6 +22,13 @@ struct WindowOptions {
     // What the person does is written there as a script (the script above
     // first, as given), for --headless --script to replay.
     std::optional<std::string> record_path;
+    // A program that ends on a text screen it printed after its last key
+    // keeps that screen shown until a key or the window's close.
+    bool hold_final_text = false;
+    // Asked when the person closes the window while the program runs: true
+    // to quit. Unset: a message box asks ("Quit Tavorin? Unsaved work is
+    // lost."); a close while it asks, or the box closed, quits too.
+    std::function<bool(const std::string& question)> confirm_quit;
 };
 
 // Nothing (and a one-line reason in error) when no display can be opened.
