@@ -94,6 +94,9 @@ void look(Look what);                       // on_look, then the repeats
 void push_key(KeyStroke key);               // a full buffer drops it with a beep
 void close_all_files_quietly();             // for the fatal error report
 void reset_text_screen(int columns, int colour);
+// The fatal error report starts on a line of its own, in a colour that
+// stands out from the background.
+void begin_report_text();
 void set_mode(VideoMode mode);
 void load_startup_palette();                // the VGA's mode 13h colours
 std::string format_number(double value);    // integers without a fraction
