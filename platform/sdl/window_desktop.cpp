@@ -96,12 +96,12 @@ bool SdlHost::ends_on_text_to_read() const {
 // desktop asks.
 void SdlHost::hold_final_text_screen() {
     help_shown_ = false;
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);  // keys meant for the program that ended
     const std::string title = options_.title + " - press a key to close";
     SDL_SetWindowTitle(window_.get(), title.c_str());
     window_dirty_ = true;
     present();
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);  // keys meant for the program that ended
     for (;;) {
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, 500)) continue;
