@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -371,6 +372,31 @@ TEST(WindowClose, ClosingAsksFirstAndQuitsOnlyWhenTheAnswerIsQuit) {
     host->shutdown();
     static std::unique_ptr<pc::Host> quiet = pc::make_headless_host(pc::Script{});
     pc::install_host(quiet.get(), pc::MachineOptions{.echo_text_to_stdout = false});
+}
+
+// A zoom larger than the screen would put the title bar off it.
+TEST(WindowClose, AScaleLargerThanTheScreenIsBroughtDownWithANote) {
+    SKIP_WITHOUT_DISPLAY();
+    pc::WindowOptions options;
+    options.program_name = "tavorin";
+    options.scale = 16;
+    std::string error;
+    ::testing::internal::CaptureStderr();
+    std::unique_ptr<pc::Host> host = pc::make_sdl_host(options, error);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(host) << error;
+    SDL_Rect usable{};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    int w = 0, h = 0;
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    for (Uint32 id = 2; !window && id < 16; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    SDL_GetWindowSize(window, &w, &h);
+    host->shutdown();
+    EXPECT_LE(w, usable.w);
+    EXPECT_LE(h, usable.h);
+    EXPECT_EQ(errors.rfind("tavorin: --scale 16 does not fit the screen; using --scale ", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 // A last text screen printed after the last key stays until a key; keys
