@@ -33,7 +33,7 @@ struct KeyModifiers {
 namespace scan {
 constexpr uint8_t kEsc = 0x01, kBackspace = 0x0E, kTab = 0x0F, kEnter = 0x1C, kCtrl = 0x1D;
 constexpr uint8_t kLeftShift = 0x2A, kRightShift = 0x36, kAlt = 0x38, kSpace = 0x39, kCapsLock = 0x3A;
-constexpr uint8_t kF1 = 0x3B, kF10 = 0x44, kNumLock = 0x45, kScrollLock = 0x46;
+constexpr uint8_t kF1 = 0x3B, kF2 = 0x3C, kF10 = 0x44, kNumLock = 0x45, kScrollLock = 0x46;
 constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kKeypadMinus = 0x4A, kLeft = 0x4B;
 constexpr uint8_t kKeypad5 = 0x4C, kRight = 0x4D, kKeypadPlus = 0x4E, kEnd = 0x4F, kDown = 0x50;
 constexpr uint8_t kPgDn = 0x51, kIns = 0x52, kDel = 0x53, kF11 = 0x57, kF12 = 0x58;
@@ -46,12 +46,14 @@ constexpr uint8_t kKeypadStar = 0x37, kSlash = 0x35, kBackslash = 0x2B, kExtraBa
 // extended key has character 0, as the standard read gives it.
 std::optional<KeyStroke> bios_keystroke(PcKey key, KeyModifiers modifiers);
 
-// The key, and whether Shift is down, that types this character on a US
-// keyboard; nothing when no key does. For text that reaches a host without
-// a key press (a script's text, a pasted or composed character).
+// The key, and whether Shift (or, for a control code such as 1 or 10, Ctrl)
+// is down, that types this character on a US keyboard; nothing when no key
+// does. For text that reaches a host without a key press (a script's text,
+// a pasted or composed character) and for a script's character codes.
 struct TypedKey {
     PcKey key;
     bool shift = false;
+    bool ctrl = false;
 };
 std::optional<TypedKey> us_key_for_character(uint8_t character);
 

@@ -12,8 +12,8 @@ if [ -r Tolmere.dat ]; then
 fi
 if [ -t 1 ]; then
     stty sane 2>/dev/null
-    # Attributes off, pointer shown, back to the main screen.
-    printf '\033[0m\033[?25h\033[?1049l'
+    # Attributes off and the cursor shown; no screen switch, as none was made.
+    printf '\033[0m\033[?25h'
 fi
 : "restored video mode $mode"
 exit 0

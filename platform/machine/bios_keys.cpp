@@ -128,6 +128,12 @@ Word word_for(const Row& row, KeyModifiers m) {
     return shifted ? row.shifted : row.plain;
 }
 
+// The main block's key types a character, not the keypad's.
+bool main_block(const Row& row) {
+    return !row.grey && row.kind != Kind::Keypad && row.scan != scan::kExtraBackslash &&
+           row.scan != scan::kKeypadStar && row.scan != scan::kKeypadMinus && row.scan != scan::kKeypadPlus;
+}
+
 }  // namespace
 
 std::optional<KeyStroke> bios_keystroke(PcKey key, KeyModifiers modifiers) {
@@ -138,15 +144,17 @@ std::optional<KeyStroke> bios_keystroke(PcKey key, KeyModifiers modifiers) {
     return KeyStroke{static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
 }
 
+// A character with or without Shift first, so Esc types 27 rather than
+// Ctrl+[ and Backspace 8 rather than Ctrl+H.
 std::optional<TypedKey> us_key_for_character(uint8_t character) {
     if (character == 0) return std::nullopt;
     for (const Row& row : kTable) {
-        if (row.grey || row.kind == Kind::Keypad || row.scan == 0x56 || row.scan == 0x37 ||
-            row.scan == 0x4A || row.scan == 0x4E) {
-            continue;  // the main block's key types it, not the keypad's
-        }
-        if ((row.plain & 0xFF) == character) return TypedKey{{row.scan, false}, false};
-        if ((row.shifted & 0xFF) == character) return TypedKey{{row.scan, false}, true};
+        if (!main_block(row)) continue;
+        if ((row.plain & 0xFF) == character) return TypedKey{{row.scan, false}, false, false};
+        if ((row.shifted & 0xFF) == character) return TypedKey{{row.scan, false}, true, false};
+    }
+    for (const Row& row : kTable) {
+        if (main_block(row) && (row.ctrl & 0xFF) == character) return TypedKey{{row.scan, false}, false, true};
     }
     return std::nullopt;
 }

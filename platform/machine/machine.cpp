@@ -84,6 +84,7 @@ void fatal_error(Error e) {
     const std::string text(error_text(e));
     const std::string hint = "Hit any key to return to system";
     log_event("error " + text);
+    machine::begin_report_text();
     print_text(text, true);
     print_text(hint, true);
     std::fprintf(stderr, "%s\n%s\n", text.c_str(), hint.c_str());

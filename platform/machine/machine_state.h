@@ -157,6 +157,9 @@ Descriptor open_for_reading(const HostEntry& entry);
 // a DOS program can open.
 constexpr int64_t kTooLongForDos = 0x7FFFFFFF;
 void reset_text_screen(int columns, int colour);
+// The fatal error report starts on a line of its own, in a colour that
+// stands out from the background.
+void begin_report_text();
 void set_mode(VideoMode mode);
 void load_startup_palette();                // the VGA's mode 13h colours
 std::string format_number(double value);    // integers without a fraction

@@ -3,6 +3,7 @@
 // to standard output.
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -122,26 +123,57 @@ std::string quoted_for_log(std::string_view text) {
     return out + "\"";
 }
 
-// A DOS text attribute's foreground as a terminal colour code.
+// A DOS text attribute's foreground as a terminal colour code. The PC's
+// light grey and white are the terminal's own text colour (white bold), so
+// they stay readable on a light background as on a dark one.
 std::string terminal_colour(int colour) {
     static constexpr int kAnsiOfDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     const int c = colour & 15;
+    if (c == 7) return "\x1b[39m";
+    if (c == 15) return "\x1b[1;39m";
     const int code = (c < 8 ? 30 : 90) + kAnsiOfDos[c & 7];
     return "\x1b[" + std::to_string(code) + "m";
 }
 
 void echo_to_stdout(std::string_view text, bool line_end) {
-    const Machine& m = state();
+    Machine& m = state();
     if (!m.options.echo_text_to_stdout) return;
     std::string out;
     for (char c : text) out += c == '\0' ? ' ' : c;
     if (m.options.stdout_is_terminal && !out.empty()) out = terminal_colour(m.text_colour) + out + "\x1b[0m";
     if (line_end) out += '\n';
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+    // Nobody reads any more (a closed pipe): the echo stops, the run goes on.
+    if ((!written || std::fflush(stdout) != 0) && errno == EPIPE) {
+        m.options.echo_text_to_stdout = false;
+        std::clearerr(stdout);
+    }
+}
+
+// The register that differs most from colour 0, the background every
+// character cell is drawn on.
+int register_standing_out() {
+    const Rgb background = dac_register(0);
+    int best = 0, best_distance = -1;
+    for (int reg = 1; reg < 256; ++reg) {
+        const Rgb c = dac_register(reg);
+        const int dr = c.r - background.r, dg = c.g - background.g, db = c.b - background.b;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance > best_distance) {
+            best = reg;
+            best_distance = distance;
+        }
+    }
+    return best;
 }
 
 }  // namespace
+
+void begin_report_text() {
+    Machine& m = state();
+    if (m.text_col != 1) next_line();
+    m.text_colour = text_mode() ? 7 : register_standing_out();
+}
 
 const std::array<uint8_t, 8>& glyph(uint8_t code) {
     static const GlyphTable table = parse_chars(kCharsArt);

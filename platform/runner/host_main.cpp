@@ -2,6 +2,10 @@
 // own main routine, and what is left to do however the run ends.
 #include "platform/host_main.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +27,9 @@ namespace {
 constexpr const char* kVersion = "0.1.0";
 constexpr int kBadCommandLine = 2;
 
+// What the process really ends with: a status of 256 would end it with 0.
+int process_status(int status) { return status & 0xFF; }
+
 struct LogCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -35,6 +42,20 @@ struct RunSetup {
     std::optional<Script> script;
     LogFile log;
 };
+
+// The dump is written at the end into a new file beside its path, renamed
+// over it: the folder must take a new file, and the path must be no folder.
+// The reason when it cannot be written.
+std::optional<std::string> dump_problem(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return std::string("it is a folder");
+    std::string probe = path + ".XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) return std::string(std::strerror(errno));
+    close(fd);
+    unlink(probe.c_str());
+    return std::nullopt;
+}
 
 // Nothing (after one line on standard error) when the command line is bad.
 std::optional<RunSetup> prepare(int argc, char** argv, const Program& program) {
@@ -58,6 +79,13 @@ std::optional<RunSetup> prepare(int argc, char** argv, const Program& program) {
             return std::nullopt;
         }
         std::setvbuf(setup.log.get(), nullptr, _IOLBF, 0);  // every line reaches the file as it happens
+    }
+    if (const std::optional<std::string>& path = setup.options.dump_path) {
+        if (std::optional<std::string> problem = dump_problem(*path)) {
+            std::fprintf(stderr, "%s: cannot write the dump \"%s\": %s\n", program.name, path->c_str(),
+                         problem->c_str());
+            return std::nullopt;
+        }
     }
     return setup;
 }
@@ -123,21 +151,62 @@ std::optional<int> print_help_or_version(const HostOptions& options, const Progr
 }
 
 // The program on the installed machine; the dump, the exit line and the
-// host's shutdown however it ends.
+// host's shutdown however it ends. A program run in place of this one
+// ends the run later, with its own status: its starter writes the line.
 int run_installed(const RunSetup& setup, const Program& program, Host& host, std::string* run_path) {
     int status = 0;
+    std::string in_place;
     try {
-        status = run_program_main(program, run_path);
+        status = process_status(run_program_main(program, &in_place));
     } catch (...) {
         write_final_dump(setup, program);
         host.shutdown();
         throw;
     }
     write_final_dump(setup, program);
-    log_event("exit " + std::to_string(status));
+    if (in_place.empty()) log_event("exit " + std::to_string(status));
     host.run_ended(status);
+    if (run_path) *run_path = in_place;
     host.shutdown();
     std::fflush(stdout);
+    return status;
+}
+
+// The program run in place of this one gets the terminal as it would under
+// DOS, and the run ends with its status. Meanwhile the terminal's Ctrl+C
+// and the like are its alone; it starts with the signals as they usually are.
+int run_in_place(const std::string& path, const Program& program) {
+    std::fflush(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    struct sigaction ignore {}, old_int {}, old_quit {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+    std::string argv0 = path;
+    char* args[] = {argv0.data(), nullptr};
+    pid_t child = 0;
+    const int error = posix_spawn(&child, path.c_str(), nullptr, &attributes, args, environ);
+    posix_spawnattr_destroy(&attributes);
+    int status = 0;
+    if (error != 0) {
+        std::fprintf(stderr, "%s: cannot start \"%s\": %s; the run ends here\n", program.name, path.c_str(),
+                     std::strerror(error));
+    } else {
+        int wait_status = 0;
+        while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+        }
+        status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
+                                         : 128 + (WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0);
+    }
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    log_event("exit " + std::to_string(status));
     return status;
 }
 
@@ -146,6 +215,9 @@ int run_installed(const RunSetup& setup, const Program& program, Host& host, std
 int run_in_process(int argc, char** argv, const Program& program, std::string* run_path,
                    HostMaker interactive) {
     if (run_path) run_path->clear();
+    // A closed standard output (a pipe into "head -1") must not end the
+    // run: the echo stops, the dump and the log are still written.
+    signal(SIGPIPE, SIG_IGN);
     std::optional<RunSetup> setup = prepare(argc, argv, program);
     if (!setup) return kBadCommandLine;
     if (std::optional<int> status = print_help_or_version(setup->options, program)) return *status;
@@ -165,12 +237,7 @@ int host_main(int argc, char** argv, const Program& program, HostMaker interacti
     std::string run_path;
     const int status = run_in_process(argc, argv, program, &run_path, interactive);
     if (run_path.empty()) return status;
-    std::fflush(nullptr);
-    std::vector<char*> args = {run_path.data(), nullptr};
-    execv(run_path.c_str(), args.data());
-    std::fprintf(stderr, "%s: cannot start \"%s\": %s; the display was put back\n", program.name,
-                 run_path.c_str(), std::strerror(errno));
-    return 0;
+    return run_in_place(run_path, program);
 }
 
 }  // namespace pc

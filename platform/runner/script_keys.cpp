@@ -4,41 +4,35 @@
 #include <cctype>
 #include <string>
 
+#include "platform/bios_keys.h"
 #include "platform/script.h"
 
 namespace pc {
 namespace {
 
-// The keys of the main block, row by row, with the scan code of the row's
-// first key; each string lists the unshifted characters, then the shifted.
-struct KeyRow {
-    uint8_t first_scan;
-    std::string_view plain;
-    std::string_view shifted;
-};
-constexpr std::array<KeyRow, 4> kRows = {{
-    {0x02, "1234567890-=", "!@#$%^&*()_+"},
-    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {0x2C, "zxcvbnm,./", "ZXCVBNM<>?"},
-}};
-constexpr uint8_t kBackslashScan = 0x2B;
-
+// The keys a script names; what each gives comes from the PC's key table.
+// The arrows and the editing keys are the grey ones beside the keypad.
 struct NamedKey {
     std::string_view name;
-    KeyStroke key;
+    PcKey key;
 };
+constexpr PcKey grey(uint8_t scan) { return {scan, true}; }
+constexpr PcKey main_key(uint8_t scan) { return {scan, false}; }
 constexpr std::array<NamedKey, 27> kNamedKeys = {{
-    {"Esc", {27, 0x01}},    {"Enter", {13, 0x1C}},  {"Space", {32, 0x39}},
-    {"Backspace", {8, 0x0E}}, {"Tab", {9, 0x0F}},
-    {"Up", {0, 0x48}},      {"Down", {0, 0x50}},    {"Left", {0, 0x4B}},
-    {"Right", {0, 0x4D}},   {"Home", {0, 0x47}},    {"End", {0, 0x4F}},
-    {"PgUp", {0, 0x49}},    {"PgDn", {0, 0x51}},    {"Ins", {0, 0x52}},
-    {"Del", {0, 0x53}},
-    {"F1", {0, 0x3B}},      {"F2", {0, 0x3C}},      {"F3", {0, 0x3D}},
-    {"F4", {0, 0x3E}},      {"F5", {0, 0x3F}},      {"F6", {0, 0x40}},
-    {"F7", {0, 0x41}},      {"F8", {0, 0x42}},      {"F9", {0, 0x43}},
-    {"F10", {0, 0x44}},     {"F11", {0, 0x85}},     {"F12", {0, 0x86}},
+    {"Esc", main_key(scan::kEsc)},       {"Enter", main_key(scan::kEnter)},
+    {"Space", main_key(scan::kSpace)},   {"Backspace", main_key(scan::kBackspace)},
+    {"Tab", main_key(scan::kTab)},       {"Up", grey(scan::kUp)},
+    {"Down", grey(scan::kDown)},         {"Left", grey(scan::kLeft)},
+    {"Right", grey(scan::kRight)},       {"Home", grey(scan::kHome)},
+    {"End", grey(scan::kEnd)},           {"PgUp", grey(scan::kPgUp)},
+    {"PgDn", grey(scan::kPgDn)},         {"Ins", grey(scan::kIns)},
+    {"Del", grey(scan::kDel)},           {"F1", main_key(scan::kF1)},
+    {"F2", main_key(scan::kF1 + 1)},     {"F3", main_key(scan::kF1 + 2)},
+    {"F4", main_key(scan::kF1 + 3)},     {"F5", main_key(scan::kF1 + 4)},
+    {"F6", main_key(scan::kF1 + 5)},     {"F7", main_key(scan::kF1 + 6)},
+    {"F8", main_key(scan::kF1 + 7)},     {"F9", main_key(scan::kF1 + 8)},
+    {"F10", main_key(scan::kF10)},       {"F11", main_key(scan::kF11)},
+    {"F12", main_key(scan::kF12)},
 }};
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -53,27 +47,18 @@ bool same_name(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+// A character a person can type with a key alone or with Shift.
 std::optional<KeyStroke> key_for_character(char c) {
     const auto ascii = static_cast<uint8_t>(c);
-    if (c == ' ') return KeyStroke{ascii, 0x39};
-    if (c == '\t') return KeyStroke{ascii, 0x0F};
-    if (c == '\\' || c == '|') return KeyStroke{ascii, kBackslashScan};
-    for (const KeyRow& row : kRows) {
-        for (std::string_view chars : {row.plain, row.shifted}) {
-            if (auto at = chars.find(c); at != std::string_view::npos) {
-                return KeyStroke{ascii, static_cast<uint8_t>(row.first_scan + at)};
-            }
-        }
-    }
-    return std::nullopt;
+    const std::optional<TypedKey> typed = us_key_for_character(ascii);
+    if (!typed || typed->ctrl) return std::nullopt;
+    if (ascii < 0x20 && ascii != '\t') return std::nullopt;  // Esc, Enter and Backspace go by name
+    return KeyStroke{ascii, typed->key.scan};
 }
 
 uint8_t scan_for_code(uint8_t code) {
-    if (std::optional<KeyStroke> stroke = key_for_character(static_cast<char>(code))) return stroke->scan;
-    for (const NamedKey& named : kNamedKeys) {
-        if (named.key.ascii == code) return named.key.scan;
-    }
-    return 0;
+    const std::optional<TypedKey> typed = us_key_for_character(code);
+    return typed ? typed->key.scan : 0;
 }
 
 // Names longer than one character match in any case ("esc", "F1", "pgdn");
@@ -84,7 +69,7 @@ std::optional<KeyStroke> key_by_name(std::string_view name) {
         return key_for_character(name[0]);
     }
     for (const NamedKey& named : kNamedKeys) {
-        if (same_name(named.name, name)) return named.key;
+        if (same_name(named.name, name)) return bios_keystroke(named.key, {});
     }
     return std::nullopt;
 }

@@ -11,7 +11,7 @@ namespace pc {
 // or nothing.
 std::optional<KeyStroke> key_for_character(char c);
 // The scan code of the key whose character is this code (Enter for 13,
-// 'a' for 97), or 0 when no key of ours gives it.
+// 'a' for 97, A with Ctrl for 1), or 0 when no key gives it.
 uint8_t scan_for_code(uint8_t code);
 
 }  // namespace pc

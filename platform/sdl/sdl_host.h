@@ -1,6 +1,7 @@
 // The window host: the picture in an SDL2 window, keyboard, mouse and sound.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@ namespace pc {
 
 struct WindowOptions {
     std::string title = "Drevin";
+    std::string program_name;  // "tavorin": its help card, and the name on standard error
     int scale = 0;            // 0: the largest integer zoom that fits
     bool fullscreen = false;
     bool square_pixels = false;  // --no-aspect; default is the 4:3 picture
@@ -23,9 +25,15 @@ struct WindowOptions {
     // The session journal: the session is also written to a new file in
     // this folder, named for the program (the newest 20 are kept).
     std::optional<std::string> journal_folder;
-    std::string program = "drevin";
     // Where the run keeps backups unless --backups says otherwise.
     std::optional<std::string> backup_folder;
+    // A program that ends on a text screen it printed after its last key
+    // keeps that screen shown until a key or the window's close.
+    bool hold_final_text = false;
+    // Asked when the person closes the window while the program runs: true
+    // to quit. Unset: a message box asks ("Quit Tavorin? Unsaved work is
+    // lost."); a close while it asks, or the box closed, quits too.
+    std::function<bool(const std::string& question)> confirm_quit;
 };
 
 // Nothing (and a one-line reason in error) when no display can be opened.

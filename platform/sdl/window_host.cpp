@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -44,14 +45,20 @@ void ask_for_plain_video(bool driver_named) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // an editor left alone may let it come
+    // Closing the window asks first; only a signal (Ctrl+C) quits at once.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (driver_named) return;
     // Only the drivers that show something: SDL would otherwise fall back to
     // an invisible one when there is no display, which is no window for a
     // person. SDL_VIDEODRIVER may still ask for it.
+    // Wayland only where a compositor is named: trying it elsewhere has
+    // its library complain on standard error at every try.
+    const bool wayland_named = std::getenv("WAYLAND_DISPLAY") != nullptr;
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const std::string_view driver = SDL_GetVideoDriver(i);
         if (driver == "offscreen" || driver == "dummy") continue;
+        if (driver == "wayland" && !wayland_named) continue;
         if (!drivers.empty()) drivers += ',';
         drivers += driver;
     }
@@ -102,28 +109,46 @@ bool SdlHost::start_video(std::string& error) {
     return false;
 }
 
+// The zoom asked for, or the largest that fits; one that does not fit the
+// desktop is brought down to what does, with a note.
+int SdlHost::window_scale() const {
+    const int fitting = desktop_scale(options_.square_pixels);
+    if (options_.scale <= 0) return fitting;
+    if (options_.scale > fitting && !options_.fullscreen) {
+        std::fprintf(stderr, "%s: --scale %d does not fit the screen; using --scale %d\n", program_name().c_str(),
+                     options_.scale, fitting);
+        return fitting;
+    }
+    return options_.scale;
+}
+
+std::string SdlHost::program_name() const {
+    return options_.program_name.empty() ? options_.title : options_.program_name;
+}
+
 bool SdlHost::open(std::string& error) {
     if (!start_video(error)) return false;
-    const int scale = options_.scale > 0 ? options_.scale : desktop_scale(options_.square_pixels);
-    const Size size = picture_size(scale, options_.square_pixels);
+    const Size size = picture_size(window_scale(), options_.square_pixels);
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                               size.h, flags);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_) pointer_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                                        SDL_TEXTUREACCESS_STATIC, kPointerWidth, kPointerHeight);
+    window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                                   size.h, flags));
+    if (window_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    if (renderer_) {
+        pointer_texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                                 kPointerWidth, kPointerHeight));
+    }
     if (!pointer_texture_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+    SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
     SDL_RendererInfo renderer_info;
-    keeps_last_frame_ = SDL_GetRendererInfo(renderer_, &renderer_info) == 0 &&
+    keeps_last_frame_ = SDL_GetRendererInfo(renderer_.get(), &renderer_info) == 0 &&
                         std::string_view(renderer_info.name) == "software";
-    SDL_UpdateTexture(pointer_texture_, nullptr, pointer_image().data(), kPointerWidth * sizeof(Argb));
-    SDL_SetTextureBlendMode(pointer_texture_, SDL_BLENDMODE_BLEND);
+    SDL_UpdateTexture(pointer_texture_.get(), nullptr, pointer_image().data(), kPointerWidth * sizeof(Argb));
+    SDL_SetTextureBlendMode(pointer_texture_.get(), SDL_BLENDMODE_BLEND);
     SDL_StartTextInput();
-    speaker_ = std::make_unique<Speaker>();
+    speaker_ = std::make_unique<Speaker>(program_name());
     return start_recording(error);
 }
 
@@ -138,19 +163,18 @@ bool SdlHost::start_recording(std::string& error) {
 void SdlHost::close_window() {
     if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
     captured_ = false;
-    if (picture_texture_) SDL_DestroyTexture(picture_texture_);
-    if (pointer_texture_) SDL_DestroyTexture(pointer_texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    picture_texture_ = pointer_texture_ = nullptr;
-    renderer_ = nullptr;
-    window_ = nullptr;
+    help_texture_.reset();
+    picture_texture_.reset();
+    pointer_texture_.reset();
+    renderer_.reset();
+    window_.reset();
 }
 
 void SdlHost::shutdown() {
     if (recorder_) recorder_->finish(now_ms());
     if (journal_ && ended_status_) journal_->finish(now_ms(), *ended_status_);
     if (speaker_) speaker_.reset();
+    if (window_ && options_.hold_final_text && ends_on_text_to_read()) hold_final_text_screen();
     close_window();
 }
 
@@ -234,7 +258,7 @@ void SdlHost::bell() { sound(kBellHz, kBellMs); }
 
 Size SdlHost::output_size() const {
     Size size;
-    if (renderer_) SDL_GetRendererOutputSize(renderer_, &size.w, &size.h);
+    if (renderer_) SDL_GetRendererOutputSize(renderer_.get(), &size.w, &size.h);
     return size;
 }
 
@@ -257,7 +281,8 @@ void SdlHost::present() {
         redraw_all(picture);
     }
     draw_pointer(picture);
-    SDL_RenderPresent(renderer_);
+    if (help_shown_) draw_help(picture);
+    SDL_RenderPresent(renderer_.get());
     shown_pointer_ = current_pointer();
     shown_picture_ = picture;
     window_dirty_ = false;
@@ -268,15 +293,15 @@ void SdlHost::present() {
 // The software renderer draws straight onto the window's surface, which
 // keeps the last frame; other renderers may not keep it.
 bool SdlHost::can_redraw_part(const Rect& picture) const {
-    return keeps_last_frame_ && frames_ > 0 && !window_dirty_ && showing_graphics_ && picture == shown_picture_ &&
-           whole_zoom(picture, options_.square_pixels);
+    return keeps_last_frame_ && frames_ > 0 && !window_dirty_ && !help_shown_ && showing_graphics_ &&
+           picture == shown_picture_ && whole_zoom(picture, options_.square_pixels);
 }
 
 void SdlHost::redraw_all(const Rect& picture) {
     const SDL_Rect target = to_sdl(picture);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (picture_texture_) SDL_RenderCopy(renderer_, picture_texture_, nullptr, &target);
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    if (picture_texture_) SDL_RenderCopy(renderer_.get(), picture_texture_.get(), nullptr, &target);
 }
 
 // What changed on the screen, and where the pointer was and now is.
@@ -292,7 +317,7 @@ void SdlHost::redraw_part(const Rect& picture, const DirtyRect& changed) {
     const int w = area.x2 - area.x1 + 1, h = area.y2 - area.y1 + 1;
     const SDL_Rect source{area.x1, area.y1, w, h};
     const SDL_Rect target = to_sdl(screen_to_window(picture, area.x1, area.y1, w, h));
-    SDL_RenderCopy(renderer_, picture_texture_, &source, &target);
+    SDL_RenderCopy(renderer_.get(), picture_texture_.get(), &source, &target);
 }
 
 // Gives the screen area whose pixels now differ in the texture.
@@ -325,7 +350,7 @@ DirtyRect SdlHost::upload_graphics(const DirtyRect& dirty) {
     convert_pixels(screen_pixels(), palette_, area, frame_);
     const SDL_Rect rect{area.x1, area.y1, area.x2 - area.x1 + 1, area.y2 - area.y1 + 1};
     const Argb* first = &frame_[static_cast<size_t>(area.y1) * kScreenWidth + area.x1];
-    SDL_UpdateTexture(picture_texture_, &rect, first, kScreenWidth * sizeof(Argb));
+    SDL_UpdateTexture(picture_texture_.get(), &rect, first, kScreenWidth * sizeof(Argb));
     return area;
 }
 
@@ -336,15 +361,16 @@ DirtyRect SdlHost::upload_text() {
     ensure_texture(columns * kCellWidth, rows * kCellHeight);
     if (!picture_texture_) return kNothing;
     render_text(text_cells(), columns, rows, frame_);
-    SDL_UpdateTexture(picture_texture_, nullptr, frame_.data(), columns * kCellWidth * sizeof(Argb));
+    SDL_UpdateTexture(picture_texture_.get(), nullptr, frame_.data(), columns * kCellWidth * sizeof(Argb));
     return kWholeScreen;
 }
 
 // True when the texture was made anew (its contents are undefined).
 bool SdlHost::ensure_texture(int w, int h) {
     if (picture_texture_ && texture_w_ == w && texture_h_ == h) return false;
-    if (picture_texture_) SDL_DestroyTexture(picture_texture_);
-    picture_texture_ = SDL_CreateTexture(renderer_, picture_format(window_), SDL_TEXTUREACCESS_STREAMING, w, h);
+    picture_texture_.reset();  // freed before its successor is made
+    picture_texture_.reset(
+        SDL_CreateTexture(renderer_.get(), picture_format(window_.get()), SDL_TEXTUREACCESS_STREAMING, w, h));
     texture_w_ = w;
     texture_h_ = h;
     return true;
@@ -363,9 +389,9 @@ void SdlHost::draw_pointer(const Rect& picture) {
     if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
     const SDL_Rect clip = to_sdl(picture);
     const SDL_Rect arrow = to_sdl(screen_to_window(picture, x, y, kPointerWidth, kPointerHeight));
-    SDL_RenderSetClipRect(renderer_, &clip);
-    SDL_RenderCopy(renderer_, pointer_texture_, nullptr, &arrow);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_.get(), &clip);
+    SDL_RenderCopy(renderer_.get(), pointer_texture_.get(), nullptr, &arrow);
+    SDL_RenderSetClipRect(renderer_.get(), nullptr);
 }
 
 // ---------------------------------------------------------------- info ----
@@ -378,7 +404,7 @@ WindowInfo SdlHost::info() const {
     info.picture_y = picture.y;
     info.picture_w = picture.w;
     info.picture_h = picture.h;
-    info.fullscreen = window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
+    info.fullscreen = window_ && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN);
     info.mouse_captured = captured_;
     return info;
 }
@@ -387,7 +413,7 @@ std::optional<uint32_t> SdlHost::pixel_at(int wx, int wy) {
     if (!renderer_) return std::nullopt;
     const SDL_Rect one{wx, wy, 1, 1};
     uint32_t argb = 0;
-    if (SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ARGB8888, &argb, sizeof argb) != 0) {
+    if (SDL_RenderReadPixels(renderer_.get(), &one, SDL_PIXELFORMAT_ARGB8888, &argb, sizeof argb) != 0) {
         return std::nullopt;
     }
     return argb & 0xFFFFFF;
@@ -406,6 +432,8 @@ std::unique_ptr<Host> make_sdl_host(const WindowOptions& options, std::string& e
 std::unique_ptr<Host> make_window_host(HostRequest request, std::string& error) {
     WindowOptions window;
     window.title = request.program.title;
+    window.program_name = request.program.name;
+    window.hold_final_text = true;
     window.scale = request.options.scale;
     window.fullscreen = request.options.fullscreen;
     window.square_pixels = request.options.no_aspect;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,16 @@
 #include "platform/sdl/window_sound.h"
 
 namespace pc::window {
+
+// SDL's handles, each freed by its owner.
+struct SdlFree {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+using WindowHandle = std::unique_ptr<SDL_Window, SdlFree>;
+using RendererHandle = std::unique_ptr<SDL_Renderer, SdlFree>;
+using TextureHandle = std::unique_ptr<SDL_Texture, SdlFree>;
 
 struct PointerState {
     bool visible = false;
@@ -65,6 +76,8 @@ public:
 
 private:
     bool start_video(std::string& error);
+    int window_scale() const;
+    std::string program_name() const;
     bool start_recording(std::string& error);
 
     // Window and frames (window_host.cpp).
@@ -96,6 +109,11 @@ private:
     void handle_motion(const SDL_MouseMotionEvent& event);
     void handle_button(const SDL_MouseButtonEvent& event);
     void press(SDL_Scancode scancode, KeyStroke key);
+    void type_text_that_never_came();
+    // The window's own keys; true when the key was one of them.
+    bool handle_window_key(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t modifiers);
+    void close_requested();
+    bool person_confirms_quit();
     // The person's input reaching the machine, and the recording with it.
     void send_key_down(KeyStroke key);
     void send_key_up(KeyStroke key);
@@ -109,6 +127,14 @@ private:
     void toggle_capture();
     void move_pointer_to(int wx, int wy);
     void update_title();
+    void show_title_note(const std::string& note);
+
+    // The help card, screenshots and the last text screen (window_desktop.cpp).
+    void take_screenshot();
+    void toggle_help();
+    void draw_help(const Rect& picture);
+    bool ends_on_text_to_read() const;
+    void hold_final_text_screen();
 
     WindowOptions options_;
     std::optional<ScriptPlayer> player_;
@@ -120,10 +146,12 @@ private:
     std::chrono::steady_clock::time_point start_;
 
     bool video_ready_ = false;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* picture_texture_ = nullptr;
-    SDL_Texture* pointer_texture_ = nullptr;
+    // Declared in the order they are made, so they are freed in reverse.
+    WindowHandle window_;
+    RendererHandle renderer_;
+    TextureHandle picture_texture_;
+    TextureHandle pointer_texture_;
+    TextureHandle help_texture_;
     int texture_w_ = 0, texture_h_ = 0;
     bool keeps_last_frame_ = false;
 
@@ -152,8 +180,9 @@ private:
     struct PendingText {
         SDL_Scancode scancode;
         uint8_t scan;
-        bool repeat;    // the host's own repeat: its text is dropped
-        bool released;  // the key came up before its text arrived
+        bool drop_text;  // the host's own repeat, or a key the PC takes as a stroke
+        bool released;   // the key came up before its text arrived
+        std::optional<KeyStroke> without_text = std::nullopt;  // what the key gives when no text comes
     };
     std::vector<HeldKey> held_;
     std::optional<PendingText> pending_;
@@ -161,6 +190,19 @@ private:
     bool captured_ = false;
     bool host_cursor_hidden_ = false;
     bool quit_requested_ = false;
+    bool asking_to_quit_ = false;
+    bool close_again_quits_ = false;  // the question could not be shown: the next close ends
+
+    // The help card over the picture; the key that closes it goes nowhere.
+    bool help_shown_ = false;
+    int help_w_ = 0, help_h_ = 0;  // the card, in screen pixels
+    // A note in the title (a screenshot's name) until this program time.
+    std::string title_note_;
+    double title_note_until_ms_ = 0;
+    // What the screen showed when the program last took a key: text printed
+    // after it has not been answered yet.
+    uint64_t keys_seen_ = 0;
+    uint64_t display_version_at_key_ = 0;
 
     std::unique_ptr<Speaker> speaker_;
 };

@@ -1,5 +1,6 @@
-// Host events into the machine: keys (Alt+Enter and Ctrl+F10 are the
-// window's own), the pointer, the buttons, and closing the window.
+// Host events into the machine: keys (Alt+Enter, Ctrl+F1, Ctrl+F10 and
+// Ctrl+F12 are the window's own), the pointer, the buttons, and closing the
+// window.
 #include <algorithm>
 #include <utility>
 
@@ -19,6 +20,15 @@ int button_bit(Uint8 button) {
 void SdlHost::pump_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
+    type_text_that_never_came();
+    if (keys_taken() != keys_seen_) {
+        keys_seen_ = keys_taken();
+        display_version_at_key_ = display_version();
+    }
+    if (!title_note_.empty() && now_ms() >= title_note_until_ms_) {
+        title_note_.clear();
+        update_title();
+    }
     record_progress();
     // Closing the window ends the program; during the fatal error report
     // the run still ends as that report ends.
@@ -36,7 +46,7 @@ void SdlHost::handle(const SDL_Event& event) {
     const Uint32 age_ms = SDL_GetTicks() - event.common.timestamp;
     event_ms_ = std::max(0.0, now_ms() - (age_ms < 60000 ? age_ms : 0));
     switch (event.type) {
-        case SDL_QUIT: quit_requested_ = true; break;
+        case SDL_QUIT: quit_requested_ = true; break;  // a signal: no question
         case SDL_WINDOWEVENT: handle_window(event.window); break;
         case SDL_KEYDOWN: handle_key_down(event.key); break;
         case SDL_KEYUP: handle_key_up(event.key); break;
@@ -51,7 +61,7 @@ void SdlHost::handle(const SDL_Event& event) {
 
 void SdlHost::handle_window(const SDL_WindowEvent& event) {
     switch (event.event) {
-        case SDL_WINDOWEVENT_CLOSE: quit_requested_ = true; break;
+        case SDL_WINDOWEVENT_CLOSE: close_requested(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Keys and buttons let go outside the window would never come up.
             release_held_keys();
@@ -65,20 +75,63 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& event) {
     const SDL_Scancode scancode = event.keysym.scancode;
     const SDL_Keycode keycode = event.keysym.sym;
     const uint16_t modifiers = event.keysym.mod;
-    const auto special = special_key(scancode, keycode, modifiers);
+    const PendingText drop{scancode, 0, true, false};
+    // The machine repeats held keys itself; the host's repeat and the text
+    // it types are dropped.
     if (event.repeat) {
-        // The machine repeats held keys itself; the host's repeat and the
-        // text it types are dropped.
-        if (!special) pending_ = PendingText{scancode, 0, true, false};
+        pending_ = drop;
         return;
     }
-    if (keycode == SDLK_RETURN && (modifiers & KMOD_ALT)) return toggle_fullscreen();
-    if (keycode == SDLK_F10 && (modifiers & KMOD_CTRL)) return toggle_capture();
-    if (special) {
-        pending_.reset();
-        return press(scancode, *special);
+    const KeyDecision decision = decide_key(scancode, keycode, modifiers);
+    const bool modifier_key = is_modifier_key(scancode);
+    if (help_shown_) {
+        // Any key closes the card and goes to neither the program nor the
+        // window; Shift and the like are only on their way to a key.
+        if (modifier_key) return;
+        pending_ = drop;
+        return toggle_help();
     }
-    pending_ = PendingText{scancode, pc_scan_code(scancode), false, false};
+    if (handle_window_key(scancode, keycode, modifiers)) {
+        pending_ = drop;
+        return;
+    }
+    switch (decision.kind) {
+        case KeyDecision::Kind::Stroke:
+            pending_ = drop;  // Alt+x may still bring its "x"
+            return press(scancode, *decision.stroke);
+        case KeyDecision::Kind::Text: {
+            const std::optional<PcKey> key = pc_key(scancode);
+            pending_ = PendingText{scancode, key ? key->scan : uint8_t{0}, false, false, decision.stroke};
+            return;
+        }
+        case KeyDecision::Kind::Nothing:
+            if (!modifier_key) pending_ = drop;
+            return;
+    }
+}
+
+// Alt+Enter, Ctrl+F10, Ctrl+F12 and Ctrl+F1 are the window's.
+bool SdlHost::handle_window_key(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t modifiers) {
+    if (keycode == SDLK_RETURN && (modifiers & KMOD_ALT)) {
+        toggle_fullscreen();
+        return true;
+    }
+    if (!(modifiers & KMOD_CTRL) || (modifiers & KMOD_ALT)) return false;
+    switch (scancode) {
+        case SDL_SCANCODE_F10: toggle_capture(); return true;
+        case SDL_SCANCODE_F12: take_screenshot(); return true;
+        case SDL_SCANCODE_F1: toggle_help(); return true;
+        default: return false;
+    }
+}
+
+// A key whose text did not come with it (AltGr with a key the layout
+// gives nothing on) is what the PC gives for it.
+void SdlHost::type_text_that_never_came() {
+    if (!pending_ || pending_->drop_text || !pending_->without_text) return;
+    const PendingText from = *std::exchange(pending_, std::nullopt);
+    if (from.released) return send_key_press(*from.without_text);
+    press(from.scancode, *from.without_text);
 }
 
 void SdlHost::handle_key_up(const SDL_KeyboardEvent& event) {
@@ -97,7 +150,7 @@ void SdlHost::handle_key_up(const SDL_KeyboardEvent& event) {
 // as that key; text that came without a key press is one press and release.
 void SdlHost::handle_text(const char* text) {
     const std::optional<PendingText> from = std::exchange(pending_, std::nullopt);
-    if (from && from->repeat) return;
+    if (from && from->drop_text) return;
     bool first = true;
     for (uint8_t ch : typeable_characters(text)) {
         const uint8_t scan = from && from->scan ? from->scan : us_scan_code(ch);
@@ -134,6 +187,7 @@ void SdlHost::handle_motion(const SDL_MouseMotionEvent& event) {
 void SdlHost::handle_button(const SDL_MouseButtonEvent& event) {
     const int bit = button_bit(event.button);
     if (bit == 0) return;
+    if (help_shown_ && event.state == SDL_PRESSED) return toggle_help();  // the click only closes the card
     if (!captured_) move_pointer_to(event.x, event.y);
     buttons_ = event.state == SDL_PRESSED ? buttons_ | bit : buttons_ & ~bit;
     send_buttons(buttons_);
@@ -143,7 +197,7 @@ void SdlHost::handle_button(const SDL_MouseButtonEvent& event) {
 // column (twice the screen x) and row.
 void SdlHost::move_pointer_to(int wx, int wy) {
     int window_w = 0, window_h = 0;
-    SDL_GetWindowSize(window_, &window_w, &window_h);
+    SDL_GetWindowSize(window_.get(), &window_w, &window_h);
     const Size output = output_size();
     if (window_w > 0 && window_h > 0) {
         wx = static_cast<int>(static_cast<long long>(wx) * output.w / window_w);
@@ -194,8 +248,8 @@ void SdlHost::record_progress() {
 }
 
 void SdlHost::toggle_fullscreen() {
-    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool full = SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     window_dirty_ = true;
 }
 
@@ -212,13 +266,73 @@ void SdlHost::toggle_capture() {
     const int x = std::min(mouse_column() / 2, kScreenWidth - 1);
     const int y = std::min(mouse_row(), kScreenHeight - 1);
     const Rect spot = screen_to_window(picture, x, y, 1, 1);
-    SDL_WarpMouseInWindow(window_, spot.x, spot.y);
+    SDL_WarpMouseInWindow(window_.get(), spot.x, spot.y);
     update_title();
 }
 
 void SdlHost::update_title() {
-    const std::string title = captured_ ? options_.title + " - Ctrl+F10 releases the mouse" : options_.title;
-    SDL_SetWindowTitle(window_, title.c_str());
+    std::string title = options_.title;
+    if (captured_) title += " - Ctrl+F10 releases the mouse";
+    if (close_again_quits_) title += " - close again to quit, unsaved work is lost";
+    if (!title_note_.empty()) title += " - " + title_note_;
+    SDL_SetWindowTitle(window_.get(), title.c_str());
+}
+
+// For a few seconds, say, a screenshot's name.
+void SdlHost::show_title_note(const std::string& note) {
+    constexpr double kNoteMs = 4000;
+    title_note_ = note;
+    title_note_until_ms_ = now_ms() + kNoteMs;
+    update_title();
+}
+
+// ------------------------------------------------ closing the window ----
+
+// Closing the window while the program runs asks first, as the program
+// itself would not; during the fatal error report nothing is left to lose.
+void SdlHost::close_requested() {
+    if (quit_requested_) return;
+    if (asking_to_quit_ || close_again_quits_ || in_fatal_report()) {
+        quit_requested_ = true;
+        return;
+    }
+    asking_to_quit_ = true;
+    release_held_keys();  // their releases go to the question
+    if (buttons_ != 0) send_buttons(buttons_ = 0);
+    quit_requested_ = person_confirms_quit();
+    asking_to_quit_ = false;
+    window_dirty_ = true;
+}
+
+bool SdlHost::person_confirms_quit() {
+    const std::string question = "Quit " + options_.title + "? Unsaved work is lost.";
+    if (options_.confirm_quit) return options_.confirm_quit(question);
+    enum { kQuit = 1, kGoBack = 2 };
+    const SDL_MessageBoxButtonData buttons[] = {
+        {0, kQuit, "Quit"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kGoBack, "Go back"},
+    };
+    const std::string title = "Quit " + options_.title + "?";
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, window_.get(), title.c_str(), question.c_str(),
+                                 SDL_arraysize(buttons), buttons, nullptr};
+    int chosen = 0;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+        // No box on this display: the title asks, and a second close quits.
+        close_again_quits_ = true;
+        update_title();
+        return false;
+    }
+    if (chosen == kGoBack) {
+        // A close of the window that came while the box was up is the second close.
+        SDL_PumpEvents();
+        SDL_Event events[32];
+        const int count = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        for (int i = 0; i < count; ++i) {
+            if (events[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+        }
+        return false;
+    }
+    return true;  // Quit, or the box itself closed: a second close
 }
 
 }  // namespace pc::window

@@ -28,9 +28,9 @@ std::optional<SessionRecorder> open_session_recorder(const WindowOptions& option
     }
     if (options.journal_folder) {
         std::string journal_error;
-        journal = state::SessionJournal::start(*options.journal_folder, options.program, current_folder(),
+        journal = state::SessionJournal::start(*options.journal_folder, options.program_name, current_folder(),
                                                journal_error);
-        if (!journal) std::fprintf(stderr, "%s: no session journal: %s\n", options.program.c_str(), journal_error.c_str());
+        if (!journal) std::fprintf(stderr, "%s: no session journal: %s\n", options.program_name.c_str(), journal_error.c_str());
     }
     if (!record && !journal) return std::nullopt;
     return SessionRecorder([record, journal = journal](const std::string& line) {
@@ -44,7 +44,7 @@ std::optional<SessionRecorder> open_session_recorder(const WindowOptions& option
 namespace pc {
 
 void keep_journal_and_backups(WindowOptions& window, const std::string& program) {
-    window.program = program;
+    window.program_name = program;
     std::string error;
     window.journal_folder = state::default_session_folder(error);
     window.backup_folder = state::default_backup_folder(error);

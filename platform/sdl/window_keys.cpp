@@ -1,149 +1,133 @@
 #include "platform/sdl/window_keys.h"
 
-
 namespace pc::window {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x01, kBackspace = 0x0E, kTab = 0x0F, kEnter = 0x1C;
-constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D;
-constexpr uint8_t kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53;
-
-KeyStroke extended(uint8_t scan) { return {0, scan}; }
-
-std::optional<KeyStroke> function_key(SDL_Keycode keycode) {
-    if (keycode >= SDLK_F1 && keycode <= SDLK_F10) {
-        return extended(static_cast<uint8_t>(0x3B + (keycode - SDLK_F1)));
-    }
-    if (keycode == SDLK_F11) return extended(0x85);
-    if (keycode == SDLK_F12) return extended(0x86);
-    return std::nullopt;
-}
-
-std::optional<KeyStroke> editing_key(SDL_Keycode keycode) {
-    switch (keycode) {
-        case SDLK_ESCAPE: return KeyStroke{27, kEsc};
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KeyStroke{13, kEnter};
-        case SDLK_TAB: return KeyStroke{9, kTab};
-        case SDLK_BACKSPACE: return KeyStroke{8, kBackspace};
-        case SDLK_UP: return extended(kUp);
-        case SDLK_DOWN: return extended(kDown);
-        case SDLK_LEFT: return extended(kLeft);
-        case SDLK_RIGHT: return extended(kRight);
-        case SDLK_HOME: return extended(kHome);
-        case SDLK_END: return extended(kEnd);
-        case SDLK_PAGEUP: return extended(kPgUp);
-        case SDLK_PAGEDOWN: return extended(kPgDn);
-        case SDLK_INSERT: return extended(kIns);
-        case SDLK_DELETE: return extended(kDel);
-        default: return std::nullopt;
-    }
-}
-
-// The keypad's second meaning, with Num Lock off.
-std::optional<KeyStroke> keypad_navigation(SDL_Scancode scancode) {
-    switch (scancode) {
-        case SDL_SCANCODE_KP_7: return extended(kHome);
-        case SDL_SCANCODE_KP_8: return extended(kUp);
-        case SDL_SCANCODE_KP_9: return extended(kPgUp);
-        case SDL_SCANCODE_KP_4: return extended(kLeft);
-        case SDL_SCANCODE_KP_6: return extended(kRight);
-        case SDL_SCANCODE_KP_1: return extended(kEnd);
-        case SDL_SCANCODE_KP_2: return extended(kDown);
-        case SDL_SCANCODE_KP_3: return extended(kPgDn);
-        case SDL_SCANCODE_KP_0: return extended(kIns);
-        case SDL_SCANCODE_KP_PERIOD: return extended(kDel);
-        default: return std::nullopt;
-    }
-}
-
-struct ScanPair {
+// Where each host key sits on the PC keyboard. Only places: what a key
+// gives is the PC key table's business.
+struct KeyPlace {
     SDL_Scancode host;
-    uint8_t pc;
+    PcKey pc;
 };
 
-constexpr ScanPair kScanTable[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01},
-    {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03}, {SDL_SCANCODE_3, 0x04},
-    {SDL_SCANCODE_4, 0x05}, {SDL_SCANCODE_5, 0x06}, {SDL_SCANCODE_6, 0x07},
-    {SDL_SCANCODE_7, 0x08}, {SDL_SCANCODE_8, 0x09}, {SDL_SCANCODE_9, 0x0A},
-    {SDL_SCANCODE_0, 0x0B}, {SDL_SCANCODE_MINUS, 0x0C}, {SDL_SCANCODE_EQUALS, 0x0D},
-    {SDL_SCANCODE_BACKSPACE, 0x0E}, {SDL_SCANCODE_TAB, 0x0F},
-    {SDL_SCANCODE_Q, 0x10}, {SDL_SCANCODE_W, 0x11}, {SDL_SCANCODE_E, 0x12},
-    {SDL_SCANCODE_R, 0x13}, {SDL_SCANCODE_T, 0x14}, {SDL_SCANCODE_Y, 0x15},
-    {SDL_SCANCODE_U, 0x16}, {SDL_SCANCODE_I, 0x17}, {SDL_SCANCODE_O, 0x18},
-    {SDL_SCANCODE_P, 0x19}, {SDL_SCANCODE_LEFTBRACKET, 0x1A},
-    {SDL_SCANCODE_RIGHTBRACKET, 0x1B}, {SDL_SCANCODE_RETURN, 0x1C},
-    {SDL_SCANCODE_A, 0x1E}, {SDL_SCANCODE_S, 0x1F}, {SDL_SCANCODE_D, 0x20},
-    {SDL_SCANCODE_F, 0x21}, {SDL_SCANCODE_G, 0x22}, {SDL_SCANCODE_H, 0x23},
-    {SDL_SCANCODE_J, 0x24}, {SDL_SCANCODE_K, 0x25}, {SDL_SCANCODE_L, 0x26},
-    {SDL_SCANCODE_SEMICOLON, 0x27}, {SDL_SCANCODE_APOSTROPHE, 0x28},
-    {SDL_SCANCODE_GRAVE, 0x29}, {SDL_SCANCODE_BACKSLASH, 0x2B},
-    {SDL_SCANCODE_NONUSHASH, 0x2B},
-    {SDL_SCANCODE_Z, 0x2C}, {SDL_SCANCODE_X, 0x2D}, {SDL_SCANCODE_C, 0x2E},
-    {SDL_SCANCODE_V, 0x2F}, {SDL_SCANCODE_B, 0x30}, {SDL_SCANCODE_N, 0x31},
-    {SDL_SCANCODE_M, 0x32}, {SDL_SCANCODE_COMMA, 0x33}, {SDL_SCANCODE_PERIOD, 0x34},
-    {SDL_SCANCODE_SLASH, 0x35}, {SDL_SCANCODE_KP_MULTIPLY, 0x37},
-    {SDL_SCANCODE_SPACE, 0x39},
-    {SDL_SCANCODE_KP_7, 0x47}, {SDL_SCANCODE_KP_8, 0x48}, {SDL_SCANCODE_KP_9, 0x49},
-    {SDL_SCANCODE_KP_MINUS, 0x4A}, {SDL_SCANCODE_KP_4, 0x4B}, {SDL_SCANCODE_KP_5, 0x4C},
-    {SDL_SCANCODE_KP_6, 0x4D}, {SDL_SCANCODE_KP_PLUS, 0x4E}, {SDL_SCANCODE_KP_1, 0x4F},
-    {SDL_SCANCODE_KP_2, 0x50}, {SDL_SCANCODE_KP_3, 0x51}, {SDL_SCANCODE_KP_0, 0x52},
-    {SDL_SCANCODE_KP_PERIOD, 0x53}, {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
-    {SDL_SCANCODE_KP_DIVIDE, 0x35}, {SDL_SCANCODE_KP_ENTER, 0x1C},
+constexpr PcKey main_key(uint8_t scan) { return {scan, false}; }
+constexpr PcKey grey(uint8_t scan) { return {scan, true}; }
+
+constexpr KeyPlace kPlaces[] = {
+    {SDL_SCANCODE_ESCAPE, main_key(0x01)},
+    {SDL_SCANCODE_1, main_key(0x02)}, {SDL_SCANCODE_2, main_key(0x03)}, {SDL_SCANCODE_3, main_key(0x04)},
+    {SDL_SCANCODE_4, main_key(0x05)}, {SDL_SCANCODE_5, main_key(0x06)}, {SDL_SCANCODE_6, main_key(0x07)},
+    {SDL_SCANCODE_7, main_key(0x08)}, {SDL_SCANCODE_8, main_key(0x09)}, {SDL_SCANCODE_9, main_key(0x0A)},
+    {SDL_SCANCODE_0, main_key(0x0B)}, {SDL_SCANCODE_MINUS, main_key(0x0C)}, {SDL_SCANCODE_EQUALS, main_key(0x0D)},
+    {SDL_SCANCODE_BACKSPACE, main_key(0x0E)}, {SDL_SCANCODE_TAB, main_key(0x0F)},
+    {SDL_SCANCODE_Q, main_key(0x10)}, {SDL_SCANCODE_W, main_key(0x11)}, {SDL_SCANCODE_E, main_key(0x12)},
+    {SDL_SCANCODE_R, main_key(0x13)}, {SDL_SCANCODE_T, main_key(0x14)}, {SDL_SCANCODE_Y, main_key(0x15)},
+    {SDL_SCANCODE_U, main_key(0x16)}, {SDL_SCANCODE_I, main_key(0x17)}, {SDL_SCANCODE_O, main_key(0x18)},
+    {SDL_SCANCODE_P, main_key(0x19)}, {SDL_SCANCODE_LEFTBRACKET, main_key(0x1A)},
+    {SDL_SCANCODE_RIGHTBRACKET, main_key(0x1B)}, {SDL_SCANCODE_RETURN, main_key(0x1C)},
+    {SDL_SCANCODE_LCTRL, main_key(0x1D)},
+    {SDL_SCANCODE_A, main_key(0x1E)}, {SDL_SCANCODE_S, main_key(0x1F)}, {SDL_SCANCODE_D, main_key(0x20)},
+    {SDL_SCANCODE_F, main_key(0x21)}, {SDL_SCANCODE_G, main_key(0x22)}, {SDL_SCANCODE_H, main_key(0x23)},
+    {SDL_SCANCODE_J, main_key(0x24)}, {SDL_SCANCODE_K, main_key(0x25)}, {SDL_SCANCODE_L, main_key(0x26)},
+    {SDL_SCANCODE_SEMICOLON, main_key(0x27)}, {SDL_SCANCODE_APOSTROPHE, main_key(0x28)},
+    {SDL_SCANCODE_GRAVE, main_key(0x29)}, {SDL_SCANCODE_LSHIFT, main_key(0x2A)},
+    {SDL_SCANCODE_BACKSLASH, main_key(0x2B)}, {SDL_SCANCODE_NONUSHASH, main_key(0x2B)},
+    {SDL_SCANCODE_Z, main_key(0x2C)}, {SDL_SCANCODE_X, main_key(0x2D)}, {SDL_SCANCODE_C, main_key(0x2E)},
+    {SDL_SCANCODE_V, main_key(0x2F)}, {SDL_SCANCODE_B, main_key(0x30)}, {SDL_SCANCODE_N, main_key(0x31)},
+    {SDL_SCANCODE_M, main_key(0x32)}, {SDL_SCANCODE_COMMA, main_key(0x33)}, {SDL_SCANCODE_PERIOD, main_key(0x34)},
+    {SDL_SCANCODE_SLASH, main_key(0x35)}, {SDL_SCANCODE_RSHIFT, main_key(0x36)},
+    {SDL_SCANCODE_KP_MULTIPLY, main_key(0x37)}, {SDL_SCANCODE_LALT, main_key(0x38)},
+    {SDL_SCANCODE_SPACE, main_key(0x39)}, {SDL_SCANCODE_CAPSLOCK, main_key(0x3A)},
+    {SDL_SCANCODE_F1, main_key(0x3B)}, {SDL_SCANCODE_F2, main_key(0x3C)}, {SDL_SCANCODE_F3, main_key(0x3D)},
+    {SDL_SCANCODE_F4, main_key(0x3E)}, {SDL_SCANCODE_F5, main_key(0x3F)}, {SDL_SCANCODE_F6, main_key(0x40)},
+    {SDL_SCANCODE_F7, main_key(0x41)}, {SDL_SCANCODE_F8, main_key(0x42)}, {SDL_SCANCODE_F9, main_key(0x43)},
+    {SDL_SCANCODE_F10, main_key(0x44)}, {SDL_SCANCODE_NUMLOCKCLEAR, main_key(0x45)},
+    {SDL_SCANCODE_SCROLLLOCK, main_key(0x46)},
+    {SDL_SCANCODE_KP_7, main_key(0x47)}, {SDL_SCANCODE_KP_8, main_key(0x48)}, {SDL_SCANCODE_KP_9, main_key(0x49)},
+    {SDL_SCANCODE_KP_MINUS, main_key(0x4A)}, {SDL_SCANCODE_KP_4, main_key(0x4B)},
+    {SDL_SCANCODE_KP_5, main_key(0x4C)}, {SDL_SCANCODE_KP_6, main_key(0x4D)},
+    {SDL_SCANCODE_KP_PLUS, main_key(0x4E)}, {SDL_SCANCODE_KP_1, main_key(0x4F)},
+    {SDL_SCANCODE_KP_2, main_key(0x50)}, {SDL_SCANCODE_KP_3, main_key(0x51)}, {SDL_SCANCODE_KP_0, main_key(0x52)},
+    {SDL_SCANCODE_KP_PERIOD, main_key(0x53)}, {SDL_SCANCODE_NONUSBACKSLASH, main_key(0x56)},
+    {SDL_SCANCODE_F11, main_key(0x57)}, {SDL_SCANCODE_F12, main_key(0x58)},
+    // The keys an enhanced keyboard sends with an E0 prefix.
+    {SDL_SCANCODE_KP_ENTER, grey(0x1C)}, {SDL_SCANCODE_RCTRL, grey(0x1D)},
+    {SDL_SCANCODE_KP_DIVIDE, grey(0x35)}, {SDL_SCANCODE_RALT, grey(0x38)},
+    {SDL_SCANCODE_HOME, grey(0x47)}, {SDL_SCANCODE_UP, grey(0x48)}, {SDL_SCANCODE_PAGEUP, grey(0x49)},
+    {SDL_SCANCODE_LEFT, grey(0x4B)}, {SDL_SCANCODE_RIGHT, grey(0x4D)}, {SDL_SCANCODE_END, grey(0x4F)},
+    {SDL_SCANCODE_DOWN, grey(0x50)}, {SDL_SCANCODE_PAGEDOWN, grey(0x51)}, {SDL_SCANCODE_INSERT, grey(0x52)},
+    {SDL_SCANCODE_DELETE, grey(0x53)},
 };
 
-// The US layout: unshifted and shifted character of each typing key.
-struct UsKey {
-    char plain, shifted;
-    uint8_t scan;
-};
-
-constexpr UsKey kUsLayout[] = {
-    {'1', '!', 0x02}, {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05},
-    {'5', '%', 0x06}, {'6', '^', 0x07}, {'7', '&', 0x08}, {'8', '*', 0x09},
-    {'9', '(', 0x0A}, {'0', ')', 0x0B}, {'-', '_', 0x0C}, {'=', '+', 0x0D},
-    {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12}, {'r', 'R', 0x13},
-    {'t', 'T', 0x14}, {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},
-    {'o', 'O', 0x18}, {'p', 'P', 0x19}, {'[', '{', 0x1A}, {']', '}', 0x1B},
-    {'a', 'A', 0x1E}, {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21},
-    {'g', 'G', 0x22}, {'h', 'H', 0x23}, {'j', 'J', 0x24}, {'k', 'K', 0x25},
-    {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28}, {'`', '~', 0x29},
-    {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E},
-    {'v', 'V', 0x2F}, {'b', 'B', 0x30}, {'n', 'N', 0x31}, {'m', 'M', 0x32},
-    {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35}, {' ', ' ', 0x39},
-};
-
-bool is_keypad_navigation_key(SDL_Scancode scancode) {
-    return keypad_navigation(scancode).has_value();
+// A key of the typing block (not the keypad), whose character the layout
+// decides.
+bool typing_key(PcKey key) {
+    if (key.grey) return false;
+    return key.scan != 0x37 && (key.scan < 0x47 || key.scan > 0x53);
 }
+
+bool printable(KeyStroke stroke) { return stroke.ascii >= 0x20 && stroke.ascii < 0x7F; }
 
 }  // namespace
 
-std::optional<KeyStroke> special_key(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t modifiers) {
-    if (is_keypad_navigation_key(scancode)) {
-        if (modifiers & KMOD_NUM) return std::nullopt;  // it types a digit or a point
-        return keypad_navigation(scancode);
+std::optional<PcKey> pc_key(SDL_Scancode scancode) {
+    for (const KeyPlace& place : kPlaces) {
+        if (place.host == scancode) return place.pc;
     }
-    if (auto key = function_key(keycode)) return key;
-    return editing_key(keycode);
+    return std::nullopt;
 }
 
-uint8_t pc_scan_code(SDL_Scancode scancode) {
-    for (const ScanPair& pair : kScanTable) {
-        if (pair.host == scancode) return pair.pc;
+bool is_modifier_key(SDL_Scancode scancode) {
+    return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_CAPSLOCK ||
+           scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_SCROLLLOCK ||
+           scancode == SDL_SCANCODE_MODE;
+}
+
+KeyModifiers pc_modifiers(uint16_t sdl_modifiers) {
+    KeyModifiers m;
+    m.shift = (sdl_modifiers & KMOD_SHIFT) != 0;
+    m.ctrl = (sdl_modifiers & KMOD_CTRL) != 0;
+    m.alt = (sdl_modifiers & KMOD_LALT) != 0;
+    m.caps_lock = (sdl_modifiers & KMOD_CAPS) != 0;
+    m.num_lock = (sdl_modifiers & KMOD_NUM) != 0;
+    return m;
+}
+
+KeyDecision decide_key(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t sdl_modifiers) {
+    using Kind = KeyDecision::Kind;
+    const std::optional<PcKey> key = pc_key(scancode);
+    if (!key) return {Kind::Text, std::nullopt};  // the layout may still type something with it
+    KeyModifiers m = pc_modifiers(sdl_modifiers);
+    if (m.ctrl || m.alt) {
+        // Ctrl+Z is the Z the layout shows, wherever that key lies.
+        PcKey chosen = *key;
+        if (keycode >= SDLK_a && keycode <= SDLK_z) {
+            if (auto letter = us_key_for_character(static_cast<uint8_t>(keycode))) chosen = letter->key;
+        }
+        const std::optional<KeyStroke> stroke = bios_keystroke(chosen, m);
+        return {stroke ? Kind::Stroke : Kind::Nothing, stroke};
     }
-    return 0;
+    const std::optional<KeyStroke> plain = bios_keystroke(*key, m);
+    if (!plain) return {Kind::Nothing, std::nullopt};
+    // Right Alt alone: AltGr on most layouts, Alt on a US one. Its text
+    // wins; without text it is the PC's Alt.
+    const bool right_alt = (sdl_modifiers & KMOD_RALT) != 0;
+    KeyModifiers with_alt = m;
+    with_alt.alt = true;
+    if (typing_key(*key) && printable(*plain)) {
+        return {Kind::Text, right_alt ? bios_keystroke(*key, with_alt) : std::nullopt};
+    }
+    if (right_alt) {
+        const std::optional<KeyStroke> stroke = bios_keystroke(*key, with_alt);
+        return {stroke ? Kind::Stroke : Kind::Nothing, stroke};
+    }
+    return {Kind::Stroke, plain};
 }
 
 uint8_t us_scan_code(uint8_t character) {
-    for (const UsKey& key : kUsLayout) {
-        if (key.plain == static_cast<char>(character) || key.shifted == static_cast<char>(character)) {
-            return key.scan;
-        }
-    }
-    return 0;
+    const std::optional<TypedKey> typed = us_key_for_character(character);
+    return typed && !typed->ctrl ? typed->key.scan : 0;
 }
 
 std::vector<uint8_t> typeable_characters(std::string_view utf8) {

@@ -1,6 +1,9 @@
-// How host keys become PC keys: special keys by their PC scan codes (ascii 0
-// + scan for the extended ones), printable characters as the host's layout
-// types them, with the scan code of the physical key that typed them.
+// How host keys become PC keys: each host key is the PC key at its place,
+// and the PC's own key table says what it gives with Shift, Ctrl, Alt, Caps
+// Lock and Num Lock. A key that types a printable character with neither
+// Ctrl nor Alt types it as the host's layout does (its text event), with
+// the scan code of the key that typed it, so other layouts keep their
+// characters.
 #pragma once
 
 #include <SDL.h>
@@ -10,18 +13,33 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bios_keys.h"
 #include "platform/host.h"
 
 namespace pc::window {
 
-// Esc, Enter, Tab, Backspace, the arrows, F1-F12, Home, End, PgUp, PgDn,
-// Ins and Del, and the keypad's own keys when Num Lock is off (keypad digits
-// with Num Lock on type characters instead). Nothing for any other key.
-std::optional<KeyStroke> special_key(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t modifiers);
-
-// The PC scan code (set 1) of the key at that position; 0 when the PC
+// The PC key at that place of the host keyboard; nothing when the PC
 // keyboard has no such key.
-uint8_t pc_scan_code(SDL_Scancode scancode);
+std::optional<PcKey> pc_key(SDL_Scancode scancode);
+
+// Shift, Ctrl, Alt, the logo keys and the locks: keys on the way to a key.
+bool is_modifier_key(SDL_Scancode scancode);
+
+// Shift, Ctrl, Alt and the locks as the PC sees them. Right Alt alone is
+// left out: on most layouts it is AltGr, which types characters.
+KeyModifiers pc_modifiers(uint16_t sdl_modifiers);
+
+// What a key going down gives the PC.
+struct KeyDecision {
+    enum class Kind {
+        Stroke,  // the stroke below, now
+        Text,    // the layout's text that follows; `stroke`, if any, when no text comes
+        Nothing, // a modifier or lock key, or a combination the PC ignores
+    };
+    Kind kind = Kind::Nothing;
+    std::optional<KeyStroke> stroke;
+};
+KeyDecision decide_key(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t sdl_modifiers);
 
 // The scan code of the key that types this character on a US keyboard;
 // 0 when none does. For text that arrives without a key press.

@@ -37,7 +37,7 @@ Size picture_size(int scale, bool square_pixels) {
 int default_scale(Size desktop, bool square_pixels) {
     const int by_width = desktop.w / kScreenWidth;
     const int by_height = (desktop.h - kFrameAllowance) / aspect_height(square_pixels);
-    return std::max(2, std::min(by_width, by_height));
+    return std::max(1, std::min(by_width, by_height));
 }
 
 Rect fit_picture(Size area, bool square_pixels) {

@@ -26,7 +26,7 @@ struct ScreenPoint {
 Size picture_size(int scale, bool square_pixels);
 
 // The largest zoom whose picture, with room for the window's frame, fits
-// the desktop; never less than 2.
+// the desktop's usable area; never less than 1.
 int default_scale(Size desktop, bool square_pixels);
 
 // The picture centred in the drawable area at the largest integer zoom that

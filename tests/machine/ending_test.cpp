@@ -49,6 +49,29 @@ TEST(FatalError, ReportsOnScreenLogAndStderrThenWaitsForAFreshKey) {
                                    }));
 }
 
+// In the graphics mode the report must not run on from the program's own
+// text, nor come in the program's colour (dark blue on black here).
+TEST(FatalError, InGraphicsStartsOnAFreshLineInAColourThatStandsOut) {
+    FakeMachine machine;
+    set_graphics_mode();
+    set_palette_register(0, 0, 0, 0);
+    set_palette_register(9, 0, 0, 20);
+    set_palette_register(200, 63, 63, 60);
+    set_text_colour(9);
+    set_text_position(1, 1);
+    print_text("BAD.PAL", false);
+    ::testing::internal::CaptureStderr();
+    const auto end = run_until_end([] { fatal_error(Error::BadFileMode); });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Bad file mode\nHit any key to return to system\n");
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->status, 1);
+    const std::vector<std::string> lines = machine.log_lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"print 2 1 15 \"Bad file mode\" nl",
+                                        "print 3 1 15 \"Hit any key to return to system\" nl"}));
+}
+
 TEST(FatalError, CommitsOpenFilesBeforeEnding) {
     ScratchDir dir;
     FakeMachine machine;

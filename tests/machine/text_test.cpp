@@ -122,6 +122,24 @@ TEST(TextOutput, TextModesEchoToStandardOutputOneLinePerLineEnd) {
     }
 }
 
+// Light grey and white are the terminal's own text colour, readable on a
+// light background as on a dark one; the other colours keep their codes.
+TEST(TextOutput, TerminalColoursLeaveGreyAndWhiteToTheTerminal) {
+    const struct {
+        int colour;
+        const char* code;
+    } cases[] = {{7, "\x1b[39m"}, {15, "\x1b[1;39m"}, {14, "\x1b[93m"}, {4, "\x1b[31m"}, {1, "\x1b[34m"}};
+    for (const auto& c : cases) {
+        MachineOptions options;
+        options.stdout_is_terminal = true;
+        FakeMachine machine(options, true);
+        set_text_colour(c.colour);
+        ::testing::internal::CaptureStdout();
+        print_text("x", true);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string(c.code) + "x\x1b[0m\n") << c.colour;
+    }
+}
+
 TEST(TextOutput, PositionsOutsideTheScreenFail) {
     for (std::pair<int, int> at : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {
         FakeMachine machine;

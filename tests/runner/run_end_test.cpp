@@ -5,8 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/host_main.h"
@@ -72,7 +76,101 @@ TEST_F(RunEntry, AProgramRunInItsPlaceIsHandedToTheCaller) {
     EXPECT_EQ(run(run_other, {"--headless", "--log", "run.log"}, &run_path), 0);
     ASSERT_GE(run_path.size(), 10u);
     EXPECT_EQ(run_path.substr(run_path.size() - 10), "/other.exe");
-    EXPECT_NE(read_file("run.log").find("exit 0\n"), std::string::npos);
+    // The run ends when that program does: whoever starts it writes the exit line.
+    EXPECT_EQ(read_file("run.log").find("exit "), std::string::npos);
+}
+
+// The whole entry in a child process, as a real program runs; its exit
+// status, with standard output on `out_fd` when that is given.
+int host_main_in_child(void (*main)(), std::vector<std::string> args, int out_fd = -1) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (out_fd >= 0) dup2(out_fd, STDOUT_FILENO);
+        args.insert(args.begin(), "testprog");
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::_Exit(pc::host_main(static_cast<int>(args.size()), argv.data(), pc::Program{"testprog", "Test", main},
+                                 nullptr));
+    }
+    int wait_status = 0;
+    if (waitpid(child, &wait_status, 0) != child) return -1;
+    if (!WIFEXITED(wait_status)) return 1000 + WTERMSIG(wait_status);
+    return WEXITSTATUS(wait_status);
+}
+
+std::string last_line(const std::string& text) {
+    const std::size_t end = text.empty() ? 0 : text.size() - 1;
+    const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+    return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+struct InPlaceCase {
+    const char* name;
+    const char* other;  // the program run in place
+    int status;
+};
+
+class RunInPlace : public runner_test::RunnerTest, public ::testing::WithParamInterface<InPlaceCase> {};
+
+// The exit line is the status the process really ends with: the other
+// program's own, or 0 when it could not be started (which is said).
+TEST_P(RunInPlace, TheExitLineIsTheStatusTheProcessEndsWith) {
+    write_file("other.exe", GetParam().other);
+    ASSERT_EQ(chmod("other.exe", 0755), 0);
+    ::testing::internal::CaptureStderr();
+    const int status = host_main_in_child(run_other, {"--headless", "--log", "run.log"});
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, GetParam().status);
+    EXPECT_EQ(last_line(read_file("run.log")), "exit " + std::to_string(GetParam().status) + "\n");
+    if (std::string(GetParam().name) == "CannotStart") {
+        EXPECT_NE(errors.find("cannot start"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("No such file"), std::string::npos) << errors;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunInPlace,
+                         ::testing::Values(InPlaceCase{"EndsWithZero", "#!/bin/sh\nexit 0\n", 0},
+                                           InPlaceCase{"EndsWithFive", "#!/bin/sh\nexit 5\n", 5},
+                                           InPlaceCase{"KilledBySignal", "#!/bin/sh\nkill -TERM $$\n", 128 + 15},
+                                           InPlaceCase{"CannotStart", "#!/no/such/shell\n", 0}),
+                         [](const ::testing::TestParamInfo<InPlaceCase>& info) { return info.param.name; });
+
+void print_lines_in_text_mode() {
+    for (int i = 0; i < 200; ++i) pc::print_text("a line nobody reads any more", true);
+    pc::end_program(0);
+}
+
+// `| head -1`: the reader goes away; the run carries on to its end.
+TEST_F(RunEntry, AClosedStandardOutputStillEndsWithTheDumpAndTheExitLine) {
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    close(pipe_ends[0]);
+    const int status = host_main_in_child(print_lines_in_text_mode,
+                                          {"--headless", "--log", "run.log", "--dump", "end.bin"}, pipe_ends[1]);
+    close(pipe_ends[1]);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file("end.bin").size(), kDumpSize);
+    EXPECT_EQ(last_line(read_file("run.log")), "exit 0\n");
+}
+
+// A dump that could not be written at the end is refused before the
+// program starts, as a log that cannot be opened is.
+TEST_F(RunEntry, ADumpPathThatCannotBeWrittenIsRefusedBeforeTheStart) {
+    ASSERT_EQ(mkdir("a-folder", 0755), 0);
+    for (const char* path : {"no/such/folder/end.bin", "a-folder"}) {
+        static bool ran;
+        ran = false;
+        ::testing::internal::CaptureStderr();
+        const int status = run([] { ran = true; }, {"--headless", "--dump", path});
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 2) << path;
+        EXPECT_FALSE(ran) << path;
+        EXPECT_NE(errors.find("cannot write the dump"), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty("a-folder"));  // the probe leaves nothing
 }
 
 TEST_F(RunEntry, HostMainStartsTheProgramRunInItsPlace) {
@@ -90,7 +188,7 @@ TEST_F(RunEntry, HostMainStartsTheProgramRunInItsPlace) {
     int wait_status = 0;
     ASSERT_EQ(waitpid(child, &wait_status, 0), child);
     ASSERT_TRUE(WIFEXITED(wait_status));
-    EXPECT_EQ(WEXITSTATUS(wait_status), 0) << "the started program's own status";
+    EXPECT_EQ(WEXITSTATUS(wait_status), 100) << "host_main returns the started program's own status";
     const std::string started = read_file("started.txt");
     EXPECT_NE(started.find("other.exe"), std::string::npos) << started;
 }

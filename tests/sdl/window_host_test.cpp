@@ -5,7 +5,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +18,7 @@
 #include "platform/pc.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_window_info.h"
+#include "platform/sdl/window_extras.h"
 #include "tests/common/window_program.h"
 
 namespace {
@@ -260,6 +264,172 @@ TEST_F(WindowHost, PointerFollowsTheHostMouseThroughTheLetterbox) {
     push_button(SDL_BUTTON_LEFT, false, window_point(319, 199));
     pc::mouse_service(6);
     EXPECT_EQ(pc::button_state, 2);
+}
+
+void push_ctrl_key(SDL_Scancode scancode, SDL_Keycode keycode) {
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL);
+    push_key(SDL_KEYDOWN, scancode, keycode, KMOD_LCTRL);
+    push_key(SDL_KEYUP, scancode, keycode, KMOD_LCTRL);
+    push_key(SDL_KEYUP, SDL_SCANCODE_LCTRL, SDLK_LCTRL);
+}
+
+// The card lies over the picture, not in the screen, and the key that
+// closes it reaches neither the program nor the window.
+TEST_F(WindowHost, CtrlF1ShowsTheHelpCardOverThePictureUntilAKey) {
+    pc::set_graphics_mode();
+    pc::set_palette_register(4, 0, 63, 0);
+    pc::fill_box(0, 0, 319, 199, 4);
+    look_until_new_frame();
+    const pc::window::CardImage card = pc::window::render_card(pc::window::help_card_lines(""));
+    const int x = (320 - card.w) / 2 + 1, y = (200 - card.h) / 2 + 1;  // inside the card, off its frame and text
+    EXPECT_EQ(shown_colour(x, y), 0x00FF00u);
+
+    push_ctrl_key(SDL_SCANCODE_F1, SDLK_F1);
+    look_until_new_frame();
+    EXPECT_EQ(shown_colour(x, y), 0x000080u);
+    EXPECT_EQ(shown_colour(2, 2), 0x00FF00u);  // the picture around it
+    EXPECT_EQ(pc::read_pixel(x, y), 4);
+
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_q);
+    push_text("q");
+    push_key(SDL_KEYUP, SDL_SCANCODE_Q, SDLK_q);
+    look_until_new_frame();
+    EXPECT_EQ(shown_colour(x, y), 0x00FF00u);
+    EXPECT_EQ(pc::read_key(), "");
+    EXPECT_FALSE(pc::window_info(pc::host())->fullscreen);
+}
+
+// PNG's header: the signature, then IHDR with width, height, depth and type.
+std::string png_header(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(26, '\0');
+    in.read(bytes.data(), 26);
+    return bytes.substr(16, 10);
+}
+
+TEST_F(WindowHost, CtrlF12WritesScreenshotsUnderFreshNamesIntoTheFolder) {
+    namespace fs = std::filesystem;
+    const fs::path old_dir = fs::current_path();
+    const fs::path dir = fs::temp_directory_path() / ("window_shot_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    pc::set_graphics_mode();
+    pc::fill_box(0, 0, 319, 199, 9);
+    ::testing::internal::CaptureStderr();
+    push_ctrl_key(SDL_SCANCODE_F12, SDLK_F12);
+    push_ctrl_key(SDL_SCANCODE_F12, SDLK_F12);
+    pc::host().on_look(pc::Look::Keyboard);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(dir)) shots.push_back(entry.path());
+    fs::current_path(old_dir);
+    ASSERT_EQ(shots.size(), 2u) << errors;
+    for (const fs::path& shot : shots) {
+        const std::string name = shot.filename().string();
+        EXPECT_TRUE(name.starts_with("drevin-shot-") && name.ends_with(".png")) << name;
+        EXPECT_NE(errors.find(name), std::string::npos) << errors;
+        EXPECT_EQ(png_header(shot), std::string("\0\0\x01\x40\0\0\0\xc8\x08\x03", 10)) << name;
+    }
+    EXPECT_EQ(pc::read_key(), "");
+    fs::remove_all(dir);
+}
+
+// The window asks before it quits, and quits when the answer says so.
+TEST(WindowClose, ClosingAsksFirstAndQuitsOnlyWhenTheAnswerIsQuit) {
+    SKIP_WITHOUT_DISPLAY();
+    std::vector<std::string> questions;
+    bool answer = false;
+    pc::WindowOptions options;
+    options.title = "Tavorin";
+    options.scale = 1;
+    options.confirm_quit = [&](const std::string& question) {
+        questions.push_back(question);
+        return answer;
+    };
+    std::string error;
+    std::unique_ptr<pc::Host> host = pc::make_sdl_host(options, error);
+    ASSERT_TRUE(host) << error;
+    pc::install_host(host.get(), pc::MachineOptions{.echo_text_to_stdout = false});
+    auto close_window = [] {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&event);
+    };
+    close_window();
+    EXPECT_NO_THROW(pc::host().on_look(pc::Look::Keyboard));
+    EXPECT_EQ(questions, std::vector<std::string>{"Quit Tavorin? Unsaved work is lost."});
+    answer = true;
+    close_window();
+    int status = -1;
+    try {
+        pc::host().on_look(pc::Look::Keyboard);
+    } catch (const pc::ProgramEnd& end) {
+        status = end.status;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(questions.size(), 2u);
+    host->shutdown();
+    static std::unique_ptr<pc::Host> quiet = pc::make_headless_host(pc::Script{});
+    pc::install_host(quiet.get(), pc::MachineOptions{.echo_text_to_stdout = false});
+}
+
+// A zoom larger than the screen would put the title bar off it.
+TEST(WindowClose, AScaleLargerThanTheScreenIsBroughtDownWithANote) {
+    SKIP_WITHOUT_DISPLAY();
+    pc::WindowOptions options;
+    options.program_name = "tavorin";
+    options.scale = 16;
+    std::string error;
+    ::testing::internal::CaptureStderr();
+    std::unique_ptr<pc::Host> host = pc::make_sdl_host(options, error);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(host) << error;
+    SDL_Rect usable{};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    int w = 0, h = 0;
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    for (Uint32 id = 2; !window && id < 16; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    SDL_GetWindowSize(window, &w, &h);
+    host->shutdown();
+    EXPECT_LE(w, usable.w);
+    EXPECT_LE(h, usable.h);
+    EXPECT_EQ(errors.rfind("tavorin: --scale 16 does not fit the screen; using --scale ", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+// A last text screen printed after the last key stays until a key; keys
+// already on their way when the program ended do not close it.
+TEST(WindowClose, ALastTextScreenStaysUntilAKey) {
+    SKIP_WITHOUT_DISPLAY();
+    pc::WindowOptions options;
+    options.title = "Tavorin";
+    options.scale = 1;
+    options.hold_final_text = true;
+    std::string error;
+    std::unique_ptr<pc::Host> host = pc::make_sdl_host(options, error);
+    ASSERT_TRUE(host) << error;
+    pc::install_host(host.get(), pc::MachineOptions{.echo_text_to_stdout = false});
+    pc::host().on_look(pc::Look::Keyboard);
+    pc::print_text("DREVIN.FNT is missing", true);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);  // before the end: meant for the program
+    std::atomic<bool> seen{false};
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    for (Uint32 id = 2; !window && id < 16; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    std::thread person([&] {
+        for (int i = 0; i < 1000 && !seen; ++i) {
+            seen = std::string(SDL_GetWindowTitle(window)).find("press a key to close") != std::string::npos;
+            if (!seen) SDL_Delay(10);
+        }
+        push_key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE);
+    });
+    host->shutdown();
+    person.join();
+    EXPECT_TRUE(seen);
+    static std::unique_ptr<pc::Host> quiet = pc::make_headless_host(pc::Script{});
+    pc::install_host(quiet.get(), pc::MachineOptions{.echo_text_to_stdout = false});
 }
 
 // ------------------------------------------- whole runs through the entry ----

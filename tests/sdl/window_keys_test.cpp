@@ -2,74 +2,90 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using pc::KeyStroke;
+using Kind = pc::window::KeyDecision::Kind;
 
-struct SpecialCase {
+std::string shown(const pc::window::KeyDecision& d) {
+    const char* kind = d.kind == Kind::Stroke ? "stroke" : d.kind == Kind::Text ? "text" : "nothing";
+    std::string out = kind;
+    if (d.stroke) out += " " + std::to_string(d.stroke->ascii) + "/" + std::to_string(d.stroke->scan);
+    return out;
+}
+
+struct DecisionCase {
+    const char* what;
     SDL_Scancode scancode;
     SDL_Keycode keycode;
-    KeyStroke expected;
+    uint16_t modifiers;
+    const char* expected;
 };
 
-TEST(SdlKeys, SpecialKeysGiveTheirPcCodes) {
-    const SpecialCase cases[] = {
-        {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, {27, 0x01}},
-        {SDL_SCANCODE_RETURN, SDLK_RETURN, {13, 0x1C}},
-        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, {13, 0x1C}},
-        {SDL_SCANCODE_TAB, SDLK_TAB, {9, 0x0F}},
-        {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, {8, 0x0E}},
-        {SDL_SCANCODE_UP, SDLK_UP, {0, 0x48}},
-        {SDL_SCANCODE_DOWN, SDLK_DOWN, {0, 0x50}},
-        {SDL_SCANCODE_LEFT, SDLK_LEFT, {0, 0x4B}},
-        {SDL_SCANCODE_RIGHT, SDLK_RIGHT, {0, 0x4D}},
-        {SDL_SCANCODE_HOME, SDLK_HOME, {0, 0x47}},
-        {SDL_SCANCODE_END, SDLK_END, {0, 0x4F}},
-        {SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, {0, 0x49}},
-        {SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, {0, 0x51}},
-        {SDL_SCANCODE_INSERT, SDLK_INSERT, {0, 0x52}},
-        {SDL_SCANCODE_DELETE, SDLK_DELETE, {0, 0x53}},
-        {SDL_SCANCODE_F1, SDLK_F1, {0, 0x3B}},
-        {SDL_SCANCODE_F2, SDLK_F2, {0, 0x3C}},
-        {SDL_SCANCODE_F10, SDLK_F10, {0, 0x44}},
-        {SDL_SCANCODE_F11, SDLK_F11, {0, 0x85}},
-        {SDL_SCANCODE_F12, SDLK_F12, {0, 0x86}},
-        // The keypad without Num Lock.
-        {SDL_SCANCODE_KP_8, SDLK_KP_8, {0, 0x48}},
-        {SDL_SCANCODE_KP_1, SDLK_KP_1, {0, 0x4F}},
-        {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, {0, 0x53}},
+// Keys with a character of the layout wait for its text; every other key,
+// and every key with Ctrl or Alt, is what the PC table gives.
+TEST(SdlKeys, EachKeyIsTheTablesStrokeOrTheLayoutsText) {
+    const DecisionCase cases[] = {
+        {"a", SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "text"},
+        {"Shift+1", SDL_SCANCODE_1, SDLK_1, KMOD_LSHIFT, "text"},
+        {"space", SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE, "text"},
+        {"a key the PC lacks", SDL_SCANCODE_INTERNATIONAL1, SDLK_UNKNOWN, KMOD_NONE, "text"},
+        {"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, "stroke 27/1"},
+        {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, "stroke 13/28"},
+        {"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE, "stroke 13/28"},
+        {"Ctrl+Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL, "stroke 10/28"},
+        {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, "stroke 9/15"},
+        {"Shift+Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_RSHIFT, "stroke 0/15"},
+        {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, "stroke 8/14"},
+        {"Up", SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, "stroke 0/72"},
+        {"Ctrl+Left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LCTRL, "stroke 0/115"},
+        {"Ctrl+PgUp", SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, KMOD_RCTRL, "stroke 0/132"},
+        {"F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, "stroke 0/59"},
+        {"F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, "stroke 0/68"},
+        {"Shift+F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_LSHIFT, "stroke 0/93"},
+        {"Alt+F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_LALT, "stroke 0/113"},
+        {"right Alt+F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_RALT, "stroke 0/113"},
+        {"F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, "stroke 0/134"},
+        {"Ctrl+a", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, "stroke 1/30"},
+        {"Ctrl+z where the layout has it", SDL_SCANCODE_Y, SDLK_z, KMOD_LCTRL, "stroke 26/44"},
+        {"Alt+x", SDL_SCANCODE_X, SDLK_x, KMOD_LALT, "stroke 0/45"},
+        {"Ctrl+1", SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL, "nothing"},
+        // AltGr types the layout's character; without one it is Alt.
+        {"AltGr+q", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, "text 0/16"},
+        // The keypad is the same on every layout: the table decides.
+        {"keypad 8", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NONE, "stroke 0/72"},
+        {"Num keypad 8", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, "stroke 56/72"},
+        {"Shift+Num keypad 8", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM | KMOD_LSHIFT, "stroke 0/72"},
+        {"Num keypad .", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NUM, "stroke 46/83"},
+        {"keypad /", SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, KMOD_NONE, "stroke 47/53"},
+        {"Shift", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, "nothing"},
+        {"Caps Lock", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_CAPS, "nothing"},
     };
-    for (const SpecialCase& c : cases) {
-        const auto key = pc::window::special_key(c.scancode, c.keycode, KMOD_NONE);
-        ASSERT_TRUE(key.has_value()) << SDL_GetScancodeName(c.scancode);
-        EXPECT_EQ(*key, c.expected) << SDL_GetScancodeName(c.scancode);
+    for (const DecisionCase& c : cases) {
+        EXPECT_EQ(shown(pc::window::decide_key(c.scancode, c.keycode, c.modifiers)), c.expected) << c.what;
     }
 }
 
-TEST(SdlKeys, TypingKeysAndNumLockedKeypadWaitForTheirText) {
-    const struct {
-        SDL_Scancode scancode;
-        SDL_Keycode keycode;
-        uint16_t modifiers;
-    } cases[] = {
-        {SDL_SCANCODE_A, SDLK_a, KMOD_NONE},         {SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE},
-        {SDL_SCANCODE_1, SDLK_1, KMOD_SHIFT},        {SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM},
-        {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NUM}, {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_NONE},
-    };
-    for (const auto& c : cases) {
-        EXPECT_FALSE(pc::window::special_key(c.scancode, c.keycode, c.modifiers).has_value())
-            << SDL_GetScancodeName(c.scancode);
-    }
-}
-
-TEST(SdlKeys, ScanCodesFollowThePhysicalKeyAndTheUsLayout) {
+TEST(SdlKeys, HostKeysSitWhereThePcKeysDo) {
     const struct {
         SDL_Scancode scancode;
         uint8_t scan;
-    } physical[] = {{SDL_SCANCODE_A, 0x1E}, {SDL_SCANCODE_Q, 0x10}, {SDL_SCANCODE_Z, 0x2C},
-                    {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_0, 0x0B}, {SDL_SCANCODE_SPACE, 0x39},
-                    {SDL_SCANCODE_KP_7, 0x47}, {SDL_SCANCODE_SLASH, 0x35}, {SDL_SCANCODE_LGUI, 0}};
-    for (const auto& c : physical) EXPECT_EQ(pc::window::pc_scan_code(c.scancode), c.scan) << c.scancode;
+        bool grey;
+    } cases[] = {{SDL_SCANCODE_A, 0x1E, false},      {SDL_SCANCODE_Q, 0x10, false},
+                 {SDL_SCANCODE_Z, 0x2C, false},      {SDL_SCANCODE_1, 0x02, false},
+                 {SDL_SCANCODE_0, 0x0B, false},      {SDL_SCANCODE_SPACE, 0x39, false},
+                 {SDL_SCANCODE_KP_7, 0x47, false},   {SDL_SCANCODE_HOME, 0x47, true},
+                 {SDL_SCANCODE_SLASH, 0x35, false},  {SDL_SCANCODE_KP_DIVIDE, 0x35, true},
+                 {SDL_SCANCODE_F11, 0x57, false},    {SDL_SCANCODE_NONUSBACKSLASH, 0x56, false}};
+    for (const auto& c : cases) {
+        const auto key = pc::window::pc_key(c.scancode);
+        ASSERT_TRUE(key.has_value()) << SDL_GetScancodeName(c.scancode);
+        EXPECT_EQ(key->scan, c.scan) << SDL_GetScancodeName(c.scancode);
+        EXPECT_EQ(key->grey, c.grey) << SDL_GetScancodeName(c.scancode);
+    }
+    EXPECT_FALSE(pc::window::pc_key(SDL_SCANCODE_LGUI).has_value());
 
     const struct {
         char ch;

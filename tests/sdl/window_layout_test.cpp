@@ -29,15 +29,17 @@ struct DesktopCase {
     int expected;
 };
 
-TEST(SdlLayout, DefaultScaleIsTheLargestThatFitsButAtLeastTwo) {
+TEST(SdlLayout, DefaultScaleIsTheLargestThatFitsButAtLeastOne) {
     const DesktopCase cases[] = {
         {{1920, 1080}, false, 4},  // 1280 x 960 leaves room for the title bar
         {{1920, 1080}, true, 5},
         {{2560, 1440}, false, 5},
         {{1024, 768}, false, 3},
         {{1024, 700}, false, 2},
-        {{640, 480}, false, 2},  // too small for 2, still 2
-        {{300, 200}, true, 2},
+        {{640, 480}, false, 1},  // 640 x 480 leaves no room for a title bar
+        {{800, 600}, false, 2},
+        {{1366, 728}, false, 2},  // a laptop's usable area under its panel
+        {{300, 200}, true, 1},   // too small for 1, still 1
     };
     for (const DesktopCase& c : cases) {
         EXPECT_EQ(pc::window::default_scale(c.desktop, c.square), c.expected)

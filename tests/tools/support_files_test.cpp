@@ -2,7 +2,9 @@
 // replacing a file, and our mode-restoring program running.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -123,6 +125,46 @@ TEST_F(InitTest, PellicorRunsAndExitsZeroWithOrWithoutTheRecord) {
     EXPECT_EQ(std::system(run.c_str()), 0);
     EXPECT_EQ(read_file(dir_ / "out.txt"), "");  // not a terminal: nothing written
     EXPECT_EQ(read_file(dir_ / "pellicor.com").rfind("#!/bin/sh\n", 0), 0u);
+}
+
+// What a program writes to a terminal: it runs with its standard output on
+// a pseudo-terminal, whose other side is read until the program ends.
+std::string terminal_output(const fs::path& dir, const char* program) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "<no pseudo-terminal>";
+    const std::string slave_name = ptsname(master);
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        const int slave = open(slave_name.c_str(), O_RDWR);
+        dup2(slave, STDOUT_FILENO);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        execl(program, program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string out;
+    char buffer[256];
+    for (;;) {
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, 5000) <= 0) break;
+        const ssize_t got = read(master, buffer, sizeof buffer);
+        if (got <= 0) break;  // the terminal's last user is gone
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(master);
+    return out;
+}
+
+// It leaves the terminal's colours and cursor as they usually are, and no
+// screen it never entered (leaving one moves the cursor home in xterm).
+TEST_F(InitTest, PellicorOnATerminalOnlyResetsAttributesAndCursor) {
+    ASSERT_EQ(init(dir_), 0);
+    const std::string out = terminal_output(dir_, "./pellicor.com");
+    EXPECT_EQ(out.find("\x1b[?1049"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\x1b[H"), std::string::npos) << out;
+    EXPECT_EQ(out, "\x1b[0m\x1b[?25h");
 }
 
 TEST(SupportFiles, FontLightsOnlyDrawableCellsWithinEachAdvance) {
