@@ -27,6 +27,19 @@
 
 #include "tools/support_files.h"
 
+
+// gcc says so with __SANITIZE_ADDRESS__, clang with __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define DREVIN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DREVIN_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef DREVIN_ADDRESS_SANITIZER
+#define DREVIN_ADDRESS_SANITIZER 0
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -144,7 +157,7 @@ public:
             ::dup2(out, 1);
             ::dup2(out, 2);
             ::close_range(3, ~0U, 0);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !DREVIN_ADDRESS_SANITIZER
             const rlimit limit{static_cast<rlim_t>(kMemoryCeiling), static_cast<rlim_t>(kMemoryCeiling)};
             ::setrlimit(RLIMIT_AS, &limit);
 #endif
