@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <cstdio>
+#include <limits>
 
 #include "platform/runner/script_keys.h"
 #include "platform/script.h"
@@ -67,6 +68,9 @@ private:
     void read_button(ScriptStep::Kind kind);
     void read_click();
     void read_file(ScriptStep::Kind kind);
+    void read_looks();
+    void read_press();
+    void read_mouse();
 
     int line_;
     std::string_view text_;
@@ -91,6 +95,13 @@ void LineReader::read() {
     if (name == "click") return read_click();
     if (name == "dump") return read_file(ScriptStep::Kind::Dump);
     if (name == "shot") return read_file(ScriptStep::Kind::Shot);
+    if (name == "looks") return read_looks();
+    if (name == "press") return read_press();
+    if (name == "mouse") return read_mouse();
+    if (name == "close") {
+        expect_words(1, 1);
+        return static_cast<void>(add(ScriptStep::Kind::Close));
+    }
     fail("unknown step " + quoted(name));
 }
 
@@ -203,6 +214,46 @@ void LineReader::read_click() {
 void LineReader::read_file(ScriptStep::Kind kind) {
     expect_words(2, 2);
     add(kind).file = std::string(words_[1]);
+}
+
+void LineReader::read_looks() {
+    expect_words(2, 2);
+    add(ScriptStep::Kind::Looks).x = number(1, 0, std::numeric_limits<int>::max(), "N");
+}
+
+// "press K" as "key K" takes K; "press code N" and "press scan N" as "code"
+// and "scan" do.
+void LineReader::read_press() {
+    expect_words(2, 3);
+    KeyStroke stroke;
+    if (words_[1] == "code" || words_[1] == "scan") {
+        expect_words(3, 3);
+        const bool code = words_[1] == "code";
+        const auto value = static_cast<uint8_t>(number(2, 1, 255, code ? "character code" : "scan code"));
+        stroke = code ? KeyStroke{value, scan_for_code(value)} : KeyStroke{0, value};
+    } else {
+        expect_words(2, 2);
+        stroke = key(words_[1]);
+    }
+    add(ScriptStep::Kind::Press).key = stroke;
+}
+
+// "mouse COLUMN ROW BUTTONS": the driver's own units, so a recording gives
+// back the very position the program read.
+void LineReader::read_mouse() {
+    expect_words(4, 4);
+    const int column = number(1, 0, 2 * kMaxX, "COLUMN");
+    const int row = number(2, 0, kMaxY, "ROW");
+    const std::string_view held = words_[3];
+    int mask = 0;
+    if (held == "left") mask = 1;
+    else if (held == "right") mask = 2;
+    else if (held == "both") mask = 3;
+    else if (held != "none") fail("unknown buttons " + quoted(held) + " (none, left, right or both)");
+    ScriptStep& step = add(ScriptStep::Kind::Mouse);
+    step.x = column;
+    step.y = row;
+    step.button = mask;
 }
 
 bool is_blank_or_comment(std::string_view line) {
