@@ -117,13 +117,37 @@ point_at() {
   xdotool mousemove --window "$window" $(to_window "$1" "$2")
 }
 
-# Kolvane: menu_command ROW [X Y W H]: a right click on the menu row opens
-# the menu, another chooses the command; then waits until the command has
-# drawn in the rectangle given.
+# steady X Y W H: waits until the rectangle shows the same twice a tenth
+# of a second apart (frames come every sixtieth), and prints its hash.
+steady() {
+  local before after
+  before="$(area_hash "$@")"
+  for _ in $(seq 1 300); do
+    sleep 0.1
+    after="$(area_hash "$@")"
+    [ "$after" = "$before" ] && { echo "$after"; return 0; }
+    before="$after"
+  done
+  fail "the picture at $1,$2 ${3}x$4 never came to rest"
+}
+area_is() { [ "$(area_hash "$1" "$2" "$3" "$4")" = "$5" ]; }
+
+# Kolvane: menu_command ROW [then]: with the pointer on the menu row, a
+# right click opens the menu and another chooses the command. Then, by
+# default, waits until the menu column is empty again (the command is done);
+# "chooser": until the file chooser is open; "quit": not at all.
+kMenuColumn=(270 10 50 141)  # below the "Menu" title, which the first command clears
 menu_command() {
   point_at 300 "$1"
-  then_wait 270 0 50 151 click_button 3
-  if [ $# -eq 5 ]; then then_wait "$2" "$3" "$4" "$5" click_button 3; else click_button 3; fi
+  local closed
+  closed="$(steady "${kMenuColumn[@]}")"
+  then_wait "${kMenuColumn[@]}" click_button 3
+  case "${2:-}" in
+    chooser) then_wait 100 10 101 102 click_button 3 ;;
+    quit) click_button 3 ;;
+    *) click_button 3
+       wait_until "the menu to close" area_is "${kMenuColumn[@]}" "$closed" ;;
+  esac
 }
 
 # The program must end, by itself or by a closed window, with status 0.

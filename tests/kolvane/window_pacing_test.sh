@@ -52,7 +52,7 @@ echo "held ${held} ms: red counted 0 to $steps (at most $most; headless 83 ms a 
 [ "$steps" -le "$most" ] || fail "a held arrow counted $steps steps in ${held} ms, more than $most"
 
 # Load: the chooser, its down button held, then ok loads the entry on top.
-menu_command 15 100 10 101 102   # the chooser opens
+menu_command 15 chooser          # the chooser opens
 held=$(hold_button 188 56 5000)
 point_at 188 18
 names=$(grep -c '^print 1 1 ' "$live_log")

@@ -14,9 +14,9 @@ echo "window $window: ${WIDTH}x${HEIGHT}"
 point_at 20 190
 type_keys space
 wait_for_log '"DREVIN.PAL"'      # the title is gone, the palette loaded
-menu_command 65 0 10 103 161      # MakeGry: the swatches turn grey
-menu_command 25 270 0 50 151      # Save: the menu closes once the file is written
-menu_command 145                  # Quit
+menu_command 65                   # MakeGry
+menu_command 25                   # Save
+menu_command 145 quit             # Quit
 wait_for_end
 
 cd "$tmp/game" || fail "no game folder"

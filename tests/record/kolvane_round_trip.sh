@@ -26,14 +26,14 @@ click_button 1                   # red 0
 wait_until "red printed" red_printed
 point_at 120 18
 xdotool mousedown 1; sleep 1.5; xdotool mouseup 1   # the up arrow held
-menu_command 15 100 10 101 102   # Load: the chooser opens
+menu_command 15 chooser          # Load: the chooser opens
 type_keys x y z                  # the chooser reads only the mouse
 point_at 188 56
 xdotool mousedown 1; sleep 1; xdotool mouseup 1     # its down button held
 point_at 188 90
 then_wait 100 10 101 102 click_button 1              # cancel
-menu_command 65 0 10 103 161     # MakeGry: the swatches turn grey
-menu_command 25 270 0 50 151     # Save: the menu closes once the file is written
+menu_command 65                  # MakeGry
+menu_command 25                  # Save
 close_window
 wait_for_end
 grep -q '^close' "$tmp/rec.txt" || fail "the recording does not end with the window closed"
