@@ -22,6 +22,7 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   for f in "$tmp"/*.out "$tmp"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done
+  [ -f "$live_log" ] && { echo "--- the end of the log"; tail -n 5 "$live_log"; }
   [ -f "$tmp/rec.txt" ] && { echo "--- the recording"; cat "$tmp/rec.txt"; }
   exit 1
 }
@@ -95,6 +96,14 @@ then_wait() {
 click_button() {
   xdotool mousedown "$1"
   sleep 0.2
+  xdotool mouseup "$1"
+}
+
+# A press longer than the pauses of Kolvane's chooser (300 ms after each
+# scroll step), so it cannot fall into one.
+long_click_button() {
+  xdotool mousedown "$1"
+  sleep 0.5
   xdotool mouseup "$1"
 }
 

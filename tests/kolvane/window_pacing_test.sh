@@ -56,7 +56,7 @@ menu_command 15 chooser          # the chooser opens
 held=$(hold_button 188 56 5000)
 point_at 188 18
 names=$(grep -c '^print 1 1 ' "$live_log")
-click_button 1                    # ok: the entry's name is printed
+long_click_button 1               # ok: the entry's name is printed
 name_printed() { [ "$(grep -c '^print 1 1 ' "$live_log")" -gt "$names" ]; }
 wait_until "the loaded file's name" name_printed
 loaded=$(grep '^print 1 1 ' "$live_log" | tail -n 1 | sed 's/.*"\(.*\)".*/\1/' | tr -d ' ')

@@ -31,7 +31,7 @@ type_keys x y z                  # the chooser reads only the mouse
 point_at 188 56
 xdotool mousedown 1; sleep 1; xdotool mouseup 1     # its down button held
 point_at 188 90
-then_wait 100 10 101 102 click_button 1              # cancel
+then_wait 100 10 101 102 long_click_button 1         # cancel
 menu_command 65                  # MakeGry
 menu_command 25                  # Save
 close_window
