@@ -16,6 +16,14 @@
 
 namespace pc {
 
+// A key as the BIOS buffer holds it: the character (0 for an extended key)
+// and the scan code.
+struct KeyStroke {
+    uint8_t ascii = 0;
+    uint8_t scan = 0;
+    bool operator==(const KeyStroke&) const = default;
+};
+
 // What the program just looked at.
 enum class Look {
     Keyboard,  // read key, discard pending keys, wait for key or time
@@ -54,6 +62,10 @@ public:
     // Where this host keeps backups unless --backups names a folder: the
     // window in the user's state folder; nothing (none kept) headless.
     virtual std::optional<std::string> default_backup_folder() const { return std::nullopt; }
+
+    // A key went into the BIOS keyboard buffer: a press, or a repeat of a
+    // held key (a recording host writes down where the program saw it).
+    virtual void key_stored(KeyStroke /*key*/) {}
 };
 
 struct MachineOptions {
@@ -77,13 +89,6 @@ void log_event(const std::string& line);
 
 // ------------------------------------------------------------- keyboard ----
 
-// A key as the BIOS buffer holds it: the character (0 for an extended key)
-// and the scan code.
-struct KeyStroke {
-    uint8_t ascii = 0;
-    uint8_t scan = 0;
-    bool operator==(const KeyStroke&) const = default;
-};
 
 // A key goes down: it enters the buffer (a full buffer of 15 drops it with a
 // beep) and, while held, repeats as the typematic setting says. The host's
@@ -115,6 +120,7 @@ bool mouse_driver_present();
 bool mouse_pointer_visible();      // the driver's show/hide counter is 0
 int mouse_column();                // driver position
 int mouse_row();
+int mouse_buttons();               // the buttons down: bit 0 left, bit 1 right
 
 // --------------------------------------------------------- presentation ----
 

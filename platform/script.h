@@ -18,12 +18,14 @@
 namespace pc {
 
 struct ScriptStep {
-    enum class Kind { Key, Hold, Wait, Move, Down, Up, Dump, Shot };
+    // Looks, Press, Mouse and Close never wait for the program to take
+    // them: a recording says with them where the program saw its input.
+    enum class Kind { Key, Hold, Wait, Move, Down, Up, Dump, Shot, Looks, Press, Mouse, Close };
     Kind kind = Kind::Wait;
-    KeyStroke key;       // Key, Hold
+    KeyStroke key;       // Key, Hold, Press
     double ms = 0;       // Hold, Wait
-    int x = 0, y = 0;    // Move: screen pixel
-    int button = 0;      // Down, Up: 1 left, 2 right
+    int x = 0, y = 0;    // Move: screen pixel; Mouse: driver column and row; Looks: the count
+    int button = 0;      // Down, Up: 1 left, 2 right; Mouse: the buttons held (bit 0 left, bit 1 right)
     std::string file;    // Dump, Shot
     int line = 0;        // where it came from
 };
@@ -121,6 +123,11 @@ public:
     // (and time a host lets pass inside a pause, handed over as a Tick look)
     // only move timed steps on: a wait ends, a held key goes up.
     void on_look(Look what, double now_ms);
+    // Time a host lets pass inside a pause of the program: a look at the
+    // keyboard when the pause ends on a key, else at the clock. Unlike
+    // on_look it is no look of the program's own, so a `looks` step does
+    // not count it.
+    void on_pause_turn(bool wake_on_key, double now_ms);
     // Every step is done.
     bool finished() const;
     // The program time at which a pending timed step (a wait, a held key)
@@ -136,6 +143,7 @@ public:
     bool holding_key() const;
 
 private:
+    void take_turn(Look what, double now_ms);
     void start_step(double now_ms);
     bool advance(Look what, double now_ms);  // true when the current step is done
     bool advance_key(Look what);
@@ -155,6 +163,8 @@ private:
     double ready_since_ = 0;     // when the previous step was done
     double held_since_ = 0;
     int buttons_ = 0;            // the buttons the script holds down
+    uint64_t input_looks_ = 0;   // the program's own looks at the keyboard or the mouse so far
+    uint64_t done_at_look_ = 0;  // input_looks_ when the previous step was done
 };
 
 }  // namespace pc

@@ -25,7 +25,7 @@ public:
     void bell() override {}
 
 private:
-    void hand_over(Look what);
+    void hand_over(Look what, bool in_pause = false);
     void check_stall() const;
     double next_stop(double end) const;
     [[noreturn]] void end_run() const { throw ProgramEnd{in_fatal_report() ? 1 : 3, {}}; }
@@ -38,8 +38,12 @@ private:
 // The player takes its turn; once every step is done the run ends at the
 // program's next look for input with no key left in the buffer, or when it
 // has run on for the time allowed.
-void HeadlessHost::hand_over(Look what) {
-    player_.on_look(what, now_);
+void HeadlessHost::hand_over(Look what, bool in_pause) {
+    if (in_pause) {
+        player_.on_pause_turn(what == Look::Keyboard, now_);
+    } else {
+        player_.on_look(what, now_);
+    }
     check_stall();
     if (!player_.finished()) return;
     if (!finished_at_) finished_at_ = now_;
@@ -72,7 +76,7 @@ double HeadlessHost::next_stop(double end) const {
 void HeadlessHost::pause(double ms, bool wake_on_key) {
     const double end = now_ + (ms > 0 ? ms : 0);  // also for NaN
     for (;;) {
-        hand_over(wake_on_key ? Look::Keyboard : Look::Tick);
+        hand_over(wake_on_key ? Look::Keyboard : Look::Tick, true);
         if (wake_on_key) {
             keyboard_catch_up();
             if (keys_waiting() > 0) return;

@@ -35,6 +35,7 @@ void push_key(KeyStroke key) {
     }
     m.ring[m.tail] = key;
     m.tail = next_slot(m.tail);
+    if (m.host) m.host->key_stored(key);
 }
 
 void update_typematic() {

@@ -228,6 +228,7 @@ void mouse_set_buttons(int mask) {
 bool mouse_driver_present() { return machine::mouse().present; }
 bool mouse_pointer_visible() { return machine::mouse().present && machine::mouse().hide_counter == 0; }
 int mouse_column() { return machine::mouse().x; }
+int mouse_buttons() { return machine::mouse().buttons; }
 int mouse_row() { return machine::mouse().y; }
 
 }  // namespace pc

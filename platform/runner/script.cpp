@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "platform/runner/script_keys.h"
 #include "platform/script.h"
@@ -75,6 +76,9 @@ private:
     void read_button(ScriptStep::Kind kind);
     void read_click();
     void read_file(ScriptStep::Kind kind);
+    void read_looks();
+    void read_press();
+    void read_mouse();
 
     int line_;
     std::string_view text_;
@@ -99,6 +103,13 @@ void LineReader::read() {
     if (name == "click") return read_click();
     if (name == "dump") return read_file(ScriptStep::Kind::Dump);
     if (name == "shot") return read_file(ScriptStep::Kind::Shot);
+    if (name == "looks") return read_looks();
+    if (name == "press") return read_press();
+    if (name == "mouse") return read_mouse();
+    if (name == "close") {
+        expect_words(1, 1);
+        return out_.push_back(step(ScriptStep::Kind::Close));
+    }
     fail("unknown step " + quoted(name));
 }
 
@@ -217,6 +228,51 @@ void LineReader::read_file(ScriptStep::Kind kind) {
     out_.push_back(s);
 }
 
+void LineReader::read_looks() {
+    expect_words(2, 2);
+    ScriptStep s = step(ScriptStep::Kind::Looks);
+    s.x = number(1, 0, std::numeric_limits<int>::max(), "N");
+    out_.push_back(s);
+}
+
+// "press K" as "key K" takes K; "press code N" and "press scan N" as "code"
+// and "scan" do.
+void LineReader::read_press() {
+    expect_words(2, 3);
+    KeyStroke stroke;
+    if (words_[1] == "code" || words_[1] == "scan") {
+        expect_words(3, 3);
+        const bool code = words_[1] == "code";
+        const auto value = static_cast<uint8_t>(number(2, 1, 255, code ? "character code" : "scan code"));
+        stroke = code ? KeyStroke{value, scan_for_code(value)} : KeyStroke{0, value};
+    } else {
+        expect_words(2, 2);
+        stroke = key(words_[1]);
+    }
+    ScriptStep s = step(ScriptStep::Kind::Press);
+    s.key = stroke;
+    out_.push_back(s);
+}
+
+// "mouse COLUMN ROW BUTTONS": the driver's own units, so a recording gives
+// back the very position the program read.
+void LineReader::read_mouse() {
+    expect_words(4, 4);
+    const int column = number(1, 0, 2 * kMaxX, "COLUMN");
+    const int row = number(2, 0, kMaxY, "ROW");
+    const std::string_view held = words_[3];
+    int mask = 0;
+    if (held == "left") mask = 1;
+    else if (held == "right") mask = 2;
+    else if (held == "both") mask = 3;
+    else if (held != "none") fail("unknown buttons " + quoted(held) + " (none, left, right or both)");
+    ScriptStep s = step(ScriptStep::Kind::Mouse);
+    s.x = column;
+    s.y = row;
+    s.button = mask;
+    out_.push_back(s);
+}
+
 bool is_blank_or_comment(std::string_view line) {
     const std::size_t first = line.find_first_not_of(" \t");
     return first == std::string_view::npos || line[first] == '#';
@@ -289,7 +345,9 @@ namespace {
 
 // What a record holds; a Line record only sets the line number of the
 // records after it (when the step from the previous one does not fit).
-enum RecordKind : uint8_t { kKey, kHold, kWait, kMove, kDown, kUp, kDump, kShot, kClick, kLine };
+enum RecordKind : uint8_t {
+    kKey, kHold, kWait, kMove, kDown, kUp, kDump, kShot, kClick, kLine, kLooks, kPress, kMouse, kClose
+};
 
 constexpr int kClickParts = 5;  // move, down, wait, up, wait
 
@@ -347,8 +405,13 @@ void ScriptSteps::push_back(const ScriptStep& step) {
             r.value = static_cast<uint32_t>(own().files.size());
             own().files.push_back(step.file);
             break;
+        case Kind::Looks: r.kind = kLooks; r.value = static_cast<uint32_t>(step.x); break;
+        case Kind::Press: r.kind = kPress; break;
+        case Kind::Mouse: r.kind = kMouse; r.value = pack_point(step.x, step.y); break;
+        case Kind::Close: r.kind = kClose; break;
     }
-    r.a = step.kind == Kind::Down || step.kind == Kind::Up ? static_cast<uint8_t>(step.button) : step.key.ascii;
+    const bool buttons = step.kind == Kind::Down || step.kind == Kind::Up || step.kind == Kind::Mouse;
+    r.a = buttons ? static_cast<uint8_t>(step.button) : step.key.ascii;
     r.b = step.key.scan;
     add(r, step.line, 1);
 }
@@ -412,6 +475,10 @@ ScriptStep ScriptSteps::const_iterator::operator*() const {
             step.kind = r.kind == kDump ? Kind::Dump : Kind::Shot;
             step.file = steps_->storage_->files[r.value];
             break;
+        case kLooks: step.kind = Kind::Looks; step.x = static_cast<int>(r.value); break;
+        case kPress: step.kind = Kind::Press; step.key = {r.a, r.b}; break;
+        case kMouse: step.kind = Kind::Mouse; step.x = x; step.y = y; step.button = r.a; break;
+        case kClose: step.kind = Kind::Close; break;
         case kClick:
             switch (part_) {
                 case 0: step.kind = Kind::Move; step.x = x; step.y = y; break;

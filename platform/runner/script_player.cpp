@@ -37,9 +37,19 @@ int ScriptPlayer::current_line() const {
 }
 
 void ScriptPlayer::on_look(Look what, double now_ms) {
+    if (what != Look::Tick) ++input_looks_;
+    take_turn(what, now_ms);
+}
+
+void ScriptPlayer::on_pause_turn(bool wake_on_key, double now_ms) {
+    take_turn(wake_on_key ? Look::Keyboard : Look::Tick, now_ms);
+}
+
+// A closed window ends the program wherever it is, even in a wait on the clock.
+void ScriptPlayer::take_turn(Look what, double now_ms) {
     while (!finished()) {
         if (!started_) {
-            if (what == Look::Tick) return;
+            if (what == Look::Tick && step().kind != ScriptStep::Kind::Close) return;
             start_step(now_ms);
         }
         if (!advance(what, now_ms)) return;
@@ -48,6 +58,7 @@ void ScriptPlayer::on_look(Look what, double now_ms) {
         if (!finished_) step_ = *next_;
         started_ = false;
         ready_since_ = now_ms;
+        done_at_look_ = input_looks_;
     }
 }
 
@@ -94,6 +105,16 @@ void ScriptPlayer::start_step(double now_ms) {
     case ScriptStep::Kind::Shot:
         take_picture(current);
         break;
+    case ScriptStep::Kind::Press:
+        key_press(current.key);
+        break;
+    case ScriptStep::Kind::Mouse:
+        mouse_move_to(current.x, current.y);
+        buttons_ = current.button;
+        mouse_set_buttons(buttons_);
+        break;
+    case ScriptStep::Kind::Close:
+        throw ProgramEnd{in_fatal_report() ? 1 : 0, {}};
     default:
         break;
     }
@@ -107,8 +128,13 @@ bool ScriptPlayer::advance(Look what, double now_ms) {
         return advance_hold(what, now_ms);
     case ScriptStep::Kind::Wait:
         return now_ms - step_start_ >= step().ms;
+    case ScriptStep::Kind::Looks:
+        return input_looks_ >= done_at_look_ + static_cast<uint64_t>(step().x);
     case ScriptStep::Kind::Dump:
     case ScriptStep::Kind::Shot:
+    case ScriptStep::Kind::Press:
+    case ScriptStep::Kind::Mouse:
+    case ScriptStep::Kind::Close:
         return true;
     default:
         return advance_mouse(what);

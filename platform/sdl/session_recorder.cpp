@@ -5,20 +5,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/rounding.h"
 
 namespace pc::window {
 
 namespace {
-
-// The pixels a script's move can name.
-constexpr int kMaxMoveX = 320;
-constexpr int kMaxMoveY = 352;
 
 // The key names a script knows; key_by_name says which key each one is.
 constexpr std::array<std::string_view, 27> kKeyNames = {
@@ -73,6 +69,16 @@ std::string script_line(const ScriptStep& step) {
         case Kind::Up: return "up " + button_name(step.button);
         case Kind::Dump: return "dump " + step.file;
         case Kind::Shot: return "shot " + step.file;
+        case Kind::Looks: return "looks " + std::to_string(step.x);
+        case Kind::Press: {
+            const std::string key = key_line(step.key);
+            return key.empty() ? "" : "press " + (key.starts_with("key ") ? key.substr(4) : key);
+        }
+        case Kind::Mouse: {
+            static constexpr const char* kButtons[] = {"none", "left", "right", "both"};
+            return "mouse " + std::to_string(step.x) + " " + std::to_string(step.y) + " " + kButtons[step.button & 3];
+        }
+        case Kind::Close: return "close";
     }
     return "";
 }
@@ -83,13 +89,14 @@ void SessionRecorder::write(const std::string& line) {
     if (!line.empty()) sink_(line);
 }
 
-// The wait since the last line, in whole ms counted on the total so far, so
-// the rounding of many small gaps does not add up.
-void SessionRecorder::write_at(double at_ms, const std::string& line) {
-    const int gap = round_half_even(at_ms - written_ms_);
-    if (gap >= 1) {
-        write("wait " + std::to_string(gap));
-        written_ms_ += gap;
+// The looks since the last line, then the line. A count too large for one
+// step (a session left alone for months) takes several.
+void SessionRecorder::write_at(uint64_t look, const std::string& line) {
+    constexpr uint64_t kMaxLooks = std::numeric_limits<int>::max();
+    while (look > written_look_) {
+        const uint64_t gap = std::min(look - written_look_, kMaxLooks);
+        write("looks " + std::to_string(gap));
+        written_look_ += gap;
     }
     write(line);
 }
@@ -98,101 +105,66 @@ void SessionRecorder::copy_script(const Script& script) {
     note("the script replayed first");
     for (const ScriptStep& step : script.steps) write(script_line(step));
     note("the person at the window");
+    recording_ = false;
 }
 
-void SessionRecorder::script_done(double now_ms) { written_ms_ = now_ms; }
+void SessionRecorder::script_done(uint64_t look) {
+    if (recording_) return;
+    recording_ = true;
+    written_look_ = look;
+    if (held_look_ == look) {
+        for (const std::string& line : held_) write(line);
+    }
+    held_.clear();
+}
+
+// Until the script is done only the latest look is kept: the person's input
+// at the very look where the script ends belongs to the recording.
+void SessionRecorder::record_at(uint64_t look, const std::string& line) {
+    if (finished_) return;
+    if (recording_) return write_at(look, line);
+    if (look != held_look_) held_.clear();
+    held_look_ = look;
+    held_.push_back(line);
+}
 
 void SessionRecorder::note(const std::string& text) { write("# " + text); }
 
-// The key waits to be written until it comes up (or another key takes over
-// the typematic), when it is known whether it was held long enough to repeat.
-void SessionRecorder::key_down(KeyStroke key, double now_ms) {
-    resolve_key(now_ms);
-    key_ = PendingKey{key, now_ms};
+void SessionRecorder::key_stored(KeyStroke key, uint64_t look) {
+    ScriptStep press;
+    press.kind = ScriptStep::Kind::Press;
+    press.key = key;
+    record_at(look, script_line(press));
 }
 
-void SessionRecorder::key_up(KeyStroke key, double now_ms) {
-    if (key_ && key_->key == key) resolve_key(now_ms);
+// The script's reads need no step: the replay gets their mouse from it.
+void SessionRecorder::mouse_read(MouseSeen seen, uint64_t look) {
+    if (finished_ || mouse_ == seen) return;
+    mouse_ = seen;
+    if (!recording_) return;
+    ScriptStep mouse;
+    mouse.kind = ScriptStep::Kind::Mouse;
+    mouse.x = seen.column;
+    mouse.y = seen.row;
+    mouse.button = seen.buttons;
+    record_at(look, script_line(mouse));
 }
 
-void SessionRecorder::key_press(KeyStroke key, double now_ms) {
-    key_down(key, now_ms);
-    resolve_key(now_ms);
+void SessionRecorder::closed(uint64_t look) {
+    if (!recording()) return;
+    finished_ = true;
+    write_at(look, "close");
+    note("the window was closed here");
 }
 
-void SessionRecorder::resolve_key(double up_ms) {
-    if (!key_) return;
-    const PendingKey key = *std::exchange(key_, std::nullopt);
-    const double held = up_ms - key.down_ms;
-    const std::optional<std::string> name = key_name(key.key);
-    if (held < kHoldMs || !name) {
-        write_at(key.down_ms, key_line(key.key));
-        return;
-    }
-    const int ms = round_half_even(held);
-    write_at(key.down_ms, "hold " + *name + " " + std::to_string(ms));
-    written_ms_ += ms;
-}
-
-void SessionRecorder::pointer_at(int x, int y, double now_ms) {
-    ScriptStep move;
-    move.kind = ScriptStep::Kind::Move;
-    move.x = std::clamp(x, 0, kMaxMoveX);
-    move.y = std::clamp(y, 0, kMaxMoveY);
-    // Motion the program has not read yet only says where the pointer ends up.
-    if (!mouse_.empty() && mouse_.back().step.kind == ScriptStep::Kind::Move) mouse_.pop_back();
-    mouse_.push_back({move, now_ms});
-}
-
-void SessionRecorder::buttons(int mask, double now_ms) {
-    resolve_key(now_ms);  // a script cannot hold a key through a click
-    for (int button : {1, 2}) {
-        const bool was_down = buttons_ & button, is_down = mask & button;
-        if (was_down == is_down) continue;
-        ScriptStep change;
-        change.kind = is_down ? ScriptStep::Kind::Down : ScriptStep::Kind::Up;
-        change.button = button;
-        mouse_.push_back({change, now_ms});
-    }
-    buttons_ = mask & 3;
-}
-
-// A mouse step replays only once the program reads the mouse, so the mouse
-// is written as the program reads it: a pointer the program never looks at
-// cannot hold up the replay. A move that follows another within 50 ms waits
-// for a later read, unless a button comes after it.
-void SessionRecorder::mouse_read(double now_ms) {
-    if (key_) return;  // the key comes first: it went down before
-    std::size_t done = 0;
-    for (; done < mouse_.size(); ++done) {
-        const MouseEvent& event = mouse_[done];
-        if (event.step.kind == ScriptStep::Kind::Move) {
-            const bool last = done + 1 == mouse_.size();
-            if (last && last_move_ && now_ms - last_move_->at_ms < kMoveEveryMs) break;
-            write_move(event);
-        } else {
-            write_at(event.at_ms, script_line(event.step));
-        }
-    }
-    mouse_.erase(mouse_.begin(), mouse_.begin() + static_cast<std::ptrdiff_t>(done));
-}
-
-void SessionRecorder::write_move(const MouseEvent& move) {
-    if (last_move_ && last_move_->step.x == move.step.x && last_move_->step.y == move.step.y) return;
-    write_at(move.at_ms, script_line(move.step));
-    last_move_ = move;
-}
-
-// Mouse input the program never read had no effect, and is left out. A
-// replay ends at the program's next look for input once every step is done,
-// so a closing wait lets it run on after the last input, as the session did:
-// a program that quits on a click still waits for the button to come up.
-void SessionRecorder::finish(double now_ms) {
+// One look more than the program made: the replay never gets past it, and
+// ends where the program ends.
+void SessionRecorder::finish(uint64_t look) {
     if (finished_) return;
     finished_ = true;
-    resolve_key(now_ms);
-    mouse_.clear();
-    write_at(std::max(now_ms, written_ms_ + kClosingWaitMs), "");
+    if (!recording_) return;
+    note("the program ended itself");
+    write_at(look + 1, "");
 }
 
 namespace {

@@ -1,22 +1,30 @@
-// A recorded session: what the person at the window did, written as a
-// script that `--headless --script FILE` replays. Knows nothing of SDL; the
-// window host tells it what reached the machine and when.
+// A recorded session: what the program saw of the person at the window,
+// written as a script that `--headless --script FILE` replays to the same
+// files, log and exit status however fast or slow the window ran. Knows
+// nothing of SDL; the window host tells it what the program saw and at which
+// of its looks.
 //
-// - A key press is `key NAME` (`code N` or `scan N` where no name fits). A
-//   key held long enough for the keyboard's typematic to repeat it is
-//   `hold NAME MS`, so the repeats replay too.
-// - The mouse is written as the program reads it (a mouse step replays only
-//   when the program reads the mouse): buttons `down left`, `up right`, ...,
-//   and pointer motion coalesced into a `move X Y` at most every 50 ms
-//   while it goes on, and always the last position before a button change.
-// - The time between steps is a `wait MS` with the real gap, so a pause of
-//   the person is a pause of the replay; replay pacing already waits for
-//   the program to look for input, so it stays in step on any machine.
+// The program's looks at the keyboard or the mouse are counted (its looks at
+// the clock are not: how often a loop reads the tick depends on the speed of
+// the machine). Everything is written at the look where the program saw it,
+// with steps that never wait for the program to take them:
+//
+// - `looks N`: the program looks N more times before the next step;
+// - `press K`: a key went into the BIOS keyboard buffer (a press, or a
+//   repeat of a held key), so the repeats replay one for one and a key the
+//   program never took holds nothing up;
+// - `mouse COLUMN ROW BUTTONS`: what a read of the mouse gave, written when
+//   it differs from the read before, in the driver's own units;
+// - `close`: the window was closed at that look.
+//
+// A session that the program ended itself ends with a `looks` one more than
+// the program made, so the replay, too, ends as the program ends it.
 //
 // Every line goes to the sink as soon as it is known, so a session that
 // ends badly keeps what was done up to then.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,62 +42,51 @@ std::string key_line(KeyStroke key);
 // The script line of one step ("wait 120", "move 10 20", "down left", ...).
 std::string script_line(const ScriptStep& step);
 
+// What a read of the mouse gives: the driver's column and row, the buttons.
+struct MouseSeen {
+    int column = 0, row = 0, buttons = 0;
+    bool operator==(const MouseSeen&) const = default;
+};
+
 class SessionRecorder {
 public:
     using LineSink = std::function<void(const std::string& line)>;
 
-    // A key held at least this long becomes a `hold`: the shortest delay the
-    // typematic can be set to, so a shorter hold never repeats.
-    static constexpr double kHoldMs = 250;
-    // While the pointer keeps moving, at most one move line this often.
-    static constexpr double kMoveEveryMs = 50;
-    // The least time the replay runs on after the last step.
-    static constexpr double kClosingWaitMs = 1000;
-
     explicit SessionRecorder(LineSink sink);
 
     // A script replayed in the window before the person carries on: its
-    // steps come first in the recording, so the recording replays the whole
-    // session. The person's timing counts from `script_done`.
+    // steps come first in the recording, and the person's input counts from
+    // `script_done`, at the program's look number `look` (input the program
+    // sees at that look included).
     void copy_script(const Script& script);
-    void script_done(double now_ms);
+    void script_done(uint64_t look);
 
-    void key_down(KeyStroke key, double now_ms);
-    void key_up(KeyStroke key, double now_ms);
-    void key_press(KeyStroke key, double now_ms);  // down and up at once
-    // The pointer on screen pixel (x, y).
-    void pointer_at(int x, int y, double now_ms);
-    // The buttons now down: bit 0 left, bit 1 right.
-    void buttons(int mask, double now_ms);
-    // The program read the mouse or its buttons.
-    void mouse_read(double now_ms);
+    // Looks are numbered from 1, the program's first look at the keyboard
+    // or the mouse. A key went into the buffer where the program sees it
+    // first at look number `look`.
+    void key_stored(KeyStroke key, uint64_t look);
+    // At look number `look` the program read the mouse and got `seen`.
+    void mouse_read(MouseSeen seen, uint64_t look);
+    // The window was closed at look number `look`.
+    void closed(uint64_t look);
+    // The program ended itself after look number `look`.
+    void finish(uint64_t look);
     // A comment line ("# ...").
     void note(const std::string& text);
-    // The session ends: a key still down is written, then the time since the
-    // last step. Only the first call counts.
-    void finish(double now_ms);
 
 private:
-    struct PendingKey {
-        KeyStroke key;
-        double down_ms;
-    };
-    struct MouseEvent {
-        ScriptStep step;  // a move, down or up
-        double at_ms;
-    };
-
+    bool recording() const { return recording_ && !finished_; }
     void write(const std::string& line);
-    void write_at(double at_ms, const std::string& line);
-    void resolve_key(double up_ms);
-    void write_move(const MouseEvent& move);
+    void write_at(uint64_t look, const std::string& line);
+    void record_at(uint64_t look, const std::string& line);
 
     LineSink sink_;
-    double written_ms_ = 0;  // the program time the lines so far account for
-    std::optional<PendingKey> key_;
-    std::vector<MouseEvent> mouse_;  // not yet read by the program
-    std::optional<MouseEvent> last_move_;  // the last move written
-    int buttons_ = 0;
+    uint64_t written_look_ = 0;  // the look the lines so far lead up to
+    std::optional<MouseSeen> mouse_;  // the last read written
+    bool recording_ = true;
+    // While the script replays: what the program saw at the latest look.
+    uint64_t held_look_ = 0;
+    std::vector<std::string> held_;
     bool finished_ = false;
 };
 

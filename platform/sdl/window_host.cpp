@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/sdl/x11_errors.h"
 
@@ -13,8 +14,11 @@ namespace pc::window {
 
 namespace {
 constexpr double kFrameMs = 1000.0 / 60;
-// Looks in a row with nothing new before the host sleeps between looks.
-constexpr int kIdleLooks = 16;
+// A program spinning on input looks this often: what it draws by itself
+// (a pulsing cursor) is shown at that pace.
+constexpr double kSpinLookMs = 1000.0 / 30;
+// What the program draws this soon after input is shown at the next frame.
+constexpr double kAnswerMs = 250;
 constexpr double kTickLookWaitMs = 1;
 constexpr double kBellHz = 800;
 constexpr double kBellMs = 250;
@@ -78,7 +82,7 @@ SdlHost::SdlHost(const WindowOptions& options)
 }
 
 SdlHost::~SdlHost() {
-    if (recorder_) recorder_->finish(now_ms());
+    if (recorder_) recorder_->finish(input_looks_);
     speaker_.reset();
     close_window();
     if (video_ready_) SDL_Quit();
@@ -171,7 +175,7 @@ void SdlHost::close_window() {
 }
 
 void SdlHost::shutdown() {
-    if (recorder_) recorder_->finish(now_ms());
+    if (recorder_) recorder_->finish(input_looks_);
     if (journal_ && ended_status_) journal_->finish(now_ms(), *ended_status_);
     if (speaker_) speaker_.reset();
     if (window_ && options_.hold_final_text && ends_on_text_to_read()) hold_final_text_screen();
@@ -184,33 +188,56 @@ double SdlHost::now_ms() const {
 
 // ------------------------------------------------------------- looking ----
 
+// The host sleeps only where the program spins on input; a program that
+// works or pauses between its looks runs at its own pace.
 void SdlHost::on_look(Look what) {
     if (!window_) return;
+    const bool spinning = spin_.look_begins(now_ms());
+    if (what != Look::Tick) ++input_looks_;
+    keys_seen_now_ = what != Look::Tick;
     pump_events();
-    if (idle_now()) {
-        // A program polls the tick to measure time (the calibrated delay
-        // counts its polls through one tick), so those waits stay short
-        // and the count fine-grained.
-        const double wake = next_wake();
-        wait_for_events(what == Look::Tick ? std::min(wake, now_ms() + kTickLookWaitMs) : wake);
+    end_if_closed();
+    if (input_changed()) {
+        spin_.interrupt();
+    } else if (spinning) {
+        wait_for_events(spin_wake(what));
         pump_events();
+        end_if_closed();
     }
+    if (player_) {
+        const bool was = std::exchange(in_player_turn_, true);
+        player_->on_look(what, now_ms());
+        in_player_turn_ = was;
+    }
+    record_progress();
     // The program reads the mouse right after this look: what it now sees
-    // of the person's mouse goes into the recording.
-    if (recorder_ && what == Look::Mouse) recorder_->mouse_read(now_ms());
-    if (player_) player_->on_look(what, now_ms());
+    // of the mouse goes into the recording.
+    if (recorder_ && what == Look::Mouse) {
+        recorder_->mouse_read({mouse_column(), mouse_row(), mouse_buttons()}, input_looks_);
+    }
     present_if_due();
     if (speaker_) speaker_->idle(now_ms());
+    spin_.look_ends(now_ms());
 }
 
+// A pause ends early only on a key it waits for, or when the window is
+// closed: the program's next look then ends it.
 void SdlHost::pause(double ms, bool wake_on_key) {
     if (!window_) return;
+    spin_.interrupt();
+    keys_seen_now_ = false;
     const double end = now_ms() + (ms > 0 ? ms : 0);  // also for NaN
     for (;;) {
         pump_events();
+        if (quit_requested_) return;
         // A wait that ends on a key looks at the keyboard at each turn; any
         // other wait only lets timed script steps run on time.
-        if (player_) player_->on_look(wake_on_key ? Look::Keyboard : Look::Tick, now_ms());
+        if (player_) {
+            const bool was = std::exchange(in_player_turn_, true);
+            player_->on_pause_turn(wake_on_key, now_ms());
+            in_player_turn_ = was;
+        }
+        record_progress();
         if (wake_on_key) {
             keyboard_catch_up();
             if (keys_waiting() > 0) return;
@@ -222,11 +249,33 @@ void SdlHost::pause(double ms, bool wake_on_key) {
     }
 }
 
-bool SdlHost::idle_now() {
+// The script's own keys replay from the script.
+void SdlHost::key_stored(KeyStroke key) {
+    if (recorder_ && !in_player_turn_) recorder_->key_stored(key, keys_seen_now_ ? input_looks_ : input_looks_ + 1);
+}
+
+bool SdlHost::input_changed() {
     const Activity now{keys_taken(), keys_waiting(), events_, mouse_column(), mouse_row()};
-    idle_looks_ = now == last_activity_ ? idle_looks_ + 1 : 0;
+    const bool changed = now != last_activity_;
     last_activity_ = now;
-    return idle_looks_ >= kIdleLooks;
+    if (changed) last_input_ms_ = now_ms();
+    return changed;
+}
+
+// A spinning program sleeps until a script step is due, or for a spin's
+// while; a picture drawn in answer to input is shown at the next frame.
+// Tick polls measure time (the calibrated delay counts its polls through
+// one tick), so those waits stay short and the count fine-grained.
+double SdlHost::spin_wake(Look what) const {
+    const double now = now_ms();
+    double wake = now + (what == Look::Tick ? kTickLookWaitMs : kSpinLookMs);
+    if (frame_wanted() && now - last_input_ms_ < kAnswerMs) {
+        wake = std::min(wake, std::max(now, last_present_ms_ + kFrameMs));
+    }
+    if (player_) {
+        if (auto deadline = player_->next_deadline()) wake = std::min(wake, std::max(now, *deadline));
+    }
+    return wake;
 }
 
 // The next moment something is due: a frame that waits to be shown, a

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/runner/spin_watch.h"
 #include "platform/script.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_window_info.h"
@@ -42,9 +43,8 @@ struct PointerState {
 };
 
 // What changes when input comes or is taken; a look that sees none of it
-// changed is an idle look. The display is left out on purpose: a dialog
-// that steps its pulse colour at every keyboard poll still only waits for a
-// key, and paced at one look per frame its pulse shows every step.
+// changed may be a spin. The display is left out on purpose: a dialog that
+// steps its pulse colour at every keyboard poll still only waits for a key.
 struct Activity {
     uint64_t keys_taken = 0;
     int keys_waiting = 0;
@@ -70,6 +70,7 @@ public:
     void shutdown() override;
     void run_ended(int status) override { ended_status_ = status; }
     std::optional<std::string> default_backup_folder() const override { return options_.backup_folder; }
+    void key_stored(KeyStroke key) override;
 
     WindowInfo info() const;
     std::optional<uint32_t> pixel_at(int wx, int wy);
@@ -95,12 +96,14 @@ private:
     DirtyRect upload_text();
     bool ensure_texture(int w, int h);
     void draw_pointer(const Rect& picture);
-    bool idle_now();
+    bool input_changed();
     double next_wake() const;
+    double spin_wake(Look what) const;
     void wait_for_events(double until_ms);
 
     // Input (window_input.cpp).
     void pump_events();
+    void end_if_closed();
     void handle(const SDL_Event& event);
     void handle_window(const SDL_WindowEvent& event);
     void handle_key_down(const SDL_KeyboardEvent& event);
@@ -114,7 +117,8 @@ private:
     bool handle_window_key(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t modifiers);
     void close_requested();
     bool person_confirms_quit();
-    // The person's input reaching the machine, and the recording with it.
+    // The person's input reaching the machine (the recording takes what the
+    // program sees of it at its looks).
     void send_key_down(KeyStroke key);
     void send_key_up(KeyStroke key);
     void send_key_press(KeyStroke key);
@@ -141,7 +145,6 @@ private:
     std::optional<SessionRecorder> recorder_;
     std::shared_ptr<state::SessionJournal> journal_;
     std::optional<int> ended_status_;
-    double event_ms_ = 0;  // when the event being handled happened
     bool script_recorded_done_ = false;
     std::chrono::steady_clock::time_point start_;
 
@@ -166,10 +169,16 @@ private:
     Palette palette_{};
     std::vector<Argb> frame_;
 
-    // Idle detection.
+    // Pacing: the host sleeps only while the program spins on input.
+    SpinWatch spin_;
     Activity last_activity_;
-    int idle_looks_ = 0;
     uint64_t events_ = 0;
+    double last_input_ms_ = -1e9;
+    // The program's looks at the keyboard or the mouse so far, and whether
+    // a key stored now is first seen at the latest of them (else the next).
+    uint64_t input_looks_ = 0;
+    bool keys_seen_now_ = false;
+    bool in_player_turn_ = false;  // the script player is handing over its input
 
     // Input.
     struct HeldKey {

@@ -29,22 +29,17 @@ void SdlHost::pump_events() {
         title_note_.clear();
         update_title();
     }
-    record_progress();
-    // Closing the window ends the program; during the fatal error report
-    // the run still ends as that report ends.
-    if (quit_requested_) {
-        if (recorder_) {
-            recorder_->finish(now_ms());
-            recorder_->note("the window was closed here");
-        }
-        throw ProgramEnd{in_fatal_report() ? 1 : 0, {}};
-    }
+}
+
+// Closing the window ends the program at its look; during the fatal error
+// report the run still ends as that report ends.
+void SdlHost::end_if_closed() {
+    if (!quit_requested_) return;
+    if (recorder_) recorder_->closed(input_looks_);
+    throw ProgramEnd{in_fatal_report() ? 1 : 0, {}};
 }
 
 void SdlHost::handle(const SDL_Event& event) {
-    // When the person acted, rather than when the program next looked.
-    const Uint32 age_ms = SDL_GetTicks() - event.common.timestamp;
-    event_ms_ = std::max(0.0, now_ms() - (age_ms < 60000 ? age_ms : 0));
     switch (event.type) {
         case SDL_QUIT: quit_requested_ = true; break;  // a signal: no question
         case SDL_WINDOWEVENT: handle_window(event.window); break;
@@ -210,40 +205,33 @@ void SdlHost::move_pointer_to(int wx, int wy) {
 
 void SdlHost::send_key_down(KeyStroke key) {
     key_down(key);
-    if (recorder_) recorder_->key_down(key, event_ms_);
 }
 
 void SdlHost::send_key_up(KeyStroke key) {
     key_up(key);
-    if (recorder_) recorder_->key_up(key, event_ms_);
 }
 
 void SdlHost::send_key_press(KeyStroke key) {
     key_press(key);
-    if (recorder_) recorder_->key_press(key, event_ms_);
 }
 
 void SdlHost::send_buttons(int mask) {
     mouse_set_buttons(mask);
-    if (recorder_) recorder_->buttons(mask, event_ms_);
 }
 
 void SdlHost::send_pointer_to(ScreenPoint point) {
     mouse_move_to(2 * point.x, point.y);
-    if (recorder_) recorder_->pointer_at(point.x, point.y, event_ms_);
 }
 
-// A captured pointer moves by mickeys; the recording keeps where the driver
-// put it, the nearest a script's move can say.
+// A captured pointer moves by mickeys.
 void SdlHost::send_pointer_by(int dx, int dy) {
     mouse_move_by(dx, dy);
-    if (recorder_) recorder_->pointer_at(mouse_column() / 2, mouse_row(), event_ms_);
 }
 
 // The person's timing starts once a replayed script is done.
 void SdlHost::record_progress() {
     if (!recorder_ || !player_ || script_recorded_done_ || !player_->finished()) return;
-    recorder_->script_done(now_ms());
+    recorder_->script_done(input_looks_);
     script_recorded_done_ = true;
 }
 

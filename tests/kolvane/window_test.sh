@@ -12,15 +12,11 @@ source "$(dirname "$0")/../common/window_lib.sh"
 start_in_window "$tmp/game"
 echo "window $window: ${WIDTH}x${HEIGHT}"
 point_at 20 190
-xdotool key --window "$window" space 2>/dev/null
-xdotool key space
-sleep 2
-
-menu_command 65   # MakeGry
-sleep 2
-menu_command 25   # Save
-sleep 2
-menu_command 145  # Quit
+type_keys space
+wait_for_log '"DREVIN.PAL"'      # the title is gone, the palette loaded
+menu_command 65                   # MakeGry
+menu_command 25                   # Save
+menu_command 145 quit             # Quit
 wait_for_end
 
 cd "$tmp/game" || fail "no game folder"

@@ -1,5 +1,5 @@
-// The recorder's lines without a display: key names, waits, holds, and the
-// mouse written as the program reads it.
+// The recorder's lines without a display: key names, and what the program
+// saw written at the looks where it saw it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/script.h"
@@ -65,7 +66,8 @@ TEST(RecordedScriptLine, EveryKindOfStepReadsBack) {
     const pc::Script script = pc::parse_script(
         "key Esc a ~\ntext Hi there\ncode 200\nscan 87\nhold Right 800\nhold x 0\nwait 0\nwait 1234\n"
         "move 0 352\nmove 320 0\ndown left\nup left\ndown right\nup right\nclick left 5 6\n"
-        "dump a.bin\nshot b.png\n");
+        "dump a.bin\nshot b.png\nlooks 0\nlooks 12\npress Esc\npress q\npress code 200\npress scan 87\n"
+        "mouse 0 352 none\nmouse 640 0 both\nmouse 1 2 left\nmouse 3 4 right\nclose\n");
     for (const pc::ScriptStep& step : script.steps) {
         const std::string line = pc::window::script_line(step);
         const pc::Script again = pc::parse_script(line);
@@ -88,146 +90,76 @@ protected:
     SessionRecorder recorder{[this](const std::string& line) { lines.push_back(line); }};
     Lines lines;
 
-    void press(KeyStroke key, double down_ms, double up_ms) {
-        recorder.key_down(key, down_ms);
-        recorder.key_up(key, up_ms);
-    }
-    // The lines written since the last call.
     Lines take() { return std::exchange(lines, {}); }
 };
 
-constexpr KeyStroke kA{'a', 0x1E};
-constexpr KeyStroke kB{'b', 0x30};
-constexpr KeyStroke kRight{0, 0x4D};
+const KeyStroke kA{'a', 0x1E};
 
-TEST_F(Recording, KeysAreWrittenWithTheGapsBetweenPresses) {
-    press(kA, 1500, 1580);
-    press(kRight, 1900.4, 1950);
-    recorder.key_press(kB, 1900.6);  // text without a key: no gap of a whole ms
-    EXPECT_EQ(take(), (Lines{"wait 1500", "key a", "wait 400", "key Right", "wait 1", "key b"}));
+// What the program saw, at the look where it saw it: a read of the mouse
+// that gives what the read before gave is no step.
+TEST_F(Recording, InputIsWrittenAtTheLookWhereTheProgramSawIt) {
+    recorder.key_stored(kA, 3);
+    recorder.mouse_read({200, 50, 1}, 3);
+    recorder.mouse_read({200, 50, 1}, 5);
+    recorder.mouse_read({201, 50, 0}, 9);
+    recorder.key_stored({0, 0x48}, 9);
+    recorder.key_stored({0, 0x48}, 9);  // a repeat of the held key at the same look
+    EXPECT_EQ(take(), (Lines{"looks 3", "press a", "mouse 200 50 left", "looks 6", "mouse 201 50 none",
+                             "press Up", "press Up"}));
 }
 
-// Many gaps of less than a ms: the waits add up to the time that passed.
-TEST_F(Recording, RoundingDoesNotAddUpOverManyGaps) {
-    for (int i = 1; i <= 10; ++i) recorder.key_press(kA, 0.4 * i);
-    int total = 0;
-    for (const std::string& line : take()) {
-        if (line.starts_with("wait ")) total += std::stoi(line.substr(5));
-    }
-    EXPECT_EQ(total, 4);
+TEST_F(Recording, KeysWithoutANameArePressedByCode) {
+    recorder.key_stored({200, 0}, 1);
+    recorder.key_stored({0, 0x57}, 1);
+    recorder.key_stored({0, 0}, 1);  // nothing a script can press
+    EXPECT_EQ(take(), (Lines{"looks 1", "press code 200", "press scan 87"}));
 }
 
-TEST_F(Recording, AKeyIsWrittenOnlyOnceItsHoldIsKnown) {
-    recorder.key_down(kA, 100);
-    EXPECT_TRUE(take().empty());
-    recorder.key_up(kA, 100 + SessionRecorder::kHoldMs - 1);
-    EXPECT_EQ(take(), (Lines{"wait 100", "key a"}));
+TEST_F(Recording, EveryButtonStateHasItsName) {
+    for (int buttons : {0, 1, 2, 3}) recorder.mouse_read({0, 352, buttons}, 1);
+    EXPECT_EQ(take(), (Lines{"looks 1", "mouse 0 352 none", "mouse 0 352 left", "mouse 0 352 right",
+                             "mouse 0 352 both"}));
 }
 
-// Held long enough to repeat, a key is a hold, and the next gap counts from
-// its release.
-TEST_F(Recording, ALongPressIsAHold) {
-    press(kRight, 100, 900);
-    press(kA, 1000, 1050);
-    EXPECT_EQ(take(), (Lines{"wait 100", "hold Right 800", "wait 100", "key a"}));
+// The replay must not run past the end: one look more than the program made.
+TEST_F(Recording, AProgramThatEndsItselfEndsTheReplayToo) {
+    recorder.key_stored(kA, 2);
+    recorder.finish(7);
+    recorder.finish(9);  // only the first end counts
+    EXPECT_EQ(take(), (Lines{"looks 2", "press a", "# the program ended itself", "looks 6"}));
 }
 
-// The typematic repeats the key pressed last: the first one's hold ends when
-// the next goes down, and its own release changes nothing.
-TEST_F(Recording, AKeyPressedOverAnotherEndsItsHold) {
-    recorder.key_down(kA, 0);
-    recorder.key_down(kB, 600);
-    recorder.key_up(kA, 700);
-    recorder.key_up(kB, 800);
-    EXPECT_EQ(take(), (Lines{"hold a 600", "key b"}));
+TEST_F(Recording, ClosingTheWindowIsACloseAtItsLook) {
+    recorder.closed(4);
+    recorder.finish(4);
+    recorder.key_stored(kA, 5);
+    EXPECT_EQ(take(), (Lines{"looks 4", "close", "# the window was closed here"}));
 }
 
-TEST_F(Recording, AKeyWithoutANameIsPressedNotHeld) {
-    press({200, 0}, 0, 2000);
-    EXPECT_EQ(take(), (Lines{"code 200"}));
-}
-
-TEST_F(Recording, MotionIsWrittenOnlyAsTheProgramReadsTheMouse) {
-    recorder.pointer_at(10, 10, 100);
-    recorder.pointer_at(20, 20, 110);
-    recorder.pointer_at(30, 30, 120);
-    EXPECT_TRUE(take().empty());
-    recorder.mouse_read(130);
-    EXPECT_EQ(take(), (Lines{"wait 120", "move 30 30"}));
-    recorder.pointer_at(30, 30, 300);  // the same pixel again
-    recorder.mouse_read(310);
-    EXPECT_TRUE(take().empty());
-}
-
-// A drag: one move at most every 50 ms, and the last position before the
-// button comes up.
-TEST_F(Recording, MotionKeepsToOneMoveEveryFiftyMsUntilAButton) {
-    recorder.buttons(1, 0);
-    recorder.pointer_at(10, 10, 0);
-    recorder.mouse_read(0);
-    recorder.pointer_at(11, 10, 10);
-    recorder.mouse_read(10);
-    recorder.pointer_at(12, 10, 20);
-    recorder.mouse_read(20);
-    EXPECT_EQ(take(), (Lines{"down left", "move 10 10"}));
-    recorder.pointer_at(13, 10, 60);
-    recorder.mouse_read(60);
-    recorder.pointer_at(14, 10, 70);
-    recorder.buttons(0, 80);
-    recorder.mouse_read(80);
-    EXPECT_EQ(take(), (Lines{"wait 60", "move 13 10", "wait 10", "move 14 10", "wait 10", "up left"}));
-}
-
-TEST_F(Recording, EachButtonChangeIsItsOwnLine) {
-    recorder.buttons(3, 100);
-    recorder.buttons(2, 200);
-    recorder.buttons(0, 300);
-    recorder.mouse_read(300);
-    EXPECT_EQ(take(), (Lines{"wait 100", "down left", "down right", "wait 100", "up left", "wait 100", "up right"}));
-}
-
-// A script cannot say "the key is still down": the key comes first, and the
-// mouse the program read meanwhile follows once it is written.
-TEST_F(Recording, AKeyStillDownGoesBeforeTheMouse) {
-    recorder.key_down(kA, 0);
-    recorder.pointer_at(5, 5, 10);
-    recorder.mouse_read(20);
-    EXPECT_TRUE(take().empty());
-    recorder.key_up(kA, 30);
-    recorder.mouse_read(40);
-    EXPECT_EQ(take(), (Lines{"key a", "wait 10", "move 5 5"}));
-}
-
-TEST_F(Recording, APointerOutsideTheScriptsRangeIsHeldToIt) {
-    recorder.pointer_at(400, 400, 0);
-    recorder.mouse_read(0);
-    recorder.pointer_at(-3, -1, 100);
-    recorder.mouse_read(100);
-    EXPECT_EQ(take(), (Lines{"move 320 352", "wait 100", "move 0 0"}));
-}
-
-// The replay ends at the program's first look for input after the last
-// step, so the end waits as long as the session went on, and at least a while.
-TEST_F(Recording, TheEndWaitsAsLongAsTheSessionWentOn) {
-    press(kA, 100, 150);
-    recorder.pointer_at(1, 1, 200);  // never read: left out
-    recorder.finish(5100);
-    recorder.finish(9000);  // only the first end counts
-    EXPECT_EQ(take(), (Lines{"wait 100", "key a", "wait 5000"}));
-}
-
-TEST_F(Recording, TheEndWaitsAtLeastTheClosingWait) {
-    recorder.key_down(kA, 100);
-    recorder.finish(120);
-    EXPECT_EQ(take(), (Lines{"wait 100", "key a", "wait 1000"}));
-}
-
-TEST_F(Recording, AScriptGivenComesFirstAndThePersonsTimeCountsFromItsEnd) {
+TEST_F(Recording, AScriptGivenComesFirstAndThePersonsLooksCountFromItsEnd) {
     recorder.copy_script(pc::parse_script("text ok\nclick right 3 4\n"));
-    recorder.script_done(2000);
-    press(kA, 2300, 2350);
+    recorder.key_stored(kA, 3);           // the script's own keys replay from the script
+    recorder.mouse_read({6, 4, 2}, 5);
+    recorder.script_done(10);
+    recorder.key_stored(kA, 12);
     EXPECT_EQ(take(), (Lines{"# the script replayed first", "key o", "key k", "move 3 4", "down right", "wait 100",
-                             "up right", "wait 100", "# the person at the window", "wait 300", "key a"}));
+                             "up right", "wait 100", "# the person at the window", "looks 2", "press a"}));
+}
+
+// A key typed as the script's last step is done is the person's.
+TEST_F(Recording, InputAtTheLookWhereTheScriptEndsIsThePersons) {
+    recorder.copy_script(pc::parse_script("key o\n"));
+    recorder.key_stored(kA, 7);
+    recorder.script_done(7);
+    recorder.key_stored(kA, 8);
+    EXPECT_EQ(take(), (Lines{"# the script replayed first", "key o", "# the person at the window", "press a", "looks 1",
+                             "press a"}));
+}
+
+TEST_F(Recording, ACountTooLargeForOneStepTakesSeveral) {
+    recorder.key_stored(kA, 3'000'000'000ull);
+    EXPECT_EQ(take(), (Lines{"looks 2147483647", "looks 852516353", "press a"}));
+    EXPECT_EQ(pc::parse_script("looks 2147483647\n").steps[0].x, 2147483647);
 }
 
 // ------------------------------------------------------------- the file ----
@@ -256,12 +188,11 @@ TEST_F(RecordingFile, ReplacesAnOldRecordingAndKeepsEachLineAsItIsWritten) {
     std::string error;
     std::optional<SessionRecorder> recorder = pc::window::record_to_file(path.string(), error);
     ASSERT_TRUE(recorder) << error;
-    recorder->key_down(kA, 10);
-    recorder->key_up(kA, 20);
-    EXPECT_EQ(contents(path), "wait 10\nkey a\n");  // on disk while the session goes on
+    recorder->key_stored(kA, 10);
+    EXPECT_EQ(contents(path), "looks 10\npress a\n");  // on disk while the session goes on
     recorder->finish(30);
     recorder.reset();
-    EXPECT_EQ(contents(path), "wait 10\nkey a\nwait 1000\n");
+    EXPECT_EQ(contents(path), "looks 10\npress a\n# the program ended itself\nlooks 21\n");
     EXPECT_EQ(pc::parse_script(contents(path)).steps.size(), 3u);
 }
 

@@ -33,8 +33,9 @@ void tap(SDL_Scancode scancode, SDL_Keycode keycode, const char* text = nullptr,
     test_support::push_key(SDL_KEYUP, scancode, keycode, mod);
 }
 
-// A press and release of the right button on the middle of screen pixel (x, y).
-void right_click_at(int x, int y) {
+// A press and release of the right button on the middle of screen pixel
+// (x, y); what each read of the buttons saw goes into seen, as a step.
+void right_click_at(int x, int y, std::vector<std::string>& seen) {
     const pc::WindowInfo info = *pc::window_info(pc::host());
     for (bool down : {true, false}) {
         SDL_Event event{};
@@ -45,6 +46,9 @@ void right_click_at(int x, int y) {
         event.button.y = info.picture_y + (2 * y + 1) * info.picture_h / 400;
         SDL_PushEvent(&event);
         pc::mouse_service(6);  // the program reads the buttons after each
+        static constexpr const char* kButtons[] = {"none", "left", "right", "both"};
+        seen.push_back("mouse " + std::to_string(pc::mouse_column()) + " " + std::to_string(pc::mouse_row()) + " " +
+                       kButtons[pc::button_state & 3]);
     }
 }
 
@@ -64,12 +68,12 @@ protected:
 
     std::string record_path() const { return (dir_ / "rec.txt").string(); }
 
-    // The recording's steps, without its waits and comments.
+    // The recording's steps, without its look counts and comments.
     std::vector<std::string> recorded_steps() const {
         std::ifstream in(record_path());
         std::vector<std::string> steps;
         for (std::string line; std::getline(in, line);) {
-            if (!line.starts_with("wait ") && !line.starts_with("#")) steps.push_back(line);
+            if (!line.starts_with("looks ") && !line.starts_with("#")) steps.push_back(line);
         }
         return steps;
     }
@@ -78,13 +82,14 @@ protected:
 };
 
 // The window's own Alt+Enter is no key of the program's, and none of the
-// recording's; the click the program read is there with where it was.
+// recording's; the mouse is there as each read of the program saw it.
 TEST_F(WindowRecording, ThePersonsKeysAndClicksBecomeScriptSteps) {
     std::string typed;
+    std::vector<std::string> seen;
     const int status = run({}, [&] {
         pc::set_graphics_mode();
         pc::mouse_service(1);
-        right_click_at(100, 50);
+        right_click_at(100, 50, seen);
         tap(SDL_SCANCODE_A, SDLK_a, "a");
         tap(SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr, KMOD_LALT);
         tap(SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr, KMOD_LALT);
@@ -95,8 +100,9 @@ TEST_F(WindowRecording, ThePersonsKeysAndClicksBecomeScriptSteps) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(typed, std::string("a\0\x48", 3));
-    EXPECT_EQ(recorded_steps(),
-              (std::vector<std::string>{"move 100 50", "down right", "up right", "key a", "key Up", "key Esc"}));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], "mouse 200 50 none");
+    EXPECT_EQ(recorded_steps(), (std::vector<std::string>{seen[0], seen[1], "press a", "press Up", "press Esc"}));
 }
 
 // A script replayed in the window comes first in the recording, so the
@@ -114,7 +120,7 @@ TEST_F(WindowRecording, AReplayedScriptComesFirst) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(typed, "ok");
-    EXPECT_EQ(recorded_steps(), (std::vector<std::string>{"key o", "key k", "key Esc"}));
+    EXPECT_EQ(recorded_steps(), (std::vector<std::string>{"key o", "key k", "press Esc"}));
 }
 
 TEST_F(WindowRecording, ARecordingThatCannotBeCreatedStopsTheRunWithStatusTwo) {

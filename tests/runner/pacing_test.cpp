@@ -283,3 +283,42 @@ TEST_F(Pacing, AHeldKeyRepeatEndsAWaitForKeyOrTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a mouse-driven loop saw at each of its reads: the steps of a
+// recording land at the looks they name, and none waits to be taken.
+struct MouseSeen {
+    int column, buttons, waiting;
+    bool operator==(const MouseSeen&) const = default;
+};
+std::vector<MouseSeen> g_mouse_seen;
+
+void read_the_mouse_ten_times() {
+    pc::mouse_service(1);
+    for (int look = 1; look <= 10; ++look) {
+        pc::tick_byte();  // looks at the clock are not counted
+        pc::mouse_service(2);
+        g_mouse_seen.push_back({pc::mouse_column(), pc::button_state, pc::keys_waiting()});
+        pc::pause_ms(80);
+    }
+    pc::end_program(0);
+}
+
+TEST_F(Pacing, RecordedStepsLandAtTheLooksTheyNameAndNeverWait) {
+    g_mouse_seen.clear();
+    EXPECT_EQ(run_script(read_the_mouse_ten_times,
+                         "looks 3\npress a\nmouse 100 20 left\nlooks 4\nmouse 7 9 none\npress code 200\n"),
+              0);
+    const MouseSeen start{320, 0, 0}, held{100, 1, 1}, after{7, 0, 2};
+    EXPECT_EQ(g_mouse_seen, (std::vector<MouseSeen>{start, start, held, held, held, held, after, after, after,
+                                                    after}));
+}
+
+TEST_F(Pacing, ACloseEndsTheRunAsClosingTheWindowDoes) {
+    g_mouse_seen.clear();
+    EXPECT_EQ(run_script(read_the_mouse_ten_times, "looks 4\nclose\n"), 0);
+    EXPECT_EQ(g_mouse_seen.size(), 3u);  // the fourth read never came back
+}
+
+}  // namespace

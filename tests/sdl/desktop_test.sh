@@ -63,7 +63,7 @@ shot="$(cd "$tmp/game" && ls drevin-shot-*.png 2>/dev/null | head -n 1)"
 grep -q "$shot" "$tmp/live.err" || fail "the screenshot's name is not on standard error"
 echo "ok: $shot"
 
-python3 "$here/../common/close_window.py" "$window"
+"$x_window" close "$window"
 box="$(question_box)"
 [ -n "$box" ] || fail "closing the window did not ask"
 xdotool windowfocus --sync "$box" 2>/dev/null || true
@@ -77,10 +77,10 @@ sleep 0.5
 still_running || fail "Go back ended Tavorin"
 echo "ok: the question, and Go back"
 
-python3 "$here/../common/close_window.py" "$window"
+"$x_window" close "$window"
 box="$(question_box)"
 [ -n "$box" ] || fail "the second close did not ask"
-python3 "$here/../common/close_window.py" "$box"  # closing the question too: quit
+"$x_window" close "$box"  # closing the question too: quit
 wait_for_end
 echo "ok: a second close quits with status 0"
 exit 0

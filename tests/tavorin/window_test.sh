@@ -13,14 +13,11 @@ program="$tavorin"
 source "$(dirname "$0")/../common/window_lib.sh"
 
 start_in_window "$tmp/game"
-type_keys a                      # ends the title screen
-sleep 1
-type_keys Escape Down Down Down Down Down Down Down Down Return   # Fill pit
-sleep 0.5
-type_keys Escape Down Down Down Return                            # Save As
-sleep 0.5
-type_keys W I N T E S T Return
-sleep 1
+then_wait 0 0 320 24 type_keys a                  # the title ends: the panel shows
+then_wait 264 24 56 160 type_keys Escape          # the menu
+then_wait 143 28 110 147 type_keys Down Down Down Down Down Down Down Down Return   # Fill pit
+then_wait 40 95 211 46 type_keys Escape Down Down Down Return                     # Save As
+then_wait 70 0 61 9 type_keys W I N T E S T Return   # the name is in the panel
 type_keys F10
 wait_for_end
 

@@ -1,0 +1,64 @@
+// What the window tests need of X beyond xdotool: closing a window as a
+// window manager's close button does, and a fingerprint of a part of a
+// window's picture, to wait until the program has drawn something.
+//   x_window close WINDOW
+//   x_window hash WINDOW X Y W H     (window pixels; prints a number)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int close_window(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    return 0;
+}
+
+int hash_area(Display* display, Window window, int x, int y, unsigned w, unsigned h) {
+    XImage* image = XGetImage(display, window, x, y, w, h, AllPlanes, ZPixmap);
+    if (!image) return 1;
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a over the pixel values
+    for (unsigned row = 0; row < h; ++row) {
+        for (unsigned column = 0; column < w; ++column) {
+            hash = (hash ^ XGetPixel(image, static_cast<int>(column), static_cast<int>(row))) * 1099511628211ull;
+        }
+    }
+    XDestroyImage(image);
+    std::printf("%llu\n", static_cast<unsigned long long>(hash));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool close = argc == 3 && std::strcmp(argv[1], "close") == 0;
+    const bool hash = argc == 7 && std::strcmp(argv[1], "hash") == 0;
+    if (!close && !hash) {
+        std::fprintf(stderr, "usage: x_window close WINDOW | x_window hash WINDOW X Y W H\n");
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "x_window: no display\n");
+        return 1;
+    }
+    const auto window = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
+    const int status = close ? close_window(display, window)
+                             : hash_area(display, window, std::atoi(argv[3]), std::atoi(argv[4]),
+                                         static_cast<unsigned>(std::atoi(argv[5])),
+                                         static_cast<unsigned>(std::atoi(argv[6])));
+    XCloseDisplay(display);
+    return status;
+}
