@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -20,13 +20,72 @@ Machine& state() {
     return instance;
 }
 
+namespace {
+
+// The fewest significant digits that read back as the same double, and the
+// decimal exponent of the first one (value = d.ddd x 10^exponent).
+struct ShortestDigits {
+    std::string digits;
+    int exponent = 0;
+};
+
+ShortestDigits shortest_digits(double magnitude) {
+    char buffer[40];
+    for (int precision = 0; precision < 17; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*e", precision, magnitude);
+        if (std::strtod(buffer, nullptr) == magnitude) break;
+    }
+    const std::string text = buffer;  // d.ddde+XX
+    const size_t e = text.find('e');
+    ShortestDigits result;
+    for (size_t i = 0; i < e; ++i) {
+        if (text[i] != '.') result.digits += text[i];
+    }
+    result.exponent = std::atoi(text.c_str() + e + 1);
+    return result;
+}
+
+std::string scientific_form(const ShortestDigits& d) {
+    std::string text = d.digits.substr(0, 1);
+    if (d.digits.size() > 1) text += "." + d.digits.substr(1);
+    char exponent[8];
+    std::snprintf(exponent, sizeof exponent, "e%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
+    return text + exponent;
+}
+
+std::string fixed_form(const ShortestDigits& d) {
+    const int count = static_cast<int>(d.digits.size());
+    if (d.exponent >= count - 1) return d.digits + std::string(static_cast<size_t>(d.exponent - (count - 1)), '0');
+    if (d.exponent >= 0) {
+        const size_t point = static_cast<size_t>(d.exponent) + 1;
+        return d.digits.substr(0, point) + "." + d.digits.substr(point);
+    }
+    return "0." + std::string(static_cast<size_t>(-d.exponent - 1), '0') + d.digits;
+}
+
+}  // namespace
+
+// The shortest text that reads back as the same number, fixed or scientific
+// whichever is shorter (fixed on a tie), as std::to_chars writes it; built
+// from printf so that every C++ library this builds with gives the same text.
+std::string shortest_number_text(double value) {
+    if (!std::isfinite(value)) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%g", value);
+        return buffer;
+    }
+    if (value == 0) return std::signbit(value) ? "-0" : "0";
+    const ShortestDigits digits = shortest_digits(std::fabs(value));
+    const std::string fixed = fixed_form(digits);
+    const std::string scientific = scientific_form(digits);
+    return (std::signbit(value) ? "-" : "") + (scientific.size() < fixed.size() ? scientific : fixed);
+}
+
 std::string format_number(double value) {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
         return std::to_string(static_cast<long long>(value));
     }
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return shortest_number_text(value);
 }
 
 }  // namespace machine

@@ -2,7 +2,10 @@
 // at all: into a temporary file beside it, flushed, then renamed over it.
 #include "platform/snapshot.h"
 
+#if __has_include(<png.h>)
 #include <png.h>
+#define DREVIN_HAVE_PNG 1
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +47,7 @@ bool write_file_whole(const std::string& path, const std::function<bool(std::FIL
     return ok;
 }
 
+#ifdef DREVIN_HAVE_PNG
 // A 6-bit DAC value spread over 8 bits, so 63 becomes 255.
 png_byte eight_bit(uint8_t six_bit) {
     return static_cast<png_byte>(six_bit * 4 + six_bit / 16);
@@ -81,6 +85,11 @@ bool write_png(std::FILE* file, const std::string& dump) {
     png_destroy_write_struct(&png, &info);
     return true;
 }
+
+#else
+// A build without libpng (the web page) writes no shots.
+bool write_png(std::FILE*, const std::string&) { return false; }
+#endif
 
 }  // namespace
 
