@@ -313,7 +313,7 @@ function refusal(name, size) {
     return null;
 }
 function validDosName(name) {
-    return name.length <= 64 && module.ccall('web_valid_dos_name', 'number', ['string'], [name]) === 1;
+    return name.length <= 64 && withCString(name, at => module._web_valid_dos_name(at)) === 1;
 }
 
 // Asks before replacing a file of the same name in any case.
@@ -359,18 +359,35 @@ document.addEventListener('drop', e => {
     });
 });
 
-$('support').addEventListener('click', async () => {
+$('support').addEventListener('click', () => {
     if (!confirm('Put our own DREVIN.FNT, DREVIN.PAL and pellicor.com back into the game folder, replacing the ones there?')) return;
-    const fs = FS(), scratch = '/tmp/support';
-    if (!fs.analyzePath(scratch).exists) fs.mkdir(scratch);
-    for (const n of fs.readdir(scratch)) if (n !== '.' && n !== '..') fs.unlink(scratch + '/' + n);
-    await supportFilesInto(scratch);
-    for (const name of SUPPORT_FILES) putFile(name, fs.readFile(scratch + '/' + name));
+    for (const [name, bytes] of ourSupportFiles()) putFile(name, bytes);
     say('Our support files are back in the game folder.');
 });
 
-// fsync in the module syncs the folder to the browser's storage: a call that may wait.
-function supportFilesInto(dir) { return module.ccall('web_support_files', 'number', ['string'], [dir], { async: true }); }
+// A C string on the module's heap for the length of one call. The module's
+// exports are called directly: ccall takes a call made while the program
+// sleeps for a sleep of its own.
+function withCString(text, call) {
+    const bytes = new TextEncoder().encode(text + '\0');
+    const at = module._malloc(bytes.length);
+    try {
+        module.HEAPU8.set(bytes, at);
+        return call(at);
+    } finally {
+        module._free(at);
+    }
+}
+
+// Our support files as `drevin init` writes them, made by the module in a
+// scratch folder in memory (where its fsync has nothing to wait for).
+function ourSupportFiles() {
+    const fs = FS(), scratch = '/tmp/support';
+    if (!fs.analyzePath(scratch).exists) fs.mkdir(scratch);
+    for (const n of fs.readdir(scratch)) if (n !== '.' && n !== '..') fs.unlink(scratch + '/' + n);
+    withCString(scratch, at => module._web_support_files(at));
+    return SUPPORT_FILES.map(name => [name, fs.readFile(scratch + '/' + name), fs.stat(scratch + '/' + name).mode]);
+}
 
 function download(name) {
     const url = URL.createObjectURL(new Blob([FS().readFile(FOLDER + '/' + name)]));
@@ -486,7 +503,10 @@ async function openFolder(fs, carried) {
     if (!fs.analyzePath(FOLDER).exists) fs.mkdir(FOLDER);
     if (carried) for (const [name, bytes] of carried) fs.writeFile(FOLDER + '/' + name, bytes);
     if (!fs.analyzePath(MADE_MARK).exists) {
-        await supportFilesInto(FOLDER);
+        for (const [name, bytes, mode] of ourSupportFiles()) {
+            fs.writeFile(FOLDER + '/' + name, bytes);
+            fs.chmod(FOLDER + '/' + name, mode);
+        }
         fs.writeFile(MADE_MARK, '');
     }
     fs.chdir(FOLDER);

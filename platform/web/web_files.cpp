@@ -7,11 +7,13 @@
 #include <sstream>
 
 #include "platform/machine/dos_names.h"
+#include "platform/web/web_host.h"
 #include "platform/sdl/window_frame.h"
 #include "tools/support_files.h"
 
 // Writes whichever support file is missing in dir; 0 when all are there.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_support_files(const char* dir) {
+    pc::give_usual_umask();
     std::ostringstream report;
     const int status = install_support_files(dir, report);
     if (status != 0) std::fputs(report.str().c_str(), stderr);

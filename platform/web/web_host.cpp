@@ -1,6 +1,7 @@
 #include "platform/web/web_host.h"
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -290,11 +291,16 @@ void WebHost::upload_text() {
 
 }  // namespace
 
+// Emscripten starts with the mask 0777, so new files would get no
+// permissions at all; a shell hands its programs 022.
+void give_usual_umask() { umask(022); }
+
 std::unique_ptr<Host> make_web_host(HostRequest request, std::string&) {
     return std::make_unique<WebHost>(std::move(request.script));
 }
 
 int web_main(int argc, char** argv, const Program& program) {
+    give_usual_umask();
     std::string run_path;
     const int status = run_in_process(argc, argv, program, &run_path, &make_web_host);
     std::fflush(nullptr);

@@ -18,4 +18,7 @@ std::unique_ptr<Host> make_web_host(HostRequest request, std::string& error);
 // program asked to start another one in its place).
 int web_main(int argc, char** argv, const Program& program);
 
+// New files get the usual permissions (rw-r--r--).
+void give_usual_umask();
+
 }  // namespace pc
