@@ -49,6 +49,12 @@ namespace {
 constexpr double kFrameMs = 1000.0 / 60;
 // Looks in a row with nothing new before the host sleeps between looks.
 constexpr int kIdleLooks = 16;
+// A program that only waits, with nothing new on the screen, sleeps this
+// long at most: the page wakes it at once when input comes.
+constexpr double kQuietWakeMs = 250;
+// Tick polls measure time (the calibrated delay counts them through a
+// tick), so their waits stay short and the count fine-grained.
+constexpr double kTickLookWaitMs = 1;
 constexpr double kBellHz = 800;
 constexpr double kBellMs = 250;
 constexpr int kMaxWidth = 640, kMaxHeight = 400;  // the text screen: 80 x 25 cells of 8 x 16
@@ -184,10 +190,12 @@ bool WebHost::idle_now() {
     return idle_looks_ >= kIdleLooks;
 }
 
-// The next moment something is due: the next frame, or a script step.
+// The next moment something is due: the next frame when the screen
+// changed, or a script step; a quiet screen waits for input.
 double WebHost::next_wake() const {
     const double now = now_ms();
-    double wake = std::max(now, last_yield_ms_ + kFrameMs);
+    const bool changed = display_version() != shown_version_ || !shown_anything_;
+    double wake = changed ? std::max(now, last_yield_ms_ + kFrameMs) : now + kQuietWakeMs;
     if (player_) {
         if (auto deadline = player_->next_deadline()) wake = std::min(wake, std::max(now, *deadline));
     }
@@ -209,7 +217,8 @@ void WebHost::on_look(Look what) {
     take_events();
     const double now = now_ms();
     if (idle_now()) {
-        yield(next_wake() - now);
+        const double wake = next_wake();
+        yield((what == Look::Tick ? std::min(wake, now + kTickLookWaitMs) : wake) - now);
     } else if (now - last_yield_ms_ >= kFrameMs) {
         yield(0);
     }
