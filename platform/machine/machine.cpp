@@ -29,33 +29,74 @@ struct ShortestDigits {
     int exponent = 0;
 };
 
+// The text of digits x 10^(exponent - digits + 1), as strtod reads it.
+std::string digits_text(const std::string& digits, int exponent) {
+    return digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(exponent);
+}
+
+// The digit string one unit above or below in its last place, the exponent
+// following a carry (999 -> 1000) or a borrow (1000 -> 999).
+ShortestDigits neighbour(const ShortestDigits& d, int step) {
+    const size_t count = d.digits.size();
+    const unsigned long long value = std::stoull(d.digits) + static_cast<unsigned long long>(step);
+    ShortestDigits result{std::to_string(value), d.exponent};
+    if (result.digits.size() > count) {
+        result.digits.pop_back();
+        ++result.exponent;
+    } else if (result.digits.size() < count) {
+        result.digits += '9';
+        --result.exponent;
+    }
+    return result;
+}
+
+ShortestDigits split(const char* text) {  // d.ddde+XX
+    const std::string s = text;
+    const size_t e = s.find('e');
+    ShortestDigits result;
+    for (size_t i = 0; i < e; ++i) {
+        if (s[i] != '.') result.digits += s[i];
+    }
+    result.exponent = std::atoi(s.c_str() + e + 1);
+    return result;
+}
+
+// The nearest string of each length is tried first; where the doubles lie
+// unevenly (at a power of two) a neighbour of it may read back when it does
+// not.
 ShortestDigits shortest_digits(double magnitude) {
     char buffer[40];
     for (int precision = 0; precision < 17; ++precision) {
         std::snprintf(buffer, sizeof buffer, "%.*e", precision, magnitude);
-        if (std::strtod(buffer, nullptr) == magnitude) break;
+        const ShortestDigits nearest = split(buffer);
+        if (std::strtod(buffer, nullptr) == magnitude) return nearest;
+        for (int step : {-1, 1}) {
+            if (step < 0 && std::stoull(nearest.digits) <= 1) continue;
+            const ShortestDigits other = neighbour(nearest, step);
+            if (std::strtod(digits_text(other.digits, other.exponent).c_str(), nullptr) == magnitude) return other;
+        }
     }
-    const std::string text = buffer;  // d.ddde+XX
-    const size_t e = text.find('e');
-    ShortestDigits result;
-    for (size_t i = 0; i < e; ++i) {
-        if (text[i] != '.') result.digits += text[i];
-    }
-    result.exponent = std::atoi(text.c_str() + e + 1);
-    return result;
+    std::snprintf(buffer, sizeof buffer, "%.16e", magnitude);
+    return split(buffer);
 }
 
 std::string scientific_form(const ShortestDigits& d) {
     std::string text = d.digits.substr(0, 1);
     if (d.digits.size() > 1) text += "." + d.digits.substr(1);
-    char exponent[8];
+    char exponent[16];
     std::snprintf(exponent, sizeof exponent, "e%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
     return text + exponent;
 }
 
-std::string fixed_form(const ShortestDigits& d) {
+// A whole number is written exactly, every digit (as printf's %.0f), not as
+// its shortest digits padded with zeros; it is as long either way.
+std::string fixed_form(const ShortestDigits& d, double magnitude) {
     const int count = static_cast<int>(d.digits.size());
-    if (d.exponent >= count - 1) return d.digits + std::string(static_cast<size_t>(d.exponent - (count - 1)), '0');
+    if (d.exponent >= count - 1) {
+        char buffer[320];
+        std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
+        return buffer;
+    }
     if (d.exponent >= 0) {
         const size_t point = static_cast<size_t>(d.exponent) + 1;
         return d.digits.substr(0, point) + "." + d.digits.substr(point);
@@ -76,7 +117,7 @@ std::string shortest_number_text(double value) {
     }
     if (value == 0) return std::signbit(value) ? "-0" : "0";
     const ShortestDigits digits = shortest_digits(std::fabs(value));
-    const std::string fixed = fixed_form(digits);
+    const std::string fixed = fixed_form(digits, std::fabs(value));
     const std::string scientific = scientific_form(digits);
     return (std::signbit(value) ? "-" : "") + (scientific.size() < fixed.size() ? scientific : fixed);
 }

@@ -276,7 +276,7 @@ DirtyRect WebHost::upload_graphics() {
         area = kWholeScreen;
     } else if (palette != palette_) {
         std::array<bool, 256> recoloured{};
-        for (int reg = 0; reg < 256; ++reg) recoloured[reg] = palette[reg] != palette_[reg];
+        for (size_t reg = 0; reg < recoloured.size(); ++reg) recoloured[reg] = palette[reg] != palette_[reg];
         area = window::unite(area, window::pixels_in_registers(screen_pixels(), recoloured));
     }
     palette_ = palette;
@@ -285,7 +285,9 @@ DirtyRect WebHost::upload_graphics() {
     const uint8_t* pixels = screen_pixels();
     for (int y = area.y1; y <= area.y2; ++y) {
         const size_t row = static_cast<size_t>(y) * kScreenWidth;
-        for (int x = area.x1; x <= area.x2; ++x) rgba_[row + x] = to_rgba(palette_[pixels[row + x]]);
+        for (size_t x = static_cast<size_t>(area.x1); x <= static_cast<size_t>(area.x2); ++x) {
+            rgba_[row + x] = to_rgba(palette_[pixels[row + x]]);
+        }
     }
     return area;
 }
