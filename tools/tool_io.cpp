@@ -126,7 +126,8 @@ bool take_name(const std::string& temp, const std::string& path, bool force, std
         error = exists_message();
         return false;
     }
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV) {
+    // EMLINK: the web build's in-memory file system has no hard links at all.
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK) {
         error = std::strerror(errno);
         return false;
     }

@@ -53,6 +53,9 @@ bool copy_range(int from, int to, int64_t start, int64_t end) {
 // The old bytes up to `length`; holes stay holes, so a sparse file is not
 // written out in full.
 bool copy_keeping_holes(int from, int to, int64_t length) {
+#if !defined(SEEK_DATA) || !defined(SEEK_HOLE)
+    return copy_range(from, to, 0, length);  // a system that cannot tell holes
+#else
     int64_t at = 0;
     while (at < length) {
         off_t data = ::lseek(from, static_cast<off_t>(at), SEEK_DATA);
@@ -67,6 +70,7 @@ bool copy_keeping_holes(int from, int to, int64_t length) {
         at = hole;
     }
     return true;
+#endif
 }
 
 // The file as it will be: the old bytes (unless it was opened fresh), then

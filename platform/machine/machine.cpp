@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/machine/dos_names.h"
@@ -21,13 +21,113 @@ Machine& state() {
     return instance;
 }
 
+namespace {
+
+// The fewest significant digits that read back as the same double, and the
+// decimal exponent of the first one (value = d.ddd x 10^exponent).
+struct ShortestDigits {
+    std::string digits;
+    int exponent = 0;
+};
+
+// The text of digits x 10^(exponent - digits + 1), as strtod reads it.
+std::string digits_text(const std::string& digits, int exponent) {
+    return digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(exponent);
+}
+
+// The digit string one unit above or below in its last place, the exponent
+// following a carry (999 -> 1000) or a borrow (1000 -> 999).
+ShortestDigits neighbour(const ShortestDigits& d, int step) {
+    const size_t count = d.digits.size();
+    const unsigned long long value = std::stoull(d.digits) + static_cast<unsigned long long>(step);
+    ShortestDigits result{std::to_string(value), d.exponent};
+    if (result.digits.size() > count) {
+        result.digits.pop_back();
+        ++result.exponent;
+    } else if (result.digits.size() < count) {
+        result.digits += '9';
+        --result.exponent;
+    }
+    return result;
+}
+
+ShortestDigits split(const char* text) {  // d.ddde+XX
+    const std::string s = text;
+    const size_t e = s.find('e');
+    ShortestDigits result;
+    for (size_t i = 0; i < e; ++i) {
+        if (s[i] != '.') result.digits += s[i];
+    }
+    result.exponent = std::atoi(s.c_str() + e + 1);
+    return result;
+}
+
+// The nearest string of each length is tried first; where the doubles lie
+// unevenly (at a power of two) a neighbour of it may read back when it does
+// not.
+ShortestDigits shortest_digits(double magnitude) {
+    char buffer[40];
+    for (int precision = 0; precision < 17; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*e", precision, magnitude);
+        const ShortestDigits nearest = split(buffer);
+        if (std::strtod(buffer, nullptr) == magnitude) return nearest;
+        for (int step : {-1, 1}) {
+            if (step < 0 && std::stoull(nearest.digits) <= 1) continue;
+            const ShortestDigits other = neighbour(nearest, step);
+            if (std::strtod(digits_text(other.digits, other.exponent).c_str(), nullptr) == magnitude) return other;
+        }
+    }
+    std::snprintf(buffer, sizeof buffer, "%.16e", magnitude);
+    return split(buffer);
+}
+
+std::string scientific_form(const ShortestDigits& d) {
+    std::string text = d.digits.substr(0, 1);
+    if (d.digits.size() > 1) text += "." + d.digits.substr(1);
+    char exponent[16];
+    std::snprintf(exponent, sizeof exponent, "e%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
+    return text + exponent;
+}
+
+// A whole number is written exactly, every digit (as printf's %.0f), not as
+// its shortest digits padded with zeros; it is as long either way.
+std::string fixed_form(const ShortestDigits& d, double magnitude) {
+    const int count = static_cast<int>(d.digits.size());
+    if (d.exponent >= count - 1) {
+        char buffer[320];
+        std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
+        return buffer;
+    }
+    if (d.exponent >= 0) {
+        const size_t point = static_cast<size_t>(d.exponent) + 1;
+        return d.digits.substr(0, point) + "." + d.digits.substr(point);
+    }
+    return "0." + std::string(static_cast<size_t>(-d.exponent - 1), '0') + d.digits;
+}
+
+}  // namespace
+
+// The shortest text that reads back as the same number, fixed or scientific
+// whichever is shorter (fixed on a tie), as std::to_chars writes it; built
+// from printf so that every C++ library this builds with gives the same text.
+std::string shortest_number_text(double value) {
+    if (!std::isfinite(value)) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%g", value);
+        return buffer;
+    }
+    if (value == 0) return std::signbit(value) ? "-0" : "0";
+    const ShortestDigits digits = shortest_digits(std::fabs(value));
+    const std::string fixed = fixed_form(digits, std::fabs(value));
+    const std::string scientific = scientific_form(digits);
+    return (std::signbit(value) ? "-" : "") + (scientific.size() < fixed.size() ? scientific : fixed);
+}
+
 std::string format_number(double value) {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
         return std::to_string(static_cast<long long>(value));
     }
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return shortest_number_text(value);
 }
 
 }  // namespace machine

@@ -163,6 +163,7 @@ void begin_report_text();
 void set_mode(VideoMode mode);
 void load_startup_palette();                // the VGA's mode 13h colours
 std::string format_number(double value);    // integers without a fraction
+std::string shortest_number_text(double value);  // as std::to_chars writes a double
 const std::array<uint8_t, 8>& glyph(uint8_t code);  // row bitmasks, bit 7 = left
 
 }  // namespace pc::machine

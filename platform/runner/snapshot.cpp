@@ -3,7 +3,10 @@
 #include "platform/snapshot.h"
 
 #include <fcntl.h>
+#if __has_include(<png.h>)
 #include <png.h>
+#define DREVIN_HAVE_PNG 1
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +48,7 @@ bool write_file_whole(const std::string& path, const std::function<bool(std::FIL
     return ok;
 }
 
+#ifdef DREVIN_HAVE_PNG
 // A 6-bit DAC value spread over 8 bits, so 63 becomes 255.
 png_byte eight_bit(uint8_t six_bit) {
     return static_cast<png_byte>(six_bit * 4 + six_bit / 16);
@@ -82,6 +86,11 @@ bool write_png(std::FILE* file, const std::string& dump) {
     png_destroy_write_struct(&png, &info);
     return true;
 }
+
+#else
+// A build without libpng (the web page) writes no shots.
+bool write_png(std::FILE*, const std::string&) { return false; }
+#endif
 
 }  // namespace
 

@@ -28,7 +28,7 @@ grep -q -- '--headless' "$tmp/out" || fail "the usage lacks the host options"
 [ ! -s "$tmp/err" ] || fail "--help wrote to the standard error"
 run_words 2
 grep -q '^usage: ./run' "$tmp/out" || fail "no program: no usage"
-grep -q 'tavorin or kolvane' "$tmp/err" || fail "no program: no message"
+grep -q 'tavorin, kolvane or web' "$tmp/err" || fail "no program: no message"
 run_words 2 tavorn
 grep -q '^usage: ./run' "$tmp/out" || fail "a wrong name: no usage"
 grep -q '"tavorn"' "$tmp/err" || fail "a wrong name: the message does not name it"

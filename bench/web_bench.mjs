@@ -1,0 +1,115 @@
+// The web page's figures in Debian's headless Chromium: load to first
+// picture, compressed sizes, the browser's CPU while the program waits, a
+// key press to the canvas, and a 10 000-key script against native headless.
+//   node bench/web_bench.mjs   (after ./run web or cmake --build --preset web,
+//   and the native default build)
+import { execFileSync } from 'node:child_process';
+import { readFileSync, readdirSync, writeFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { serve, launch, waitForState } from '../tests/web/browser.mjs';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
+const web = path.join(root, 'build/web'), native = path.join(root, 'build/default');
+const median = xs => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// A long editing session: the cursor walks the pit and blocks go in and out.
+const keys = ['Right', 'Space', 'Down', 'Space', 'Left', 'Space', 'Up', 'Space'];
+let script = 'key a\n';
+for (let i = 0; i < 10000; ++i) script += `key ${keys[i % keys.length]}\n`;
+const scratch = mkdtempSync(path.join(tmpdir(), 'drevin-web-bench-'));
+writeFileSync(path.join(scratch, 'keys.txt'), script);
+
+const server = await serve({ '/': web, '/scripts/': scratch });
+
+for (const name of ['tavorin', 'kolvane']) {
+    for (const ext of ['wasm', 'js']) {
+        const bytes = readFileSync(path.join(web, `${name}.${ext}`));
+        console.log(`${name}.${ext}: ${bytes.length} bytes, ${gzipSync(bytes, { level: 9 }).length} gzip`);
+    }
+}
+
+// CPU ticks of every process of this browser (the main one found by its profile).
+function browserTicks(profileHint) {
+    const procs = readdirSync('/proc').filter(p => /^\d+$/.test(p)).map(pid => {
+        try {
+            const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+            const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+            const cmd = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+            return { pid: +pid, ppid: +fields[1], ticks: +fields[11] + +fields[12], cmd };
+        } catch { return null; }
+    }).filter(Boolean);
+    const ours = new Set(procs.filter(p => p.cmd.includes(profileHint) && p.cmd.includes('chromium')).map(p => p.pid));
+    let grew = true;
+    while (grew) {
+        grew = false;
+        for (const p of procs) if (!ours.has(p.pid) && ours.has(p.ppid)) { ours.add(p.pid); grew = true; }
+    }
+    return procs.filter(p => ours.has(p.pid)).reduce((sum, p) => sum + p.ticks, 0);
+}
+
+const browser = await launch();
+const page = await browser.context.newPage();
+const loads = [];
+for (let i = 0; i < 5; ++i) {
+    await page.goto(server.url + '?program=tavorin');
+    await page.waitForFunction(() => window.drevin.firstPicture !== null);
+    loads.push(await page.evaluate(() => window.drevin.firstPicture));
+}
+console.log(`load to first picture: median ${median(loads).toFixed(0)} ms (${loads.map(x => x.toFixed(0)).join(', ')})`);
+
+// Waiting at the title screen for a key.
+await page.waitForTimeout(1000);
+const t0 = browserTicks('drevin-chromium-'), s0 = Date.now();
+await page.waitForTimeout(10000);
+const cpu = (browserTicks('drevin-chromium-') - t0) / 100 / ((Date.now() - s0) / 1000) * 100;
+console.log(`waiting for a key: the browser's processes use ${cpu.toFixed(1)} % of one core`);
+
+// A key press to the canvas, counted in animation frames.
+await page.focus('#screen');
+await page.keyboard.press('a');
+await page.waitForTimeout(1000);
+const latencies = [];
+for (let i = 0; i < 10; ++i) {
+    await page.evaluate(() => {
+        window.benchFrames = 0;
+        window.benchShown = window.drevin.frames;
+        const count = () => { window.benchFrames++; if (window.drevin.frames === window.benchShown) requestAnimationFrame(count); };
+        requestAnimationFrame(count);
+    });
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.drevin.frames !== window.benchShown);
+    latencies.push(await page.evaluate(() => window.benchFrames));
+    await page.waitForTimeout(200);
+}
+console.log(`a key press shows on the canvas after ${median(latencies)} animation frames (median; most ${Math.max(...latencies)})`);
+await page.close();
+
+// The same 10 000 keys, native headless and in the page.
+const folder = mkdtempSync(path.join(tmpdir(), 'drevin-web-bench-native-'));
+execFileSync(path.join(native, 'tools/drevin'), ['init', folder]);
+const nativeRuns = [];
+for (let i = 0; i < 3; ++i) {
+    const start = process.hrtime.bigint();
+    try {
+        execFileSync(path.join(native, 'tavorin/tavorin'), ['--headless', '--script', path.join(scratch, 'keys.txt')],
+                     { cwd: folder, stdio: 'ignore' });
+    } catch { /* the script runs out: status 3 */ }
+    nativeRuns.push(Number(process.hrtime.bigint() - start) / 1e6);
+}
+const webRuns = [];
+for (let i = 0; i < 3; ++i) {
+    const p = await browser.context.newPage();
+    await p.goto(server.url + '?program=tavorin&script=/scripts/keys.txt');
+    await waitForState(p, 'ended', 120000);
+    webRuns.push(await p.evaluate(() => window.drevin.runMs));
+    await p.close();
+}
+const n = median(nativeRuns), w = median(webRuns);
+console.log(`10 000 keys: native headless ${n.toFixed(0)} ms, in the page ${w.toFixed(0)} ms (${(w / n).toFixed(2)} x)`);
+
+await browser.close();
+server.close();
+rmSync(folder, { recursive: true });
+rmSync(scratch, { recursive: true });

@@ -1,0 +1,322 @@
+#include "platform/web/web_host.h"
+
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/bios_keys.h"
+#include "platform/script.h"
+#include "platform/sdl/window_frame.h"
+#include "platform/web/dom_keys.h"
+
+// The page's side (web/page.js): it queues the browser's events, paints the
+// frame at its next animation frame, plays tones and wakes a sleep early
+// when an event comes.
+// clang-format off
+EM_JS(int, web_take_event, (int* fields, char* code, int code_size), {
+    var e = Module.drevinPage.takeEvent();
+    if (!e) return 0;
+    HEAP32[fields >> 2] = e.a | 0;
+    HEAP32[(fields >> 2) + 1] = e.b | 0;
+    stringToUTF8(e.code || "", code, code_size);
+    return e.kind;
+});
+EM_JS(void, web_sleep, (double ms), {
+    Asyncify.handleSleep(function(wake) { Module.drevinPage.sleep(ms, wake); });
+});
+EM_JS(void, web_present, (const uint8_t* rgba, int width, int height, int x1, int y1, int x2, int y2), {
+    Module.drevinPage.present(HEAPU8, rgba, width, height, x1, y1, x2, y2);
+});
+EM_JS(void, web_pointer, (int visible, int x, int y), {
+    Module.drevinPage.pointer(visible, x, y);
+});
+EM_JS(void, web_sound, (double frequency_hz, double ms), {
+    Module.drevinPage.sound(frequency_hz, ms);
+});
+EM_JS(void, web_ended, (int status, const char* run_path), {
+    Module.drevinPage.ended(status, UTF8ToString(run_path));
+});
+// clang-format on
+
+namespace pc {
+namespace {
+
+constexpr double kFrameMs = 1000.0 / 60;
+// Looks in a row with nothing new before the host sleeps between looks.
+constexpr int kIdleLooks = 16;
+// A program that only waits, with nothing new on the screen, sleeps this
+// long at most: the page wakes it at once when input comes.
+constexpr double kQuietWakeMs = 250;
+// Tick polls measure time (the calibrated delay counts them through a
+// tick), so their waits stay short and the count fine-grained.
+constexpr double kTickLookWaitMs = 1;
+constexpr double kBellHz = 800;
+constexpr double kBellMs = 250;
+constexpr int kMaxWidth = 640, kMaxHeight = 400;  // the text screen: 80 x 25 cells of 8 x 16
+constexpr DirtyRect kNothing{0, 0, -1, -1};
+constexpr DirtyRect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+
+// What the page's event queue hands over (the field layout of page.js).
+enum EventKind { kNoEvent = 0, kKeyDown, kKeyUp, kPointerAt, kPointerBy, kButtons, kFocusLost };
+enum ModifierBit { kShift = 1, kCtrl = 2, kAlt = 4, kCapsLock = 8, kNumLock = 16 };
+
+// ARGB as the canvas lays out its bytes: red, green, blue, alpha.
+uint32_t to_rgba(uint32_t argb) {
+    return (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16;
+}
+
+bool empty(const DirtyRect& r) { return r.x2 < r.x1 || r.y2 < r.y1; }
+
+class WebHost final : public Host {
+public:
+    explicit WebHost(std::optional<Script> script) : start_(emscripten_get_now()) {
+        if (script) player_.emplace(std::move(*script));
+        rgba_.resize(static_cast<size_t>(kMaxWidth) * kMaxHeight);
+    }
+
+    double now_ms() const override { return emscripten_get_now() - start_; }
+    void on_look(Look what) override;
+    void pause(double ms, bool wake_on_key) override;
+    void sound(double frequency_hz, double ms) override { web_sound(frequency_hz, ms); }
+    void bell() override { sound(kBellHz, kBellMs); }
+
+private:
+    struct HeldKey {
+        std::string code;
+        KeyStroke key;
+    };
+    struct Activity {
+        uint64_t keys_taken = 0;
+        int keys_waiting = 0;
+        uint64_t events = 0;
+        int mouse_column = 0, mouse_row = 0;
+        bool operator==(const Activity&) const = default;
+    };
+
+    void take_events();
+    void handle(int kind, const int* fields, const std::string& code);
+    void key_went_down(const std::string& code, int modifiers);
+    void key_went_up(const std::string& code);
+    void release_everything();
+    bool idle_now();
+    double next_wake() const;
+    void yield(double ms);
+    void present();
+    DirtyRect upload_graphics();
+    void upload_text();
+
+    double start_;
+    std::optional<ScriptPlayer> player_;
+    double last_yield_ms_ = -1e9;
+    double last_present_ms_ = -1e9;
+    uint64_t shown_version_ = 0;
+    bool shown_anything_ = false;
+    bool showing_graphics_ = false;
+    window::Palette palette_{};
+    std::vector<uint32_t> frame_;  // ARGB, as the window's conversions give it
+    std::vector<uint32_t> rgba_;   // what the canvas shows
+    int shown_pointer_[3] = {-1, -1, -1};
+    std::vector<HeldKey> held_;
+    int buttons_ = 0;
+    uint64_t events_ = 0;
+    Activity last_activity_;
+    int idle_looks_ = 0;
+};
+
+void WebHost::take_events() {
+    int fields[4];
+    char code[32];
+    for (;;) {
+        const int kind = web_take_event(fields, code, sizeof code);
+        if (kind == kNoEvent) return;
+        handle(kind, fields, code);
+        ++events_;
+    }
+}
+
+void WebHost::handle(int kind, const int* fields, const std::string& code) {
+    switch (kind) {
+        case kKeyDown: return key_went_down(code, fields[0]);
+        case kKeyUp: return key_went_up(code);
+        // Screen pixels to the driver's column (twice x) and row.
+        case kPointerAt: return mouse_move_to(2 * fields[0], fields[1]);
+        case kPointerBy: return mouse_move_by(fields[0], fields[1]);
+        case kButtons: return mouse_set_buttons(buttons_ = fields[0] & 3);
+        case kFocusLost: return release_everything();
+        default: return;
+    }
+}
+
+// The browser's own repeats never come here (the page drops them): the
+// keyboard repeats a held key itself.
+void WebHost::key_went_down(const std::string& code, int modifiers) {
+    const std::optional<PcKey> key = web::dom_key(code);
+    if (!key) return;
+    const KeyModifiers held{(modifiers & kShift) != 0, (modifiers & kCtrl) != 0, (modifiers & kAlt) != 0,
+                            (modifiers & kCapsLock) != 0, (modifiers & kNumLock) != 0};
+    const std::optional<KeyStroke> stroke = bios_keystroke(*key, held);
+    if (!stroke) return;
+    key_went_up(code);  // its release was lost
+    held_.push_back({code, *stroke});
+    key_down(*stroke);
+}
+
+void WebHost::key_went_up(const std::string& code) {
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
+        if (it->code != code) continue;
+        const KeyStroke key = it->key;
+        held_.erase(it);
+        key_up(key);
+        return;
+    }
+}
+
+// Keys and buttons let go outside the page would never come up.
+void WebHost::release_everything() {
+    for (const HeldKey& held : held_) key_up(held.key);
+    held_.clear();
+    if (buttons_ != 0) mouse_set_buttons(buttons_ = 0);
+}
+
+bool WebHost::idle_now() {
+    const Activity now{keys_taken(), keys_waiting(), events_, mouse_column(), mouse_row()};
+    idle_looks_ = now == last_activity_ ? idle_looks_ + 1 : 0;
+    last_activity_ = now;
+    return idle_looks_ >= kIdleLooks;
+}
+
+// The next moment something is due: the next frame when the screen
+// changed, or a script step; a quiet screen waits for input.
+double WebHost::next_wake() const {
+    const double now = now_ms();
+    const bool changed = display_version() != shown_version_ || !shown_anything_;
+    double wake = changed ? std::max(now, last_yield_ms_ + kFrameMs) : now + kQuietWakeMs;
+    if (player_) {
+        if (auto deadline = player_->next_deadline()) wake = std::min(wake, std::max(now, *deadline));
+    }
+    return wake;
+}
+
+// The browser's turn: the frame goes to the page, then the browser runs its
+// events, paints and wakes the program after ms (sooner on an event).
+void WebHost::yield(double ms) {
+    present();
+    web_sleep(std::max(ms, 0.0));
+    last_yield_ms_ = now_ms();
+    take_events();
+}
+
+// A busy program gives the browser a turn once a frame; one that only
+// waits sleeps until the next frame or the next event.
+void WebHost::on_look(Look what) {
+    take_events();
+    const double now = now_ms();
+    if (idle_now()) {
+        const double wake = next_wake();
+        yield((what == Look::Tick ? std::min(wake, now + kTickLookWaitMs) : wake) - now);
+    } else if (now - last_yield_ms_ >= kFrameMs) {
+        yield(0);
+    }
+    if (player_) player_->on_look(what, now_ms());
+}
+
+void WebHost::pause(double ms, bool wake_on_key) {
+    const double end = now_ms() + (ms > 0 ? ms : 0);  // also for NaN
+    for (;;) {
+        take_events();
+        if (player_) player_->on_look(wake_on_key ? Look::Keyboard : Look::Tick, now_ms());
+        if (wake_on_key) {
+            keyboard_catch_up();
+            if (keys_waiting() > 0) return;
+        }
+        const double now = now_ms();
+        if (now >= end) {
+            // A long run of short pauses still lets the browser in once a frame.
+            if (now - last_yield_ms_ >= kFrameMs) yield(0);
+            return;
+        }
+        yield(std::min(end, next_wake()) - now);
+    }
+}
+
+// Only what changed goes to the page, and only when something did.
+void WebHost::present() {
+    const int pointer[3] = {mouse_driver_present() && mouse_pointer_visible(), mouse_column() / 2, mouse_row()};
+    if (!std::equal(pointer, pointer + 3, shown_pointer_)) {
+        web_pointer(pointer[0], pointer[1], pointer[2]);
+        std::copy(pointer, pointer + 3, shown_pointer_);
+    }
+    const uint64_t version = display_version();
+    if (shown_anything_ && version == shown_version_) return;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(rgba_.data());
+    if (current_mode() == VideoMode::Vga320x200) {
+        const DirtyRect area = upload_graphics();
+        if (!empty(area)) web_present(bytes, kScreenWidth, kScreenHeight, area.x1, area.y1, area.x2, area.y2);
+    } else {
+        upload_text();
+        const int w = text_columns() * window::kCellWidth, h = text_rows() * window::kCellHeight;
+        web_present(bytes, w, h, 0, 0, w - 1, h - 1);
+    }
+    shown_version_ = version;
+    shown_anything_ = true;
+    last_present_ms_ = now_ms();
+}
+
+// The changed pixels, and the pixels in registers whose colour changed;
+// everything after a change of mode.
+DirtyRect WebHost::upload_graphics() {
+    DirtyRect area = take_dirty_rect();
+    const window::Palette palette = window::current_palette();
+    if (!showing_graphics_) {
+        area = kWholeScreen;
+    } else if (palette != palette_) {
+        std::array<bool, 256> recoloured{};
+        for (size_t reg = 0; reg < recoloured.size(); ++reg) recoloured[reg] = palette[reg] != palette_[reg];
+        area = window::unite(area, window::pixels_in_registers(screen_pixels(), recoloured));
+    }
+    palette_ = palette;
+    showing_graphics_ = true;
+    if (empty(area)) return kNothing;
+    const uint8_t* pixels = screen_pixels();
+    for (int y = area.y1; y <= area.y2; ++y) {
+        const size_t row = static_cast<size_t>(y) * kScreenWidth;
+        for (size_t x = static_cast<size_t>(area.x1); x <= static_cast<size_t>(area.x2); ++x) {
+            rgba_[row + x] = to_rgba(palette_[pixels[row + x]]);
+        }
+    }
+    return area;
+}
+
+// The text screen is small and changes seldom: it is drawn whole.
+void WebHost::upload_text() {
+    take_dirty_rect();
+    showing_graphics_ = false;
+    window::render_text(text_cells(), text_columns(), text_rows(), frame_);
+    std::transform(frame_.begin(), frame_.end(), rgba_.begin(), to_rgba);
+}
+
+}  // namespace
+
+// Emscripten starts with the mask 0777, so new files would get no
+// permissions at all; a shell hands its programs 022.
+void give_usual_umask() { umask(022); }
+
+std::unique_ptr<Host> make_web_host(HostRequest request, std::string&) {
+    return std::make_unique<WebHost>(std::move(request.script));
+}
+
+int web_main(int argc, char** argv, const Program& program) {
+    give_usual_umask();
+    std::string run_path;
+    const int status = run_in_process(argc, argv, program, &run_path, &make_web_host);
+    std::fflush(nullptr);
+    web_ended(status, run_path.c_str());
+    return status;
+}
+
+}  // namespace pc

@@ -1,0 +1,24 @@
+// The web page's host: the picture on the page's canvas, the browser's keys,
+// mouse and Web Audio, with the browser given its turn (through Asyncify)
+// only when a frame is due or the program waits.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/host_main.h"
+
+namespace pc {
+
+std::unique_ptr<Host> make_web_host(HostRequest request, std::string& error);
+
+// The page's entry for a program: runs it once with the page's host
+// options and tells the page how it ended ("cannot run here" when the
+// program asked to start another one in its place).
+int web_main(int argc, char** argv, const Program& program);
+
+// New files get the usual permissions (rw-r--r--).
+void give_usual_umask();
+
+}  // namespace pc

@@ -1,0 +1,50 @@
+// What the web tests and the benchmark share: a static server for the built
+// page on the loopback address, and Debian's Chromium, headless, driven by
+// playwright-core with a fresh profile (never a browser of the library's own).
+import { createServer } from 'node:http';
+import { readFile, mkdtemp, rm } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const CHROMIUM = process.env.DREVIN_CHROMIUM || '/usr/bin/chromium';
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+
+// Serves the files of each root at its prefix ('/': the page, '/scripts/': ...).
+export async function serve(roots) {
+    const server = createServer(async (request, response) => {
+        const url = new URL(request.url, 'http://127.0.0.1');
+        const prefix = Object.keys(roots).filter(p => url.pathname.startsWith(p)).sort((a, b) => b.length - a.length)[0];
+        const relative = decodeURIComponent(url.pathname.slice(prefix.length)) || 'index.html';
+        const file = path.join(roots[prefix], path.normalize('/' + relative));
+        try {
+            const body = await readFile(file);
+            response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+                                      'Cache-Control': 'no-store' });
+            response.end(body);
+        } catch {
+            response.writeHead(404);
+            response.end();
+        }
+    });
+    await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+    return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+// A browser with a profile of its own, so IndexedDB starts empty.
+export async function launch() {
+    if (!existsSync(CHROMIUM)) throw new Error(`no Chromium at ${CHROMIUM}`);
+    const profile = await mkdtemp(path.join(tmpdir(), 'drevin-chromium-'));
+    const context = await chromium.launchPersistentContext(profile, {
+        executablePath: CHROMIUM,
+        headless: true,
+        viewport: { width: 1280, height: 800 },
+        args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+               '--disable-component-update', '--disable-sync', '--no-sandbox'],
+    });
+    return { context, close: async () => { await context.close(); await rm(profile, { recursive: true, force: true }); } };
+}
+
+export const waitForState = (page, state, timeout = 30000) =>
+    page.waitForFunction(s => window.drevin && window.drevin.state === s, state, { timeout });

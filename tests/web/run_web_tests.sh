@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the web preset and runs the browser tests in Debian's Chromium.
+#   run_web_tests.sh SOURCE_DIR NATIVE_BUILD_DIR   (77 = skipped: no emscripten,
+#   Chromium or playwright-core here; scripts/setup installs all three)
+set -uo pipefail
+source_dir="$1"
+native_dir="$2"
+command -v em++ >/dev/null || { echo "skipped: no emscripten (em++)"; exit 77; }
+[ -x /usr/bin/chromium ] || { echo "skipped: no /usr/bin/chromium"; exit 77; }
+[ -d "$source_dir/node_modules/playwright-core" ] || { echo "skipped: no playwright-core (npm ci)"; exit 77; }
+cd "$source_dir"
+cmake --preset web >/dev/null || exit 1
+cmake --build --preset web -j "$(nproc)" >/dev/null || exit 1
+DREVIN_BUILD_DIR="$native_dir" DREVIN_WEB_DIR="$source_dir/build/web" \
+    node --test --test-concurrency=1 tests/web/web_test.mjs

@@ -1,0 +1,201 @@
+// Both editors in Debian's Chromium: the same script gives the same dump and
+// files natively and in the page; real keys and clicks change the canvas as
+// the native program changes its screen; a save survives a reload; uploads
+// and links add files, and bad ones are refused with a message.
+//   node --test tests/web/web_test.mjs   (DREVIN_BUILD_DIR: the native build,
+//   DREVIN_WEB_DIR: the web build)
+import { test, before, after, beforeEach, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { serve, launch, waitForState } from './browser.mjs';
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const nativeDir = process.env.DREVIN_BUILD_DIR;
+const webDir = process.env.DREVIN_WEB_DIR;
+const SUPPORT = ['DREVIN.FNT', 'DREVIN.PAL', 'pellicor.com'];
+
+// Each test gets a browser of its own: a fresh profile, an empty folder.
+let server, browser;
+before(async () => { server = await serve({ '/': webDir, '/scripts/': here }); });
+beforeEach(async () => { browser = await launch(); });
+afterEach(async () => { await browser?.close(); });
+after(() => server?.close());
+
+// The program run headless in a fresh folder made by `drevin init`, with
+// extra files put in first: its status, dump and the files it made.
+function runNative(program, script, extra = {}) {
+    const folder = mkdtempSync(path.join(tmpdir(), 'drevin-web-native-'));
+    const io = mkdtempSync(path.join(tmpdir(), 'drevin-web-io-'));
+    execFileSync(path.join(nativeDir, 'tools/drevin'), ['init', folder]);
+    for (const [name, bytes] of Object.entries(extra)) writeFileSync(path.join(folder, name), bytes);
+    writeFileSync(path.join(io, 'script.txt'), script);
+    let status = 0;
+    try {
+        execFileSync(path.join(nativeDir, program, program),
+                     ['--headless', '--script', path.join(io, 'script.txt'), '--dump', path.join(io, 'final.dmp')],
+                     { cwd: folder, stdio: 'ignore' });
+    } catch (error) {
+        status = error.status;
+    }
+    const files = {};
+    for (const name of readdirSync(folder)) files[name] = readFileSync(path.join(folder, name));
+    const dump = readFileSync(path.join(io, 'final.dmp'));
+    rmSync(folder, { recursive: true });
+    rmSync(io, { recursive: true });
+    return { status, dump, files };
+}
+
+async function openPage(query) {
+    const page = await browser.context.newPage();
+    const errors = [];
+    page.on('pageerror', e => errors.push(e.message));
+    page.on('dialog', d => d.accept());
+    await page.goto(server.url + query);
+    page.errors = errors;
+    return page;
+}
+
+// The canvas as it shows now, and the picture a dump stands for, both as
+// RGB bytes of the 320 x 200 screen.
+const canvasPicture = page => page.evaluate(() => {
+    const c = document.getElementById('screen');
+    if (c.width !== 320) return null;
+    const rgba = c.getContext('2d').getImageData(0, 0, 320, 200).data;
+    const rgb = [];
+    for (let i = 0; i < rgba.length; i += 4) rgb.push(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return rgb;
+});
+function dumpPicture(dump) {
+    const eight = v => v * 4 + (v >> 4);
+    const rgb = [];
+    for (let i = 0; i < 64000; ++i) {
+        const reg = 64000 + 3 * dump[i];
+        rgb.push(eight(dump[reg]), eight(dump[reg + 1]), eight(dump[reg + 2]));
+    }
+    return rgb;
+}
+function differing(a, b) {
+    if (!a) return 64000;
+    let count = 0;
+    for (let i = 0; i < a.length; i += 3) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++count;
+    return count;
+}
+// Waits until the canvas shows that picture; a failure says how far off it was.
+async function waitForPicture(page, expected, what) {
+    const deadline = Date.now() + 15000;
+    let off = -1;
+    while (Date.now() < deadline) {
+        off = differing(await canvasPicture(page), expected);
+        if (off === 0) return;
+        await page.waitForTimeout(50);
+    }
+    assert.fail(`${what}: the canvas differs from the native screen in ${off} pixels`);
+}
+// A click on screen pixel (x, y) of the canvas, held as long as a person
+// holds one, so a program that reads its buttons between pauses sees it.
+async function clickScreen(page, x, y) {
+    const box = await page.locator('#screen').boundingBox();
+    await page.mouse.move(box.x + (x + 0.5) * box.width / 320, box.y + (y + 0.5) * box.height / 200);
+    await page.mouse.down();
+    await page.waitForTimeout(150);
+    await page.mouse.up();
+}
+const folderFile = (page, name) => page.evaluate(n => window.drevin.readFolderFile(n), name);
+const folderNames = page => page.evaluate(() => window.drevin.folder().map(f => f.name));
+
+for (const program of ['tavorin', 'kolvane']) {
+    test(`${program}: one script gives the same dump and files natively and in the page`, async () => {
+        const script = readFileSync(path.join(here, `${program}_session.txt`), 'utf8');
+        const native = runNative(program, script);
+        const page = await openPage(`?program=${program}&script=/scripts/${program}_session.txt`);
+        await waitForState(page, 'ended', 60000);
+        assert.equal(await page.evaluate(() => window.drevin.status), native.status);
+        const dump = Buffer.from(await page.evaluate(() => window.drevin.readFile('/tmp/run/final.dmp')));
+        assert.ok(dump.equals(native.dump), 'the dumps differ');
+        assert.deepEqual((await folderNames(page)).sort(), Object.keys(native.files).sort());
+        for (const [name, bytes] of Object.entries(native.files)) {
+            assert.ok(Buffer.from(await folderFile(page, name)).equals(bytes), `${name} differs`);
+        }
+        assert.deepEqual(page.errors, []);
+        await page.close();
+    });
+}
+
+test('tavorin: typed keys draw blocks on the canvas, and the save survives a reload', async () => {
+    const keys = ['a', ' ', 'ArrowRight', ' ', 'ArrowDown', ' '];
+    const native = runNative('tavorin', 'key a\nkey Space Right Space Down Space\n');
+    const page = await openPage('?program=tavorin');
+    await waitForState(page, 'running');
+    await page.waitForFunction(() => window.drevin.frames > 0);
+    await page.focus('#screen');
+    for (const key of keys) await page.keyboard.press(key === ' ' ? 'Space' : key);
+    await waitForPicture(page, dumpPicture(native.dump), 'after the blocks');
+
+    // Save As LIVE, typed in the name entry.
+    for (const key of ['Escape', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter']) await page.keyboard.press(key);
+    await page.waitForTimeout(300);  // the name entry empties the keyboard buffer as it opens
+    await page.keyboard.type('live');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#files tr[data-name="live.sen"] td.size:text-is("1092")');
+    const saved = await folderFile(page, 'live.sen');
+    assert.equal(saved.length, 1092);
+    await page.reload();
+    await waitForState(page, 'running');
+    assert.deepEqual(await folderFile(page, 'live.sen'), saved);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
+
+test('kolvane: mouse clicks pick a colour and move a slider on the canvas', async () => {
+    const native = runNative('kolvane', 'key Space\nclick left 20 100\nclick left 150 40\nwait 300\n');
+    const page = await openPage('?program=kolvane');
+    await waitForState(page, 'running');
+    await page.waitForFunction(() => window.drevin.frames > 0);
+    await page.focus('#screen');
+    await page.keyboard.press('Space');
+    await page.waitForTimeout(500);
+    await clickScreen(page, 20, 100);
+    await page.waitForTimeout(200);
+    await clickScreen(page, 150, 40);
+    await page.mouse.move(0, 0);  // the pointer is the host's: it never shows in the canvas
+    await waitForPicture(page, dumpPicture(native.dump), 'after the clicks');
+    await page.close();
+});
+
+test('tavorin: an uploaded scenario opens, a link carries it, bad files and links are refused', async () => {
+    const made = runNative('tavorin', readFileSync(path.join(here, 'tavorin_session.txt'), 'utf8'));
+    const scenario = made.files['WEBPIT.sen'];
+    const opened = runNative('tavorin', 'key a\nkey Esc Enter\nwait 50\nkey Enter\nwait 100\n', { 'UPLOAD.SEN': scenario });
+    const page = await openPage('?program=tavorin');
+    await waitForState(page, 'running');
+
+    await page.setInputFiles('#add', [{ name: 'much-too-long.sen', mimeType: 'application/octet-stream', buffer: scenario }]);
+    await page.waitForFunction(() => /not a DOS file name/.test(document.getElementById('message').textContent));
+    assert.ok(!(await folderNames(page)).some(n => n.startsWith('much')));
+
+    await page.setInputFiles('#add', [{ name: 'UPLOAD.SEN', mimeType: 'application/octet-stream', buffer: scenario }]);
+    await page.waitForSelector('#files tr[data-name="UPLOAD.SEN"]');
+    await page.focus('#screen');
+    for (const key of ['a', 'Escape', 'Enter']) await page.keyboard.press(key);
+    await page.waitForTimeout(300);
+    await page.keyboard.press('Enter');
+    await waitForPicture(page, dumpPicture(opened.dump), 'the opened upload');
+
+    await page.evaluate(() => document.querySelector('#files tr[data-name="UPLOAD.SEN"] button:nth-child(2)').click());
+    await page.waitForFunction(() => window.drevin.lastLink);
+    const link = await page.evaluate(() => window.drevin.lastLink);
+    assert.ok(link.length < 2000, `the link has ${link.length} characters`);
+    const shared = await openPage(link.replace(server.url, '').replace('UPLOAD.SEN', 'SHARED.SEN'));
+    await waitForState(shared, 'running');
+    await shared.waitForFunction(() => /Added SHARED.SEN from the link/.test(document.getElementById('message').textContent));
+    assert.ok(Buffer.from(await folderFile(shared, 'SHARED.SEN')).equals(scenario));
+
+    const bad = await openPage('?program=tavorin#file=BAD.SEN:AAAA');
+    await waitForState(bad, 'running');
+    await bad.waitForFunction(() => /nothing was added/.test(document.getElementById('message').textContent));
+    assert.ok(!(await folderNames(bad)).includes('BAD.SEN'));
+    for (const p of [page, shared, bad]) await p.close();
+});

@@ -1,0 +1,582 @@
+// The page around the program: it loads the program's module, keeps the game
+// folder in the browser (IndexedDB), hands the browser's keys and mouse to the
+// program, paints its frames and plays its tones.
+'use strict';
+
+const STORE = '/store';             // persisted in IndexedDB
+const FOLDER = STORE + '/game';     // the program's current folder
+const MADE_MARK = STORE + '/made';  // the folder was made once (support files put in)
+const MAX_FILE_BYTES = 1 << 20;
+const SCREEN_W = 320, SCREEN_H = 200;
+const PROGRAMS = { tavorin: 'Tavorin', kolvane: 'Kolvane' };
+// Files a shared link may carry, by the sizes the programs read.
+const KNOWN_SIZES = [
+    { test: n => /\.sen$/i.test(n), size: 1092 },
+    { test: n => /\.pal$/i.test(n), size: 876 },
+    { test: n => /\.fnt$/i.test(n), size: 12295 },
+    { test: n => /^pellicor\.com$/i.test(n), size: 12312 },
+    { test: n => /^tolmere\.dat$/i.test(n), size: 84 },
+];
+const SUPPORT_FILES = ['DREVIN.FNT', 'DREVIN.PAL', 'pellicor.com'];
+
+// The event kinds and modifier bits of the host (platform/web/web_host.cpp).
+const EV = { keyDown: 1, keyUp: 2, pointerAt: 3, pointerBy: 4, buttons: 5, focusLost: 6 };
+const MOD = { shift: 1, ctrl: 2, alt: 4, caps: 8, num: 16 };
+
+const params = new URLSearchParams(location.search);
+const programName = PROGRAMS[params.get('program')] ? params.get('program') : 'tavorin';
+const $ = id => document.getElementById(id);
+const screenCanvas = $('screen'), pointerCanvas = $('pointer'), stage = $('stage');
+const screenContext = screenCanvas.getContext('2d');
+const pointerContext = pointerCanvas.getContext('2d');
+
+// What a test or a benchmark reads of the page.
+const drevin = window.drevin = { get module() { return module; }, program: programName, state: 'loading', status: null, firstPicture: null,
+                                 loadStart: performance.timeOrigin, frames: 0, runMs: null };
+
+let module = null;        // the running program's module
+let storage = 'idb';      // 'idb', or 'memory' when the browser keeps nothing
+let audio = null;
+
+function say(text) { $('message').textContent = text; }
+function setStatus(text) { $('status').textContent = text; }
+
+// ------------------------------------------------------------ the host ----
+
+// The program's side of the page: the calls of web_host.cpp.
+class PageHost {
+    constructor() {
+        this.events = [];
+        this.wake = null;
+        this.timer = 0;
+        this.pending = null;   // the frame waiting for the next animation frame
+        this.channel = new MessageChannel();
+        this.channel.port1.onmessage = () => this.wakeNow();
+    }
+    push(event) {
+        this.events.push(event);
+        if (this.wake && this.timer) this.wakeNow();  // a sleep ends early on input
+    }
+    takeEvent() { return this.events.shift(); }
+    sleep(ms, wake) {
+        this.wake = wake;
+        if (ms <= 0) {
+            this.timer = 0;
+            this.channel.port2.postMessage(0);  // a turn for the browser without the timers' 4 ms floor
+        } else {
+            this.timer = setTimeout(() => this.wakeNow(), ms);
+        }
+    }
+    wakeNow() {
+        const wake = this.wake;
+        if (!wake || this.stopped) return;
+        clearTimeout(this.timer);
+        this.wake = null;
+        this.timer = 0;
+        wake();
+    }
+    present(heap, pointer, width, height, x1, y1, x2, y2) {
+        const p = this.pending;
+        if (p && p.width === width && p.height === height) {
+            p.heap = heap;
+            p.x1 = Math.min(p.x1, x1); p.y1 = Math.min(p.y1, y1);
+            p.x2 = Math.max(p.x2, x2); p.y2 = Math.max(p.y2, y2);
+            return;
+        }
+        this.pending = { heap, pointer, width, height, x1, y1, x2, y2 };
+        requestAnimationFrame(() => this.paint());
+    }
+    paint() {
+        const p = this.pending;
+        this.pending = null;
+        if (!p || this.stopped) return;
+        if (screenCanvas.width !== p.width || screenCanvas.height !== p.height) {
+            screenCanvas.width = p.width;
+            screenCanvas.height = p.height;
+            p.x1 = 0; p.y1 = 0; p.x2 = p.width - 1; p.y2 = p.height - 1;
+        }
+        const pixels = new Uint8ClampedArray(p.heap.buffer, p.pointer, p.width * p.height * 4);
+        screenContext.putImageData(new ImageData(pixels, p.width, p.height), 0, 0,
+                                   p.x1, p.y1, p.x2 - p.x1 + 1, p.y2 - p.y1 + 1);
+        drevin.frames++;
+        if (drevin.firstPicture === null) drevin.firstPicture = performance.now();
+    }
+    pointer(visible, x, y) {
+        pointerContext.clearRect(0, 0, SCREEN_W, SCREEN_H);
+        stage.classList.toggle('program-pointer', !!visible);
+        if (visible && x < SCREEN_W && y < SCREEN_H) pointerContext.drawImage(pointerImage(), x, y);
+    }
+    sound(hz, ms) {
+        if (!audio || audio.state !== 'running') return;  // no sound before the first gesture
+        if (this.tone) this.tone.stop();
+        if (!(hz > 20 && hz < audio.sampleRate / 2)) return;
+        const oscillator = audio.createOscillator(), gain = audio.createGain();
+        oscillator.type = 'square';
+        oscillator.frequency.value = hz;
+        gain.gain.value = 0.08;
+        oscillator.connect(gain).connect(audio.destination);
+        oscillator.start();
+        oscillator.stop(audio.currentTime + ms / 1000);
+        this.tone = oscillator;
+    }
+    ended(status, runPath) { programEnded(status, runPath); }
+}
+
+let pointerPicture = null;
+// The window's arrow, from the module, once.
+function pointerImage() {
+    if (pointerPicture) return pointerPicture;
+    const w = 12, h = 17, argb = new Uint32Array(module.HEAPU8.buffer, module._web_pointer_image(), w * h);
+    const image = new ImageData(w, h);
+    argb.forEach((c, i) => {
+        image.data[4 * i] = c >>> 16 & 255; image.data[4 * i + 1] = c >>> 8 & 255;
+        image.data[4 * i + 2] = c & 255; image.data[4 * i + 3] = c >>> 24;
+    });
+    pointerPicture = document.createElement('canvas');
+    pointerPicture.width = w; pointerPicture.height = h;
+    pointerPicture.getContext('2d').putImageData(image, 0, 0);
+    return pointerPicture;
+}
+
+let host = new PageHost();
+
+// -------------------------------------------------------------- input ----
+
+function modifiers(e) {
+    return (e.shiftKey ? MOD.shift : 0) | (e.ctrlKey ? MOD.ctrl : 0) | (e.altKey ? MOD.alt : 0) |
+           (e.getModifierState('CapsLock') ? MOD.caps : 0) | (e.getModifierState('NumLock') ? MOD.num : 0);
+}
+
+function startAudio() {
+    if (!audio && window.AudioContext) audio = new AudioContext();
+    if (audio && audio.state === 'suspended') audio.resume();
+}
+
+// While the picture has focus every key is the program's: arrows, F1, F5,
+// Tab and Backspace do nothing in the browser. The browser's own repeats are
+// dropped; the emulated keyboard repeats held keys itself.
+screenCanvas.addEventListener('keydown', e => {
+    e.preventDefault();
+    startAudio();
+    if (e.repeat) return;
+    if (e.code === 'F10' && e.ctrlKey) return toggleCapture();
+    host.push({ kind: EV.keyDown, code: e.code, a: modifiers(e) });
+});
+screenCanvas.addEventListener('keyup', e => {
+    e.preventDefault();
+    host.push({ kind: EV.keyUp, code: e.code });
+});
+screenCanvas.addEventListener('blur', () => host.push({ kind: EV.focusLost }));
+
+// A point of the page to the screen pixel under it, held to the edges.
+function screenPoint(e) {
+    const r = screenCanvas.getBoundingClientRect();
+    const x = Math.floor((e.clientX - r.left) * SCREEN_W / r.width);
+    const y = Math.floor((e.clientY - r.top) * SCREEN_H / r.height);
+    return { a: Math.min(Math.max(x, 0), SCREEN_W - 1), b: Math.min(Math.max(y, 0), SCREEN_H - 1) };
+}
+const captured = () => document.pointerLockElement === screenCanvas;
+function mouseMoved(e) {
+    if (captured()) {
+        if (e.movementX || e.movementY) host.push({ kind: EV.pointerBy, a: e.movementX, b: e.movementY });
+    } else if (e.target === screenCanvas) {
+        host.push({ kind: EV.pointerAt, ...screenPoint(e) });
+    }
+}
+document.addEventListener('mousemove', mouseMoved);
+function buttons(e) {
+    if (!captured() && e.target !== screenCanvas) return;
+    if (!captured()) host.push({ kind: EV.pointerAt, ...screenPoint(e) });
+    host.push({ kind: EV.buttons, a: e.buttons & 3 });  // the DOM's bits: 1 left, 2 right, as the driver's
+}
+document.addEventListener('mousedown', e => {
+    startAudio();
+    if (e.target === screenCanvas) { e.preventDefault(); screenCanvas.focus(); }
+    buttons(e);
+});
+document.addEventListener('mouseup', buttons);
+screenCanvas.addEventListener('contextmenu', e => e.preventDefault());
+
+function toggleCapture() {
+    if (captured()) document.exitPointerLock();
+    else screenCanvas.requestPointerLock();
+}
+document.addEventListener('pointerlockchange', () => {
+    stage.classList.toggle('captured', captured());
+    $('capture').textContent = captured() ? 'Free the mouse' : 'Capture the mouse';
+    if (captured()) screenCanvas.focus();
+});
+$('capture').addEventListener('click', () => { startAudio(); toggleCapture(); });
+$('fullscreen').addEventListener('click', () => {
+    startAudio();
+    if (document.fullscreenElement) document.exitFullscreen();
+    else stage.requestFullscreen().then(() => screenCanvas.focus(), () => say('This browser refused full screen.'));
+});
+
+// The picture 4:3 (a pixel 1.2 times as tall as wide) and as large as the
+// stage allows.
+function layout() {
+    const w = stage.clientWidth, h = stage.clientHeight;
+    const width = Math.max(1, Math.floor(Math.min(w, h * 4 / 3)));
+    const height = Math.floor(width * 3 / 4);
+    for (const c of [screenCanvas, pointerCanvas]) {
+        c.style.width = width + 'px';
+        c.style.height = height + 'px';
+        c.style.left = Math.floor((w - width) / 2) + 'px';
+        c.style.top = Math.floor((h - height) / 2) + 'px';
+    }
+}
+new ResizeObserver(layout).observe(stage);
+
+// -------------------------------------------------------------- files ----
+
+const FS = () => module.FS;
+function folderNames() {
+    return FS().readdir(FOLDER).filter(n => n !== '.' && n !== '..' && !n.startsWith('.'));
+}
+function findAnyCase(name) {
+    return folderNames().find(n => n.toLowerCase() === name.toLowerCase());
+}
+function folderBytes() {
+    return folderNames().reduce((sum, n) => sum + FS().stat(FOLDER + '/' + n).size, 0);
+}
+
+// The folder into the browser's storage after every change; one write at a
+// time, and one more if something changed meanwhile.
+let syncing = false, syncAgain = false;
+function syncSoon() {
+    setTimeout(showFiles, 0);
+    if (storage !== 'idb') return;
+    if (syncing) { syncAgain = true; return; }
+    syncing = true;
+    setTimeout(() => FS().syncfs(false, error => {
+        syncing = false;
+        if (error) storageLost(error);
+        if (syncAgain) { syncAgain = false; syncSoon(); }
+    }), 0);
+}
+
+function storageLost(error) {
+    say('Storage is not available in this browser (' + (error && error.message || error) +
+        '): the files are kept in memory only and are lost when the page closes. The program still runs.');
+}
+
+// A sync that fails (the program's own save syncs through fsync, which then
+// fails and ends the save in "Disk full") tells the person why.
+function watchStorage(idbfs) {
+    const syncfs = idbfs.syncfs;
+    idbfs.syncfs = function (mount, populate, callback) {
+        return syncfs.call(this, mount, populate, error => {
+            if (error && !populate) storageLost(error);
+            callback(error);
+        });
+    };
+}
+
+// Every close, rename and removal in the folder is followed by a sync.
+function watchFolder(fs) {
+    const changed = path => { if (path && String(path).startsWith(FOLDER)) syncSoon(); };
+    const after = (name, pathOf) => {
+        const original = fs[name];
+        fs[name] = function (...args) {
+            const result = original.apply(this, args);
+            changed(pathOf(args));
+            return result;
+        };
+    };
+    after('close', ([stream]) => stream.path);
+    after('rename', ([, to]) => fs.lookupPath(to).path);
+    after('unlink', ([path]) => fs.lookupPath(path, { parent: true }).path);
+}
+
+// A file into the folder whole: written beside it under a hidden name, then
+// renamed over the old one, so the old file stays until the new one is there.
+function putFile(name, bytes) {
+    const existing = findAnyCase(name);
+    const temporary = FOLDER + '/.incoming';
+    FS().writeFile(temporary, bytes);
+    if (existing) {
+        FS().rename(temporary, FOLDER + '/' + existing);
+        if (existing !== name) FS().rename(FOLDER + '/' + existing, FOLDER + '/' + name);
+    } else {
+        FS().rename(temporary, FOLDER + '/' + name);
+    }
+    syncSoon();
+}
+
+// Nothing, or why the file cannot go into the folder.
+function refusal(name, size) {
+    if (!validDosName(name)) {
+        return '"' + name + '" is not a DOS file name (up to 8 letters, a dot and up to 3 more): not added.';
+    }
+    if (size > MAX_FILE_BYTES) return '"' + name + '" is larger than 1 MiB: not added.';
+    return null;
+}
+function validDosName(name) {
+    return name.length <= 64 && withCString(name, at => module._web_valid_dos_name(at)) === 1;
+}
+
+// Asks before replacing a file of the same name in any case.
+function mayPut(name) {
+    const existing = findAnyCase(name);
+    return !existing || confirm('Replace "' + existing + '" in the game folder with the new "' + name + '"?');
+}
+
+async function addFiles(files) {
+    const added = [], refused = [];
+    for (const file of files) {
+        const why = refusal(file.name, file.size);
+        if (why) { refused.push(why); continue; }
+        let bytes;
+        try {
+            bytes = new Uint8Array(await file.arrayBuffer());
+        } catch (_) {
+            refused.push('"' + file.name + '" is a folder or cannot be read: not added.');
+            continue;
+        }
+        if (!mayPut(file.name)) continue;
+        putFile(file.name, bytes);
+        added.push(file.name);
+    }
+    say([added.length ? 'Added ' + added.join(', ') + '.' : '', ...refused].filter(Boolean).join(' '));
+}
+
+$('add').addEventListener('change', e => { addFiles([...e.target.files]); e.target.value = ''; });
+document.addEventListener('dragover', e => { e.preventDefault(); document.body.classList.add('dragging'); });
+document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
+document.addEventListener('drop', e => {
+    e.preventDefault();
+    document.body.classList.remove('dragging');
+    const files = [], folders = [];
+    for (const item of e.dataTransfer.items) {
+        const entry = item.webkitGetAsEntry && item.webkitGetAsEntry();
+        const file = item.getAsFile();
+        if (entry && entry.isDirectory) folders.push(entry.name);
+        else if (file) files.push(file);
+    }
+    addFiles(files).then(() => {
+        if (folders.length) say($('message').textContent + ' ' + folders.map(f => '"' + f + '" is a folder: folders cannot be added.').join(' '));
+    });
+});
+
+$('support').addEventListener('click', () => {
+    if (!confirm('Put our own DREVIN.FNT, DREVIN.PAL and pellicor.com back into the game folder, replacing the ones there?')) return;
+    for (const [name, bytes] of ourSupportFiles()) putFile(name, bytes);
+    say('Our support files are back in the game folder.');
+});
+
+// A C string on the module's heap for the length of one call. The module's
+// exports are called directly: ccall takes a call made while the program
+// sleeps for a sleep of its own.
+function withCString(text, call) {
+    const bytes = new TextEncoder().encode(text + '\0');
+    const at = module._malloc(bytes.length);
+    try {
+        module.HEAPU8.set(bytes, at);
+        return call(at);
+    } finally {
+        module._free(at);
+    }
+}
+
+// Our support files as `drevin init` writes them, made by the module in a
+// scratch folder in memory (where its fsync has nothing to wait for).
+function ourSupportFiles() {
+    const fs = FS(), scratch = '/tmp/support';
+    if (!fs.analyzePath(scratch).exists) fs.mkdir(scratch);
+    for (const n of fs.readdir(scratch)) if (n !== '.' && n !== '..') fs.unlink(scratch + '/' + n);
+    withCString(scratch, at => module._web_support_files(at));
+    return SUPPORT_FILES.map(name => [name, fs.readFile(scratch + '/' + name), fs.stat(scratch + '/' + name).mode]);
+}
+
+function download(name) {
+    const url = URL.createObjectURL(new Blob([FS().readFile(FOLDER + '/' + name)]));
+    const a = document.createElement('a');
+    a.href = url; a.download = name;
+    document.body.appendChild(a); a.click(); a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 1000);
+}
+
+function remove(name) {
+    if (!confirm('Remove "' + name + '" from the game folder? It cannot be brought back.')) return;
+    FS().unlink(FOLDER + '/' + name);
+    syncSoon();
+    say('Removed ' + name + '.');
+}
+
+function showFiles() {
+    if (!module) return;
+    const body = $('files').tBodies[0];
+    body.textContent = '';
+    for (const name of folderNames().sort((a, b) => a.localeCompare(b))) {
+        const row = body.insertRow();
+        row.dataset.name = name;
+        row.insertCell().textContent = name;
+        const size = row.insertCell();
+        size.className = 'size';
+        size.textContent = FS().stat(FOLDER + '/' + name).size;
+        const actions = row.insertCell();
+        for (const [label, act] of [['download', download], ['copy link', copyLink], ['remove', remove]]) {
+            const b = document.createElement('button');
+            b.textContent = label;
+            b.addEventListener('click', () => act(name));
+            actions.appendChild(b);
+        }
+    }
+}
+
+// ------------------------------------------------------ share by link ----
+
+function toBase64Url(bytes) {
+    let text = '';
+    for (const b of bytes) text += String.fromCharCode(b);
+    return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+function fromBase64Url(text) {
+    const plain = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    return Uint8Array.from(plain, c => c.charCodeAt(0));
+}
+async function transform(bytes, stream) {
+    return new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer());
+}
+
+async function copyLink(name) {
+    const packed = await transform(FS().readFile(FOLDER + '/' + name), new CompressionStream('deflate-raw'));
+    const link = location.origin + location.pathname + '?program=' + programName + '#file=' +
+                 encodeURIComponent(name) + ':' + toBase64Url(packed);
+    drevin.lastLink = link;
+    try {
+        await navigator.clipboard.writeText(link);
+        say('A link to ' + name + ' is on the clipboard (' + link.length + ' characters).');
+    } catch (_) {
+        say('A link to ' + name + ': ' + link);
+    }
+}
+
+// An address made by "copy link" adds its file to the folder.
+async function openLink() {
+    const match = /^#file=([^:]*):([A-Za-z0-9_-]+)$/.exec(location.hash);
+    if (!location.hash) return;
+    history.replaceState(null, '', location.pathname + location.search);
+    let name = null, bytes = null;
+    try {
+        name = decodeURIComponent(match[1]);
+        bytes = await transform(fromBase64Url(match[2]), new DecompressionStream('deflate-raw'));
+    } catch (_) {
+        bytes = null;
+    }
+    const known = name && KNOWN_SIZES.find(k => k.test(name));
+    if (!bytes || !known || known.size !== bytes.length || !validDosName(name)) {
+        say('The link does not hold a scenario, palette or support file: nothing was added.');
+        return;
+    }
+    if (!mayPut(name)) { say('The link\'s ' + name + ' was not added.'); return; }
+    putFile(name, bytes);
+    say('Added ' + name + ' from the link.');
+}
+
+// ------------------------------------------------------------ the run ----
+
+function loadScript(src) {
+    return new Promise((resolve, reject) => {
+        const s = document.createElement('script');
+        s.src = src; s.onload = resolve; s.onerror = () => reject(new Error('cannot load ' + src));
+        document.head.appendChild(s);
+    });
+}
+
+// The folder from the browser's storage; on the first visit our support
+// files go in.
+async function openFolder(fs, carried) {
+    fs.mkdir(STORE);
+    fs.mkdir('/tmp/run');
+    if (storage === 'idb') {
+        try {
+            watchStorage(module.IDBFS);
+            fs.mount(module.IDBFS, {}, STORE);
+            await new Promise((resolve, reject) => fs.syncfs(true, e => e ? reject(e) : resolve()));
+        } catch (error) {
+            storage = 'memory';
+            storageLost(error);
+        }
+    }
+    if (!fs.analyzePath(FOLDER).exists) fs.mkdir(FOLDER);
+    if (carried) for (const [name, bytes] of carried) fs.writeFile(FOLDER + '/' + name, bytes);
+    if (!fs.analyzePath(MADE_MARK).exists) {
+        for (const [name, bytes, mode] of ourSupportFiles()) {
+            fs.writeFile(FOLDER + '/' + name, bytes);
+            fs.chmod(FOLDER + '/' + name, mode);
+        }
+        fs.writeFile(MADE_MARK, '');
+    }
+    fs.chdir(FOLDER);
+    watchFolder(fs);
+}
+
+// A page with ?script=FILE runs that script headless, as the native
+// program does with the same options, and keeps the dump and files.
+async function scriptArguments(fs) {
+    const response = await fetch(params.get('script'));
+    if (!response.ok) throw new Error('cannot fetch the script ' + params.get('script'));
+    fs.writeFile('/tmp/run/script.txt', new Uint8Array(await response.arrayBuffer()));
+    return ['--headless', '--script', '/tmp/run/script.txt', '--dump', '/tmp/run/final.dmp'];
+}
+
+async function start() {
+    const carried = storage === 'memory' && module ? folderNames().map(n => [n, FS().readFile(FOLDER + '/' + n)]) : null;
+    host.stopped = true;
+    host = new PageHost();
+    drevin.state = 'loading';
+    $('restart').hidden = true;
+    setStatus('Loading ' + PROGRAMS[programName] + '…');
+    const factory = 'create_' + programName;
+    if (!window[factory]) await loadScript(programName + '.js');
+    const output = [];
+    module = await window[factory]({ drevinPage: host, print: t => output.push(t), printErr: t => output.push(t) });
+    drevin.output = output;
+    pointerPicture = null;
+    const fs = module.FS;
+    await openFolder(fs, carried);
+    await openLink();
+    showFiles();
+    const args = params.get('script') ? await scriptArguments(fs) : ['--log', '/tmp/run/run.log'];
+    drevin.state = 'running';
+    setStatus(PROGRAMS[programName] + ' is running');
+    screenCanvas.focus();
+    drevin.runStart = performance.now();
+    module.callMain(args);
+}
+
+function programEnded(status, runPath) {
+    drevin.runMs = performance.now() - drevin.runStart;
+    const fs = FS();
+    const log = fs.analyzePath('/tmp/run/run.log').exists ? fs.readFile('/tmp/run/run.log', { encoding: 'utf8' }) : '';
+    const ran = runPath || /^run /m.test(log);
+    const error = /^error (.*)$/m.exec(log);
+    const title = PROGRAMS[programName];
+    drevin.status = status;
+    drevin.state = 'ended';
+    if (ran) setStatus(title + ' cannot run here: it asked to start another program.');
+    else setStatus(title + ' ended with status ' + status + (error ? ' (' + error[1] + ')' : '') + '.');
+    $('restart').hidden = false;
+    $('restart').focus();
+    host.pointer(0, 0, 0);
+    syncSoon();
+}
+
+$('restart').addEventListener('click', () => start().catch(failed));
+$('choose-' + programName).classList.add('current');
+document.title = PROGRAMS[programName] + ' - Drevin tools';
+
+function failed(error) {
+    drevin.state = 'failed';
+    setStatus('The program could not start: ' + (error && error.message || error));
+}
+
+if (!window.indexedDB) storage = 'memory';
+start().catch(failed);
+
+// What the tests read back: the dump and the folder's files.
+drevin.readFile = path => Array.from(FS().readFile(path));
+drevin.folder = () => folderNames().map(n => ({ name: n, size: FS().stat(FOLDER + '/' + n).size }));
+drevin.readFolderFile = n => Array.from(FS().readFile(FOLDER + '/' + n));
