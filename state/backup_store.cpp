@@ -65,6 +65,9 @@ std::optional<BackupVersion> parse_version(const std::string& file_folder, const
     int number = 0, year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milli = 0;
     char zone = 0;
     int used = 0;
+    // Every field is bounded and the whole name must be used (%n): a bad
+    // number cannot pass.
+    // NOLINTNEXTLINE(cert-err34-c)
     if (std::sscanf(name.c_str(), "%6d-%4d%2d%2dT%2d%2d%2d.%3d%c%n", &number, &year, &month, &day, &hour, &minute,
                     &second, &milli, &zone, &used) != 9 ||
         zone != 'Z' || static_cast<std::size_t>(used) != name.size() || number < 1) {
@@ -192,9 +195,9 @@ std::string file_key(const std::string& name) {
 std::string name_of_file_key(const std::string& key) {
     std::string name;
     for (std::size_t i = 0; i < key.size(); ++i) {
-        unsigned value = 0;
-        if (key[i] == '%' && i + 2 < key.size() && std::sscanf(key.c_str() + i + 1, "%2X", &value) == 1) {
-            name += static_cast<char>(value);
+        const auto value = key[i] == '%' ? hex_byte_at(key, i + 1) : std::nullopt;
+        if (value) {
+            name += static_cast<char>(*value);
             i += 2;
         } else {
             name += key[i];

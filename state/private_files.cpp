@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 namespace state {
@@ -145,6 +146,15 @@ std::vector<std::string> folder_entries(const std::string& path) {
     }
     ::closedir(dir);
     return names;
+}
+
+std::optional<unsigned char> hex_byte_at(const std::string& text, std::size_t at) {
+    if (at + 2 > text.size()) return std::nullopt;
+    unsigned value = 0;
+    const char* first = text.data() + at;
+    const auto [end, error] = std::from_chars(first, first + 2, value, 16);
+    if (error != std::errc() || end != first + 2) return std::nullopt;
+    return static_cast<unsigned char>(value);
 }
 
 }  // namespace state

@@ -30,6 +30,10 @@ std::optional<Bytes> read_regular_file(const std::string& path, std::uint64_t li
 // The names in a folder, without "." and ".."; empty when it cannot be read.
 std::vector<std::string> folder_entries(const std::string& path);
 
+// The byte written as two hex digits at text[at]; nothing unless both are
+// hex digits.
+std::optional<unsigned char> hex_byte_at(const std::string& text, std::size_t at);
+
 // The file system path of `name` inside `folder`.
 std::string join(const std::string& folder, const std::string& name);
 

@@ -94,7 +94,7 @@ SessionInfo read_session(const std::string& path) {
             if (auto v = field(line, "started")) info.started = *v;
         }
         if (auto v = field(line, "length")) info.length_s = std::strtod(v->c_str(), nullptr);
-        if (auto v = field(line, "ended"); v && v->starts_with("exit ")) info.status = std::atoi(v->c_str() + 5);
+        if (auto v = field(line, "ended"); v && v->starts_with("exit ")) info.status = static_cast<int>(std::strtol(v->c_str() + 5, nullptr, 10));
     }
     return info;
 }
@@ -195,13 +195,12 @@ std::string unescape_line(const std::string& text) {
             continue;
         }
         const char next = text[++i];
-        unsigned value = 0;
         if (next == 'n') {
             out += '\n';
         } else if (next == 't') {
             out += '\t';
-        } else if (next == 'x' && i + 2 < text.size() && std::sscanf(text.c_str() + i + 1, "%2X", &value) == 1) {
-            out += static_cast<char>(value);
+        } else if (const auto value = next == 'x' ? hex_byte_at(text, i + 1) : std::nullopt) {
+            out += static_cast<char>(*value);
             i += 2;
         } else {
             out += next;

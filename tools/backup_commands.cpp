@@ -168,7 +168,7 @@ int list_backups(const Arguments& args, std::ostream& out, std::ostream& err) {
 // The file restore writes: FILE itself, or the file of the folder that DOS,
 // which knows no case, would take for it.
 std::string restore_target(const GameFile& file) {
-    const std::string exact = state::join(file.folder, file.name);
+    std::string exact = state::join(file.folder, file.name);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(exact, ec))) return exact;
     const std::string key = state::file_key(file.name);

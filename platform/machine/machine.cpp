@@ -58,7 +58,7 @@ ShortestDigits split(const char* text) {  // d.ddde+XX
     for (size_t i = 0; i < e; ++i) {
         if (s[i] != '.') result.digits += s[i];
     }
-    result.exponent = std::atoi(s.c_str() + e + 1);
+    result.exponent = static_cast<int>(std::strtol(s.c_str() + e + 1, nullptr, 10));
     return result;
 }
 
@@ -69,11 +69,11 @@ ShortestDigits shortest_digits(double magnitude) {
     char buffer[40];
     for (int precision = 0; precision < 17; ++precision) {
         std::snprintf(buffer, sizeof buffer, "%.*e", precision, magnitude);
-        const ShortestDigits nearest = split(buffer);
+        ShortestDigits nearest = split(buffer);
         if (std::strtod(buffer, nullptr) == magnitude) return nearest;
         for (int step : {-1, 1}) {
             if (step < 0 && std::stoull(nearest.digits) <= 1) continue;
-            const ShortestDigits other = neighbour(nearest, step);
+            ShortestDigits other = neighbour(nearest, step);
             if (std::strtod(digits_text(other.digits, other.exponent).c_str(), nullptr) == magnitude) return other;
         }
     }

@@ -26,6 +26,17 @@ int close_window(Display* display, Window window) {
     return 0;
 }
 
+// A whole number of the command line; a bad one stops the tool.
+int number(const char* text) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0') {
+        std::fprintf(stderr, "x_window: bad number \"%s\"\n", text);
+        std::exit(2);
+    }
+    return static_cast<int>(value);
+}
+
 int hash_area(Display* display, Window window, int x, int y, unsigned w, unsigned h) {
     XImage* image = XGetImage(display, window, x, y, w, h, AllPlanes, ZPixmap);
     if (!image) return 1;
@@ -56,9 +67,9 @@ int main(int argc, char** argv) {
     }
     const auto window = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
     const int status = close ? close_window(display, window)
-                             : hash_area(display, window, std::atoi(argv[3]), std::atoi(argv[4]),
-                                         static_cast<unsigned>(std::atoi(argv[5])),
-                                         static_cast<unsigned>(std::atoi(argv[6])));
+                             : hash_area(display, window, number(argv[3]), number(argv[4]),
+                                         static_cast<unsigned>(number(argv[5])),
+                                         static_cast<unsigned>(number(argv[6])));
     XCloseDisplay(display);
     return status;
 }

@@ -80,7 +80,7 @@ std::map<std::string, Print> fingerprint(const fs::path& dir) {
     std::map<std::string, Print> prints;
     for (const auto& entry : fs::directory_iterator(dir)) {
         struct stat info {};
-        const fs::path path = entry.path();
+        const fs::path& path = entry.path();
         if (::lstat(path.c_str(), &info) != 0) continue;
         Print p{info.st_mode, info.st_ino, info.st_size, info.st_mtim.tv_sec * 1'000'000'000L + info.st_mtim.tv_nsec, {}};
         if (S_ISREG(info.st_mode) && info.st_size <= 1 << 20) p.content = slurp(path);  // never a FIFO

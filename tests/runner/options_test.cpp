@@ -173,6 +173,7 @@ void note_request(const pc::HostRequest& request) {
     g_window = AskedFor{request.program.title, request.options, request.script};
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the maker's own signature
 std::unique_ptr<pc::Host> no_display(pc::HostRequest request, std::string& error) {
     note_request(request);
     error = "no display here";

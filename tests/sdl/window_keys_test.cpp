@@ -6,7 +6,6 @@
 
 namespace {
 
-using pc::KeyStroke;
 using Kind = pc::window::KeyDecision::Kind;
 
 std::string shown(const pc::window::KeyDecision& d) {

@@ -19,7 +19,6 @@
 namespace {
 
 using tool_test::as_bytes;
-using tool_test::as_string;
 using tool_test::ToolFolder;
 using tools::Bytes;
 
