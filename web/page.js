@@ -64,7 +64,8 @@ class PageHost {
             this.timer = 0;
             this.channel.port2.postMessage(0);  // a turn for the browser without the timers' 4 ms floor
         } else {
-            this.timer = setTimeout(() => this.wakeNow(), ms);
+            // Timers count whole milliseconds and would wake a fraction early.
+            this.timer = setTimeout(() => this.wakeNow(), Math.ceil(ms));
         }
     }
     wakeNow() {
@@ -106,8 +107,10 @@ class PageHost {
         stage.classList.toggle('program-pointer', !!visible);
         if (visible && x < SCREEN_W && y < SCREEN_H) pointerContext.drawImage(pointerImage(), x, y);
     }
+    // The audio context runs only while a tone sounds: a running context
+    // keeps the browser's audio thread busy even in silence.
     sound(hz, ms) {
-        if (!audio || audio.state !== 'running') return;  // no sound before the first gesture
+        if (!audio) return;  // no sound before the first gesture
         if (this.tone) this.tone.stop();
         if (!(hz > 20 && hz < audio.sampleRate / 2)) return;
         const oscillator = audio.createOscillator(), gain = audio.createGain();
@@ -115,6 +118,12 @@ class PageHost {
         oscillator.frequency.value = hz;
         gain.gain.value = 0.08;
         oscillator.connect(gain).connect(audio.destination);
+        oscillator.onended = () => {
+            if (this.tone !== oscillator) return;
+            this.tone = null;
+            audio.suspend();
+        };
+        audio.resume();
         oscillator.start();
         oscillator.stop(audio.currentTime + ms / 1000);
         this.tone = oscillator;
@@ -147,9 +156,12 @@ function modifiers(e) {
            (e.getModifierState('CapsLock') ? MOD.caps : 0) | (e.getModifierState('NumLock') ? MOD.num : 0);
 }
 
+// Browsers let a page's sound start only after a gesture; the context then
+// rests until the program sounds a tone.
 function startAudio() {
-    if (!audio && window.AudioContext) audio = new AudioContext();
-    if (audio && audio.state === 'suspended') audio.resume();
+    if (audio || !window.AudioContext) return;
+    audio = new AudioContext();
+    audio.suspend();
 }
 
 // While the picture has focus every key is the program's: arrows, F1, F5,

@@ -43,7 +43,7 @@ export async function launch() {
         args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                '--disable-component-update', '--disable-sync', '--no-sandbox'],
     });
-    return { context, close: async () => { await context.close(); await rm(profile, { recursive: true, force: true }); } };
+    return { context, profile, close: async () => { await context.close(); await rm(profile, { recursive: true, force: true }); } };
 }
 
 export const waitForState = (page, state, timeout = 30000) =>
