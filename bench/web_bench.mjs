@@ -31,7 +31,7 @@ for (const name of ['tavorin', 'kolvane']) {
 }
 
 // CPU ticks of every process of this browser (the main one found by its profile).
-function browserTicks(profileHint) {
+function browserTicks(profile) {
     const procs = readdirSync('/proc').filter(p => /^\d+$/.test(p)).map(pid => {
         try {
             const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
@@ -40,7 +40,7 @@ function browserTicks(profileHint) {
             return { pid: +pid, ppid: +fields[1], ticks: +fields[11] + +fields[12], cmd };
         } catch { return null; }
     }).filter(Boolean);
-    const ours = new Set(procs.filter(p => p.cmd.includes(profileHint) && p.cmd.includes('chromium')).map(p => p.pid));
+    const ours = new Set(procs.filter(p => p.cmd.includes(profile)).map(p => p.pid));
     let grew = true;
     while (grew) {
         grew = false;
@@ -59,12 +59,25 @@ for (let i = 0; i < 5; ++i) {
 }
 console.log(`load to first picture: median ${median(loads).toFixed(0)} ms (${loads.map(x => x.toFixed(0)).join(', ')})`);
 
-// Waiting at the title screen for a key.
-await page.waitForTimeout(1000);
-const t0 = browserTicks('drevin-chromium-'), s0 = Date.now();
-await page.waitForTimeout(10000);
-const cpu = (browserTicks('drevin-chromium-') - t0) / 100 / ((Date.now() - s0) / 1000) * 100;
-console.log(`waiting for a key: the browser's processes use ${cpu.toFixed(1)} % of one core`);
+// The browser's CPU over ten seconds, in % of one core.
+async function browserCpu() {
+    await page.waitForTimeout(1000);
+    const t0 = browserTicks(browser.profile), s0 = Date.now();
+    await page.waitForTimeout(10000);
+    return (browserTicks(browser.profile) - t0) / 100 / ((Date.now() - s0) / 1000) * 100;
+}
+// The title steps its sparkle ten times a second until a key comes; the
+// editor then waits for a key with nothing to draw.
+const titleCpu = await browserCpu();
+await page.focus('#screen');
+await page.keyboard.press('a');
+const editorCpu = await browserCpu();
+await page.goto('about:blank');
+const blankCpu = await browserCpu();
+console.log(`waiting for a key, the browser's processes use: the title ${titleCpu.toFixed(1)} %, ` +
+            `the editor ${editorCpu.toFixed(1)} % of one core (a blank page ${blankCpu.toFixed(1)} %)`);
+await page.goto(server.url + '?program=tavorin');
+await page.waitForFunction(() => window.drevin.firstPicture !== null);
 
 // A key press to the canvas, counted in animation frames.
 await page.focus('#screen');

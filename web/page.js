@@ -64,7 +64,8 @@ class PageHost {
             this.timer = 0;
             this.channel.port2.postMessage(0);  // a turn for the browser without the timers' 4 ms floor
         } else {
-            this.timer = setTimeout(() => this.wakeNow(), ms);
+            // Timers count whole milliseconds and would wake a fraction early.
+            this.timer = setTimeout(() => this.wakeNow(), Math.ceil(ms));
         }
     }
     wakeNow() {
@@ -106,8 +107,10 @@ class PageHost {
         stage.classList.toggle('program-pointer', !!visible);
         if (visible && x < SCREEN_W && y < SCREEN_H) pointerContext.drawImage(pointerImage(), x, y);
     }
+    // The audio context runs only while a tone sounds: a running context
+    // keeps the browser's audio thread busy even in silence.
     sound(hz, ms) {
-        if (!audio || audio.state !== 'running') return;  // no sound before the first gesture
+        if (!audio) return;  // no sound before the first gesture
         if (this.tone) this.tone.stop();
         if (!(hz > 20 && hz < audio.sampleRate / 2)) return;
         const oscillator = audio.createOscillator(), gain = audio.createGain();
@@ -115,6 +118,12 @@ class PageHost {
         oscillator.frequency.value = hz;
         gain.gain.value = 0.08;
         oscillator.connect(gain).connect(audio.destination);
+        oscillator.onended = () => {
+            if (this.tone !== oscillator) return;
+            this.tone = null;
+            audio.suspend();
+        };
+        audio.resume();
         oscillator.start();
         oscillator.stop(audio.currentTime + ms / 1000);
         this.tone = oscillator;
@@ -147,9 +156,12 @@ function modifiers(e) {
            (e.getModifierState('CapsLock') ? MOD.caps : 0) | (e.getModifierState('NumLock') ? MOD.num : 0);
 }
 
+// Browsers let a page's sound start only after a gesture; the context then
+// rests until the program sounds a tone.
 function startAudio() {
-    if (!audio && window.AudioContext) audio = new AudioContext();
-    if (audio && audio.state === 'suspended') audio.resume();
+    if (audio || !window.AudioContext) return;
+    audio = new AudioContext();
+    audio.suspend();
 }
 
 // While the picture has focus every key is the program's: arrows, F1, F5,
@@ -256,13 +268,32 @@ function syncSoon() {
     }), 0);
 }
 
+// Once the browser keeps nothing, the program's own writes into the folder
+// fail as a full disk does (the program reports "Disk full" and keeps the old
+// file): a save it believed kept would be lost with the page. The page's own
+// writes (uploads, our support files) still go into the folder in memory.
+const ENOSPC = 51;  // emscripten's errno numbering
+let storageRefused = false, pageWriting = false;
+function asPage(write) {
+    pageWriting = true;
+    try { return write(); } finally { pageWriting = false; }
+}
+function refuseProgramWrites(fs) {
+    const write = fs.write;
+    fs.write = function (stream, ...rest) {
+        if (storageRefused && !pageWriting && String(stream.path).startsWith(FOLDER)) throw new fs.ErrnoError(ENOSPC);
+        return write.call(this, stream, ...rest);
+    };
+}
+
 function storageLost(error) {
+    storageRefused = true;
     say('Storage is not available in this browser (' + (error && error.message || error) +
         '): the files are kept in memory only and are lost when the page closes. The program still runs.');
 }
 
-// A sync that fails (the program's own save syncs through fsync, which then
-// fails and ends the save in "Disk full") tells the person why.
+// A sync that fails tells the person why, and the program's later saves end
+// in "Disk full" (its fsync cannot wait for the browser's storage).
 function watchStorage(idbfs) {
     const syncfs = idbfs.syncfs;
     idbfs.syncfs = function (mount, populate, callback) {
@@ -291,10 +322,13 @@ function watchFolder(fs) {
 
 // A file into the folder whole: written beside it under a hidden name, then
 // renamed over the old one, so the old file stays until the new one is there.
-function putFile(name, bytes) {
+// Its mode is the one given (our support files: as `drevin init` makes them).
+function putFile(name, bytes, mode = 0o644) { asPage(() => putFileNow(name, bytes, mode)); }
+function putFileNow(name, bytes, mode) {
     const existing = findAnyCase(name);
     const temporary = FOLDER + '/.incoming';
     FS().writeFile(temporary, bytes);
+    FS().chmod(temporary, mode);
     if (existing) {
         FS().rename(temporary, FOLDER + '/' + existing);
         if (existing !== name) FS().rename(FOLDER + '/' + existing, FOLDER + '/' + name);
@@ -361,7 +395,7 @@ document.addEventListener('drop', e => {
 
 $('support').addEventListener('click', () => {
     if (!confirm('Put our own DREVIN.FNT, DREVIN.PAL and pellicor.com back into the game folder, replacing the ones there?')) return;
-    for (const [name, bytes] of ourSupportFiles()) putFile(name, bytes);
+    for (const [name, bytes, mode] of ourSupportFiles()) putFile(name, bytes, mode);
     say('Our support files are back in the game folder.');
 });
 
@@ -381,10 +415,12 @@ function withCString(text, call) {
 
 // Our support files as `drevin init` writes them, made by the module in a
 // scratch folder in memory (where its fsync has nothing to wait for).
+let supportMade = 0;
 function ourSupportFiles() {
-    const fs = FS(), scratch = '/tmp/support';
-    if (!fs.analyzePath(scratch).exists) fs.mkdir(scratch);
-    for (const n of fs.readdir(scratch)) if (n !== '.' && n !== '..') fs.unlink(scratch + '/' + n);
+    // A fresh folder each time: files made again over removed ones of the
+    // same names came out with mode 0600.
+    const fs = FS(), scratch = '/tmp/support' + supportMade++;
+    fs.mkdir(scratch);
     withCString(scratch, at => module._web_support_files(at));
     return SUPPORT_FILES.map(name => [name, fs.readFile(scratch + '/' + name), fs.stat(scratch + '/' + name).mode]);
 }
@@ -501,16 +537,19 @@ async function openFolder(fs, carried) {
         }
     }
     if (!fs.analyzePath(FOLDER).exists) fs.mkdir(FOLDER);
-    if (carried) for (const [name, bytes] of carried) fs.writeFile(FOLDER + '/' + name, bytes);
-    if (!fs.analyzePath(MADE_MARK).exists) {
-        for (const [name, bytes, mode] of ourSupportFiles()) {
-            fs.writeFile(FOLDER + '/' + name, bytes);
-            fs.chmod(FOLDER + '/' + name, mode);
+    asPage(() => {
+        if (carried) for (const [name, bytes, mode] of carried) fs.writeFile(FOLDER + '/' + name, bytes, { mode });
+        if (!fs.analyzePath(MADE_MARK).exists) {
+            for (const [name, bytes, mode] of ourSupportFiles()) {
+                fs.writeFile(FOLDER + '/' + name, bytes);
+                fs.chmod(FOLDER + '/' + name, mode);
+            }
+            fs.writeFile(MADE_MARK, '');
         }
-        fs.writeFile(MADE_MARK, '');
-    }
+    });
     fs.chdir(FOLDER);
     watchFolder(fs);
+    refuseProgramWrites(fs);
 }
 
 // A page with ?script=FILE runs that script headless, as the native
@@ -523,7 +562,8 @@ async function scriptArguments(fs) {
 }
 
 async function start() {
-    const carried = storage === 'memory' && module ? folderNames().map(n => [n, FS().readFile(FOLDER + '/' + n)]) : null;
+    const carried = storage === 'memory' && module
+        ? folderNames().map(n => [n, FS().readFile(FOLDER + '/' + n), FS().stat(FOLDER + '/' + n).mode]) : null;
     host.stopped = true;
     host = new PageHost();
     drevin.state = 'loading';
@@ -573,7 +613,7 @@ function failed(error) {
     setStatus('The program could not start: ' + (error && error.message || error));
 }
 
-if (!window.indexedDB) storage = 'memory';
+if (!window.indexedDB) { storage = 'memory'; storageLost('no IndexedDB'); }
 start().catch(failed);
 
 // What the tests read back: the dump and the folder's files.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/bios_keys.h"
+#include "platform/runner/spin_watch.h"
 #include "platform/script.h"
 #include "platform/sdl/window_frame.h"
 #include "platform/web/dom_keys.h"
@@ -47,11 +48,15 @@ namespace pc {
 namespace {
 
 constexpr double kFrameMs = 1000.0 / 60;
-// Looks in a row with nothing new before the host sleeps between looks.
-constexpr int kIdleLooks = 16;
-// A program that only waits, with nothing new on the screen, sleeps this
-// long at most: the page wakes it at once when input comes.
-constexpr double kQuietWakeMs = 250;
+// A program that spins on input looks this often, as in the window, while
+// it answers input or draws as it spins; the page wakes it at once when
+// input comes.
+constexpr double kSpinLookMs = 1000.0 / 30;
+// A spin that has shown nothing new and taken nothing for kAnswerMs looks
+// only this often: every wake costs the browser a task, and input still
+// wakes it at once.
+constexpr double kQuietSpinLookMs = 250;
+constexpr double kAnswerMs = 250;
 // Tick polls measure time (the calibrated delay counts them through a
 // tick), so their waits stay short and the count fine-grained.
 constexpr double kTickLookWaitMs = 1;
@@ -103,8 +108,9 @@ private:
     void key_went_down(const std::string& code, int modifiers);
     void key_went_up(const std::string& code);
     void release_everything();
-    bool idle_now();
-    double next_wake() const;
+    bool input_changed();
+    double spin_wake(Look what) const;
+    double pause_wake(double end) const;
     void yield(double ms);
     void present();
     DirtyRect upload_graphics();
@@ -114,6 +120,7 @@ private:
     std::optional<ScriptPlayer> player_;
     double last_yield_ms_ = -1e9;
     double last_present_ms_ = -1e9;
+    double last_input_ms_ = -1e9;
     uint64_t shown_version_ = 0;
     bool shown_anything_ = false;
     bool showing_graphics_ = false;
@@ -125,7 +132,7 @@ private:
     int buttons_ = 0;
     uint64_t events_ = 0;
     Activity last_activity_;
-    int idle_looks_ = 0;
+    SpinWatch spin_;
 };
 
 void WebHost::take_events() {
@@ -183,21 +190,34 @@ void WebHost::release_everything() {
     if (buttons_ != 0) mouse_set_buttons(buttons_ = 0);
 }
 
-bool WebHost::idle_now() {
+bool WebHost::input_changed() {
     const Activity now{keys_taken(), keys_waiting(), events_, mouse_column(), mouse_row()};
-    idle_looks_ = now == last_activity_ ? idle_looks_ + 1 : 0;
+    const bool changed = now != last_activity_;
     last_activity_ = now;
-    return idle_looks_ >= kIdleLooks;
+    if (changed) last_input_ms_ = now_ms();
+    return changed;
 }
 
-// The next moment something is due: the next frame when the screen
-// changed, or a script step; a quiet screen waits for input.
-double WebHost::next_wake() const {
+// A spinning program sleeps until a script step is due, or for a spin's
+// while (longer once it has long shown nothing new). Tick polls measure
+// time (the calibrated delay counts its polls through one tick), so those
+// waits stay short and the count fine-grained.
+double WebHost::spin_wake(Look what) const {
     const double now = now_ms();
-    const bool changed = display_version() != shown_version_ || !shown_anything_;
-    double wake = changed ? std::max(now, last_yield_ms_ + kFrameMs) : now + kQuietWakeMs;
+    const bool quiet = now - std::max(last_input_ms_, last_present_ms_) >= kAnswerMs;
+    double wake = now + (what == Look::Tick ? kTickLookWaitMs : quiet ? kQuietSpinLookMs : kSpinLookMs);
     if (player_) {
         if (auto deadline = player_->next_deadline()) wake = std::min(wake, std::max(now, *deadline));
+    }
+    return wake;
+}
+
+// A pause sleeps to its end or the next script step; the page wakes it
+// sooner on input, and the frame goes out as the sleep begins.
+double WebHost::pause_wake(double end) const {
+    double wake = end;
+    if (player_) {
+        if (auto deadline = player_->next_deadline()) wake = std::min(wake, std::max(now_ms(), *deadline));
     }
     return wake;
 }
@@ -211,25 +231,28 @@ void WebHost::yield(double ms) {
     take_events();
 }
 
-// A busy program gives the browser a turn once a frame; one that only
-// waits sleeps until the next frame or the next event.
+// The host sleeps only where the program spins on input; a program that
+// works or pauses between its looks runs at its own pace, and a busy one
+// gives the browser a turn once a frame.
 void WebHost::on_look(Look what) {
+    const bool spinning = spin_.look_begins(now_ms());
     take_events();
-    const double now = now_ms();
-    if (idle_now()) {
-        const double wake = next_wake();
-        yield((what == Look::Tick ? std::min(wake, now + kTickLookWaitMs) : wake) - now);
-    } else if (now - last_yield_ms_ >= kFrameMs) {
-        yield(0);
+    if (input_changed()) {
+        spin_.interrupt();
+    } else if (spinning) {
+        yield(spin_wake(what) - now_ms());
     }
+    if (now_ms() - last_yield_ms_ >= kFrameMs) yield(0);
     if (player_) player_->on_look(what, now_ms());
+    spin_.look_ends(now_ms());
 }
 
 void WebHost::pause(double ms, bool wake_on_key) {
+    spin_.interrupt();
     const double end = now_ms() + (ms > 0 ? ms : 0);  // also for NaN
     for (;;) {
         take_events();
-        if (player_) player_->on_look(wake_on_key ? Look::Keyboard : Look::Tick, now_ms());
+        if (player_) player_->on_pause_turn(wake_on_key, now_ms());
         if (wake_on_key) {
             keyboard_catch_up();
             if (keys_waiting() > 0) return;
@@ -240,7 +263,7 @@ void WebHost::pause(double ms, bool wake_on_key) {
             if (now - last_yield_ms_ >= kFrameMs) yield(0);
             return;
         }
-        yield(std::min(end, next_wake()) - now);
+        yield(pause_wake(end) - now);
     }
 }
 

@@ -3,12 +3,22 @@
 // playwright-core with a fresh profile (never a browser of the library's own).
 import { createServer } from 'node:http';
 import { readFile, mkdtemp, rm } from 'node:fs/promises';
-import { existsSync } from 'node:fs';
+import { accessSync, constants } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
-export const CHROMIUM = process.env.DREVIN_CHROMIUM || '/usr/bin/chromium';
+// The Chromium to drive: DREVIN_CHROMIUM, else chromium or chromium-browser
+// on PATH (Debian's package puts chromium in /usr/bin).
+export function findChromium() {
+    const runnable = file => { try { accessSync(file, constants.X_OK); return true; } catch { return false; } };
+    if (process.env.DREVIN_CHROMIUM) return process.env.DREVIN_CHROMIUM;
+    const dirs = (process.env.PATH || '').split(path.delimiter).filter(Boolean);
+    for (const name of ['chromium', 'chromium-browser']) {
+        for (const dir of dirs) if (runnable(path.join(dir, name))) return path.join(dir, name);
+    }
+    return null;
+}
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
 
 // Serves the files of each root at its prefix ('/': the page, '/scripts/': ...).
@@ -34,16 +44,19 @@ export async function serve(roots) {
 
 // A browser with a profile of its own, so IndexedDB starts empty.
 export async function launch() {
-    if (!existsSync(CHROMIUM)) throw new Error(`no Chromium at ${CHROMIUM}`);
+    const executablePath = findChromium();
+    if (!executablePath) throw new Error('no Chromium: set DREVIN_CHROMIUM or put chromium on PATH');
     const profile = await mkdtemp(path.join(tmpdir(), 'drevin-chromium-'));
     const context = await chromium.launchPersistentContext(profile, {
-        executablePath: CHROMIUM,
+        executablePath,
         headless: true,
+        // The sandbox cannot run as root; playwright then passes --no-sandbox.
+        chromiumSandbox: process.getuid?.() !== 0,
         viewport: { width: 1280, height: 800 },
         args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-               '--disable-component-update', '--disable-sync', '--no-sandbox'],
+               '--disable-component-update', '--disable-sync'],
     });
-    return { context, close: async () => { await context.close(); await rm(profile, { recursive: true, force: true }); } };
+    return { context, profile, close: async () => { await context.close(); await rm(profile, { recursive: true, force: true }); } };
 }
 
 export const waitForState = (page, state, timeout = 30000) =>

@@ -6,10 +6,13 @@ set -uo pipefail
 source_dir="$1"
 native_dir="$2"
 command -v em++ >/dev/null || { echo "skipped: no emscripten (em++)"; exit 77; }
-[ -x /usr/bin/chromium ] || { echo "skipped: no /usr/bin/chromium"; exit 77; }
+# The browser: DREVIN_CHROMIUM, else chromium or chromium-browser on PATH.
+chromium="${DREVIN_CHROMIUM:-$(command -v chromium || command -v chromium-browser)}"
+[ -n "$chromium" ] && [ -x "$chromium" ] || { echo "skipped: no Chromium (set DREVIN_CHROMIUM or put chromium on PATH)"; exit 77; }
+export DREVIN_CHROMIUM="$chromium"
 [ -d "$source_dir/node_modules/playwright-core" ] || { echo "skipped: no playwright-core (npm ci)"; exit 77; }
 cd "$source_dir"
 cmake --preset web >/dev/null || exit 1
-cmake --build --preset web -j "$(nproc)" >/dev/null || exit 1
+cmake --build --preset web -j 8 >/dev/null || exit 1
 DREVIN_BUILD_DIR="$native_dir" DREVIN_WEB_DIR="$source_dir/build/web" \
     node --test --test-concurrency=1 tests/web/web_test.mjs

@@ -199,3 +199,37 @@ test('tavorin: an uploaded scenario opens, a link carries it, bad files and link
     assert.ok(!(await folderNames(bad)).includes('BAD.SEN'));
     for (const p of [page, shared, bad]) await p.close();
 });
+
+test('tavorin: with storage refused a save ends in "Disk full", the folder is kept and the program runs on', async () => {
+    // What a private window does: the browser refuses the database.
+    await browser.context.addInitScript(() => {
+        indexedDB.open = () => { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };
+    });
+    const page = await openPage('?program=tavorin');
+    await waitForState(page, 'running');
+    await page.waitForFunction(() => /Storage is not available/.test(document.getElementById('message').textContent));
+    const before = await page.evaluate(() => window.drevin.folder());
+    assert.deepEqual(before.map(f => f.name).sort(), SUPPORT.slice().sort());
+
+    await page.focus('#screen');
+    for (const key of ['a', 'Escape', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter']) await page.keyboard.press(key);
+    await page.waitForTimeout(300);  // the name entry empties the keyboard buffer as it opens
+    await page.keyboard.type('full');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.drevin.output.some(line => line === 'Disk full'));
+    assert.deepEqual(await page.evaluate(() => window.drevin.folder()), before);
+
+    await page.keyboard.press('Enter');  // the report's key ends the run
+    await waitForState(page, 'ended');
+    assert.equal(await page.evaluate(() => window.drevin.status), 1);
+    await page.click('#restart');
+    await waitForState(page, 'running');
+    assert.deepEqual(await page.evaluate(() => window.drevin.folder()), before);
+    // Our support files put back have the modes `drevin init` gives them.
+    await page.click('#support');
+    await page.waitForFunction(() => /support files are back/.test(document.getElementById('message').textContent));
+    const mode = await page.evaluate(() => window.drevin.module.FS.stat('/store/game/pellicor.com').mode & 0o777);
+    assert.equal(mode, 0o755);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
