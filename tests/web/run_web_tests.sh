@@ -13,6 +13,6 @@ export DREVIN_CHROMIUM="$chromium"
 [ -d "$source_dir/node_modules/playwright-core" ] || { echo "skipped: no playwright-core (npm ci)"; exit 77; }
 cd "$source_dir"
 cmake --preset web >/dev/null || exit 1
-cmake --build --preset web -j 8 >/dev/null || exit 1
+cmake --build --preset web -j "${DREVIN_JOBS:-$(nproc)}" >/dev/null || exit 1
 DREVIN_BUILD_DIR="$native_dir" DREVIN_WEB_DIR="$source_dir/build/web" \
     node --test --test-concurrency=1 tests/web/web_test.mjs
