@@ -95,6 +95,11 @@ bool SdlHost::start_video(std::string& error) {
     const char* named_driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool driver_named = named_driver && *named_driver;
     constexpr int kTries = 10;
+    // Before SDL opens the display: SDL keeps the handler it finds and puts
+    // it back as it closes the display, and an error that arrives then (a
+    // request to the window just destroyed) would otherwise meet Xlib's
+    // default handler, which ends the process with status 1.
+    keep_x_errors_from_ending_the_program();
     for (int attempt = 1; attempt <= kTries; ++attempt) {
         ask_for_plain_video(driver_named);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -515,6 +515,28 @@ TEST_F(WindowHost, AnXErrorDoesNotEndTheProgram) {
     SUCCEED() << "still running";
 }
 
+// SDL puts back the error handler it found as it closes the display, and
+// errors still on their way then (a request to a window just destroyed) meet
+// that handler: it must still be ours, not Xlib's, which ends the process.
+TEST(WindowStart, AfterTheWindowClosesAnXErrorStillDoesNotEndTheProcess) {
+    if (!display_expected()) GTEST_SKIP() << "only in the run under Xvfb";
+    EXPECT_EXIT(
+        {
+            std::string error;
+            std::unique_ptr<pc::Host> host = pc::make_sdl_host(pc::WindowOptions{}, error);
+            if (!host) std::exit(3);
+            host.reset();
+            Display* display = XOpenDisplay(nullptr);
+            if (!display) std::exit(4);
+            const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+            XDestroyWindow(display, gone);
+            XMapWindow(display, gone);  // BadWindow
+            XSync(display, False);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // A display number no X server uses here.
 int free_display_number() {
     for (int n = 231; n < 300; ++n) {
