@@ -32,27 +32,35 @@ std::string u_escape(unsigned code) {
     return text;
 }
 
-// `"` and `\` escaped, control bytes as \u escapes, the rest by `other`.
+// Control bytes as \u escapes, the bytes above 127 by `other`.
 template <typename Other>
 std::string json_quoted(std::string_view bytes, Other other) {
+    return quoted_with(bytes, [&](std::string& out, unsigned char u) {
+        if (u < 128) {
+            out += u_escape(u);
+        } else {
+            other(out, static_cast<char>(u));
+        }
+    });
+}
+
+}  // namespace
+
+std::string quoted_with(std::string_view bytes, const std::function<void(std::string&, unsigned char)>& escape) {
     std::string out = "\"";
     for (char c : bytes) {
-        auto u = static_cast<unsigned char>(c);
+        const auto u = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (u < 32 || u == 127) {
-            out += u_escape(u);
-        } else if (u < 128) {
+        } else if (u >= 32 && u <= 126) {
             out += c;
         } else {
-            other(out, c);
+            escape(out, u);
         }
     }
     return out + "\"";
 }
-
-}  // namespace
 
 char32_t code_page_437(unsigned char byte) {
     return byte < 128 ? byte : kUpperHalf[byte - 128];

@@ -7,10 +7,16 @@
 // host's and are passed through as they are.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace tools {
+
+// `bytes` in double quotes: `"` and `\` escaped, printable ASCII as it is,
+// and every other byte as `escape` writes it. The text form and the JSON
+// form differ only there.
+std::string quoted_with(std::string_view bytes, const std::function<void(std::string&, unsigned char)>& escape);
 
 // The Unicode code point that code page 437 shows for a byte 128..255.
 char32_t code_page_437(unsigned char byte);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shared/formats/scenario.h"
+#include "tools/json.h"
 
 namespace tools {
 
@@ -80,21 +81,11 @@ std::optional<int16_t> cell_value(char ch) {
 }
 
 std::string quoted(std::string_view bytes, std::string_view escape) {
-    std::string out = "\"";
-    for (char c : bytes) {
-        auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u >= 32 && u <= 126) {
-            out += c;
-        } else {
-            out += escape;
-            out += kHexDigits[u >> 4];
-            out += kHexDigits[u & 15];
-        }
-    }
-    return out + "\"";
+    return quoted_with(bytes, [escape](std::string& out, unsigned char u) {
+        out += escape;
+        out += kHexDigits[u >> 4];
+        out += kHexDigits[u & 15];
+    });
 }
 
 std::optional<std::string> unquoted(std::string_view text) {

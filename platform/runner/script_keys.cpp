@@ -61,6 +61,12 @@ uint8_t scan_for_code(uint8_t code) {
     return typed ? typed->key.scan : 0;
 }
 
+std::vector<std::string_view> key_names() {
+    std::vector<std::string_view> names;
+    for (const NamedKey& named : kNamedKeys) names.push_back(named.name);
+    return names;
+}
+
 // Names longer than one character match in any case ("esc", "F1", "pgdn");
 // a single character is that character.
 std::optional<KeyStroke> key_by_name(std::string_view name) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -13,5 +15,8 @@ std::optional<KeyStroke> key_for_character(char c);
 // The scan code of the key whose character is this code (Enter for 13,
 // 'a' for 97, A with Ctrl for 1), or 0 when no key gives it.
 uint8_t scan_for_code(uint8_t code);
+// The key names `key` and `hold` take besides single characters ("Esc",
+// "Up", "F1", ...), in the order a recording prefers them.
+std::vector<std::string_view> key_names();
 
 }  // namespace pc

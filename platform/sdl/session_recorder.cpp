@@ -1,9 +1,6 @@
 #include "platform/sdl/session_recorder.h"
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -11,17 +8,12 @@
 #include <utility>
 
 #include "platform/rounding.h"
+#include "platform/runner/script_keys.h"
+#include "state/session_journal.h"
 
 namespace pc::window {
 
 namespace {
-
-// The key names a script knows; key_by_name says which key each one is.
-constexpr std::array<std::string_view, 27> kKeyNames = {
-    "Esc",  "Enter", "Space", "Backspace", "Tab", "Up", "Down", "Left", "Right",
-    "Home", "End",   "PgUp",  "PgDn",      "Ins", "Del", "F1",  "F2",   "F3",
-    "F4",   "F5",    "F6",    "F7",        "F8",  "F9",  "F10", "F11",  "F12",
-};
 
 // The program reads a character key as its character alone, so any key with
 // that character stands for it; a key without one is told by its scan code.
@@ -31,7 +23,8 @@ bool stands_for(KeyStroke named, KeyStroke key) {
 
 // A name that `key` and `hold` take for this key, or nothing.
 std::optional<std::string> key_name(KeyStroke key) {
-    for (std::string_view name : kKeyNames) {
+    static const std::vector<std::string_view> names = key_names();
+    for (std::string_view name : names) {
         const std::optional<KeyStroke> named = key_by_name(name);
         if (named && stands_for(*named, key)) return std::string(name);
     }
@@ -167,40 +160,10 @@ void SessionRecorder::finish(uint64_t look) {
     write_at(look + 1, "");
 }
 
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// Each line reaches the file at once; a write that fails is told once on
-// standard error, and the session goes on.
-class FileSink {
-public:
-    FileSink(std::FILE* file, std::string path) : file_(file, FileCloser{}), path_(std::move(path)) {}
-
-    void operator()(const std::string& line) {
-        const bool written = std::fprintf(file_.get(), "%s\n", line.c_str()) >= 0 && std::fflush(file_.get()) == 0;
-        if (written || *failed_) return;
-        *failed_ = true;
-        std::fprintf(stderr, "cannot write the recording \"%s\": %s\n", path_.c_str(), std::strerror(errno));
-    }
-
-private:
-    std::shared_ptr<std::FILE> file_;
-    std::string path_;
-    std::shared_ptr<bool> failed_ = std::make_shared<bool>(false);
-};
-
-}  // namespace
-
 std::optional<SessionRecorder> record_to_file(const std::string& path, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "we");
-    if (!file) {
-        error = "cannot write the recording \"" + path + "\": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    return SessionRecorder(FileSink(file, path));
+    std::shared_ptr<state::LineFile> file = state::LineFile::create(path, "the recording", 0666, error);
+    if (!file) return std::nullopt;
+    return SessionRecorder([file](const std::string& line) { file->write(line); });
 }
 
 }  // namespace pc::window
