@@ -18,9 +18,6 @@ namespace tools {
 // form differ only there.
 std::string quoted_with(std::string_view bytes, const std::function<void(std::string&, unsigned char)>& escape);
 
-// The Unicode code point that code page 437 shows for a byte 128..255.
-char32_t code_page_437(unsigned char byte);
-
 // The bytes of a game text as a JSON string, in double quotes.
 std::string json_game_text(std::string_view bytes);
 // A file name as a JSON string, in double quotes.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "shared/formats/code_page_437.h"
 #include "shared/formats/default_palette.h"
 #include "shared/formats/image_file.h"
 #include "shared/formats/palette_file.h"
@@ -120,12 +121,19 @@ TEST_F(HabitsTest, DashIsTheStandardInputAndOutput) {
 }
 
 TEST(CodePage, TheUpperHalfIsThePcsCharacters) {
-    EXPECT_EQ(tools::code_page_437(0x41), U'A');
-    EXPECT_EQ(tools::code_page_437(0x80), U'Ç');
-    EXPECT_EQ(tools::code_page_437(0x82), U'é');
-    EXPECT_EQ(tools::code_page_437(0xB0), U'░');
-    EXPECT_EQ(tools::code_page_437(0xE1), U'ß');
-    EXPECT_EQ(tools::code_page_437(0xFF), U'\u00A0');
+    EXPECT_EQ(shared::formats::code_page_437(0x41), U'A');
+    EXPECT_EQ(shared::formats::code_page_437(0x80), U'Ç');
+    EXPECT_EQ(shared::formats::code_page_437(0x82), U'é');
+    EXPECT_EQ(shared::formats::code_page_437(0xB0), U'░');
+    EXPECT_EQ(shared::formats::code_page_437(0xE1), U'ß');
+    EXPECT_EQ(shared::formats::code_page_437(0xFF), U'\u00A0');
+    for (int byte = 32; byte < 256; ++byte) {
+        if (byte == 127) continue;
+        const auto u = static_cast<uint8_t>(byte);
+        EXPECT_EQ(shared::formats::code_page_437_byte(shared::formats::code_page_437(u)), u) << byte;
+    }
+    EXPECT_EQ(shared::formats::code_page_437_byte(U'\u20AC'), std::nullopt);  // no euro sign
+    EXPECT_EQ(shared::formats::code_page_437_byte(U'\n'), std::nullopt);
     EXPECT_EQ(tools::json_game_text(std::string("a\"\\\x01\x82", 5)), "\"a\\\"\\\\\\u0001\\u00e9\"");
     EXPECT_EQ(tools::json_name("d\xc3\xa9j\xc3\xa0.sen"), "\"d\xc3\xa9j\xc3\xa0.sen\"");
 }
