@@ -1,6 +1,8 @@
 // drevin backups and drevin restore on a game folder with backups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,32 @@ TEST_F(BackupCommandsTest, CaseTwinsKeepTwoHistories) {
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].name, "DREVIN.PAL");
     EXPECT_EQ(files[1].name, "drevin.pal");
+}
+
+// A downloaded game folder's name, or a file's, cannot drive the terminal
+// through drevin backups and restore, and --json stays valid UTF-8.
+TEST_F(BackupCommandsTest, CraftedFolderAndFileNamesPrintQuoted) {
+    const std::string folder = "g\x1b[2J\nx\xff", name = "A\x1b]0;t\x07.SEN";
+    std::filesystem::create_directory(path(folder));
+    for (const char* text : {"one", "two"}) {
+        write(folder + "/" + name, text);
+        std::string error;
+        ASSERT_TRUE(store().keep(path(folder), name, error)) << error;
+    }
+    write(folder + "/" + name, "three");
+    const std::string file = path(folder + "/" + name);
+    for (const Result& result : {run(tools::run_backups, {file}), run(tools::run_restore, {file}),
+                                 run(tools::run_restore, {file, "--version", "9"})}) {
+        for (const std::string& text : {result.out, result.err}) {
+            EXPECT_EQ(text.find_first_of("\x1b\x07\xff"), std::string::npos) << text;
+            EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 4) << text;  // a head line, the name, two versions
+        }
+        EXPECT_NE((result.out + result.err).find("g\\x1B[2J\\x0Ax\\xFF/A\\x1B]0;t\\x07.SEN"), std::string::npos)
+            << result.out << result.err;
+    }
+    const Result json = run(tools::run_backups, {"--json", file});
+    EXPECT_NE(json.out.find("g\\u001b[2J\\u000ax\\u00a0"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"name\": \"A\\u001b]0;t\\u0007.SEN\""), std::string::npos) << json.out;
 }
 
 TEST_F(BackupCommandsTest, BadWordsAndMissingBackupsSayWhyOnStandardError) {
