@@ -292,14 +292,16 @@ Kept BackupStore::keep(const std::string& given_folder, const std::string& name,
         return {};
     }
     const std::string path = join(folder, name);
-    struct stat entry {}, info {};
+    struct stat entry {};
+    struct stat info {};
     if (::lstat(path.c_str(), &entry) != 0 || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
         info.st_size == 0) {
         return {true, {}};
     }
     const std::optional<std::string> file_folder = claim_file_folder(root_, folder, key, error);
     if (!file_folder) return {};
-    if (kept_already(versions_in(*file_folder), path, entry, static_cast<std::uint64_t>(info.st_size))) return {true, {}};
+    if (kept_already(versions_in(*file_folder), path, entry, static_cast<std::uint64_t>(info.st_size)))
+        return {true, {}};
     if (::lstat(path.c_str(), &entry) != 0) return {true, {}};  // gone meanwhile: nothing to keep
     int number = 1;
     for (const BackupVersion& version : versions_in(*file_folder)) number = std::max(number, version.number + 1);

@@ -69,8 +69,8 @@ public:
     // path) holds now. A missing or empty file has nothing to keep, and
     // bytes a version already holds are not kept twice: both count as done.
     // Not ok, with `error` set, when the bytes could not be kept.
-    Kept keep(const std::string& folder, const std::string& name, std::string& error,
-              KeepFor why = KeepFor::Save, LinkRule rule = LinkRule::Copy) const;
+    Kept keep(const std::string& folder, const std::string& name, std::string& error, KeepFor why = KeepFor::Save,
+              LinkRule rule = LinkRule::Copy) const;
     // The name was replaced or deleted: the link is the old bytes' only name.
     static void settle(const Kept& kept);
     // The name was left as it was: the link goes, the file holds the bytes.

@@ -209,7 +209,8 @@ bool same_contents(const std::string& a, const std::string& b) {
     const int fb = ::open(b.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fb < 0) return false;
     const FileCloser close_b{fb};
-    struct stat ia {}, ib {};
+    struct stat ia {};
+    struct stat ib {};
     if (::fstat(fa, &ia) != 0 || ::fstat(fb, &ib) != 0 || !S_ISREG(ia.st_mode) || !S_ISREG(ib.st_mode) ||
         ia.st_size != ib.st_size) {
         return false;

@@ -13,11 +13,11 @@
 #include <optional>
 #include <vector>
 
+#include "shared/formats/temp_files.h"
 #include "state/backup_store.h"
 #include "state/private_files.h"
 #include "state/session_journal.h"
 #include "state/state_folder.h"
-#include "shared/formats/temp_files.h"
 #include "tools/json.h"
 #include "tools/tool_io.h"
 
@@ -169,15 +169,15 @@ int list_backups(const Arguments& args, std::ostream& out, std::ostream& err) {
 // Two names DOS takes for one: equal but for the case of ASCII letters.
 bool same_dos_name(const std::string& a, const std::string& b) {
     const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
 }
 
 // The file restore writes: FILE itself, or the one file of the folder that
 // DOS, which knows no case, would take for it; or, for a file that is gone,
 // the name its backups were kept under. Nothing, with `error` set, when the
 // name stands for two files that differ only in case.
-std::optional<std::string> restore_target(const state::BackupStore& store, const GameFile& file,
-                                          std::string& error) {
+std::optional<std::string> restore_target(const state::BackupStore& store, const GameFile& file, std::string& error) {
     const std::string exact = state::join(file.folder, file.name);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(exact, ec))) return exact;
@@ -185,8 +185,8 @@ std::optional<std::string> restore_target(const state::BackupStore& store, const
     for (const std::string& entry : state::folder_entries(file.folder))
         if (same_dos_name(entry, file.name)) twins.push_back(entry);
     if (twins.size() > 1) {
-        error = "names " + std::to_string(twins.size()) + " files that differ only in case (" + shown(twins[0]) +
-                ", " + shown(twins[1]) + "); name the one to restore exactly";
+        error = "names " + std::to_string(twins.size()) + " files that differ only in case (" + shown(twins[0]) + ", " +
+                shown(twins[1]) + "); name the one to restore exactly";
         return std::nullopt;
     }
     if (twins.size() == 1) return state::join(file.folder, twins[0]);
@@ -329,8 +329,8 @@ int list_sessions(const Arguments& args, std::ostream& out, std::ostream& err) {
                 << ", \"folder\": " << json_string(s.folder) << ", \"started\": " << json_string(s.started)
                 << ", \"length_s\": " << (s.length_s ? seconds(s) : "null")
                 << ", \"exit_status\": " << (s.status ? std::to_string(*s.status) : "null")
-                << ", \"running\": " << (s.running ? "true" : "false")
-                << ", \"journal\": " << json_string(s.path) << "}";
+                << ", \"running\": " << (s.running ? "true" : "false") << ", \"journal\": " << json_string(s.path)
+                << "}";
         }
         out << (sessions.empty() ? "]\n" : "\n]\n");
         return kExitOk;

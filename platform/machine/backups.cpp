@@ -26,9 +26,9 @@ std::optional<::state::Kept> keep_backup(const std::string& host_name) {
     char folder[PATH_MAX];
     std::string error = "the current folder is unknown";
     if (::getcwd(folder, sizeof folder)) {
-        const ::state::Kept kept = ::state::BackupStore(m.options.backup_folder)
-                                       .keep(folder, host_name, error, ::state::KeepFor::Save,
-                                             ::state::LinkRule::RenamedOrGone);
+        const ::state::Kept kept =
+            ::state::BackupStore(m.options.backup_folder)
+                .keep(folder, host_name, error, ::state::KeepFor::Save, ::state::LinkRule::RenamedOrGone);
         if (kept) return kept;
     }
     const bool agreed = saves_without_backup_agreed();
@@ -36,7 +36,8 @@ std::optional<::state::Kept> keep_backup(const std::string& host_name) {
     if (!m.backup_failure_told) {
         m.backup_failure_told = true;
         if (agreed) {
-            std::fprintf(stderr, "warning: no backup of \"%s\" was kept: %s (it is changed all the same, as %s=1 asks)\n",
+            std::fprintf(stderr,
+                         "warning: no backup of \"%s\" was kept: %s (it is changed all the same, as %s=1 asks)\n",
                          host_name.c_str(), error.c_str(), kSaveWithoutBackup);
         } else {
             std::fprintf(stderr,

@@ -173,11 +173,20 @@ TEST(BackupFileKeys, UnsafeNamesAreEscapedOrRefused) {
         std::string name, key;
     };
     const std::vector<Case> cases = {
-        {"DREVIN.PAL", "DREVIN.PAL"}, {"wintest.sen", "wintest.sen"}, {"folder", "%66older"},
-        {"FOLDER", "FOLDER"},         {"\x1b[2J", "%1B%5B2J"},      {"a\nb", "a%0Ab"},
-        {".hidden", "%2Ehidden"},     {"a%b", "a%25b"},               {"a b", "a%20b"},
-        {"", ""},                     {".", ""},                      {"..", ""},
-        {"a/b", ""},                  {"../x", ""},
+        {"DREVIN.PAL", "DREVIN.PAL"},
+        {"wintest.sen", "wintest.sen"},
+        {"folder", "%66older"},
+        {"FOLDER", "FOLDER"},
+        {"\x1b[2J", "%1B%5B2J"},
+        {"a\nb", "a%0Ab"},
+        {".hidden", "%2Ehidden"},
+        {"a%b", "a%25b"},
+        {"a b", "a%20b"},
+        {"", ""},
+        {".", ""},
+        {"..", ""},
+        {"a/b", ""},
+        {"../x", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(state::file_key(c.name), c.key) << c.name;
@@ -268,7 +277,8 @@ TEST_F(MachineBackupTest, AFileWhoseBackupFailsIsLeftUnlessAgreed) {
         write_file("B.SEN", "second");
         ::testing::internal::CaptureStderr();
         const std::string bytes = "new";
-        const auto save = pc::testing::run_until_end([&] { pc::save_image_file("A.SEN", std::as_bytes(std::span(bytes))); });
+        const auto save =
+            pc::testing::run_until_end([&] { pc::save_image_file("A.SEN", std::as_bytes(std::span(bytes))); });
         const auto remove = pc::testing::run_until_end([&] { pc::delete_file("B.SEN"); });
         const std::string told = ::testing::internal::GetCapturedStderr();
         ::unsetenv("DREVIN_SAVE_WITHOUT_BACKUP");
@@ -309,7 +319,8 @@ TEST_F(MachineBackupTest, AReplacedFileOfAnySizeIsKeptAsAHardLink) {
         write_file(name, "head");
         ASSERT_EQ(::truncate(name, kSize), 0);
     }
-    struct stat big {}, gone {};
+    struct stat big {
+    }, gone{};
     ASSERT_EQ(::stat("BIG.PAL", &big), 0);
     ASSERT_EQ(::stat("GONE.SEN", &gone), 0);
     const std::string palette(869, '\1');
@@ -317,7 +328,8 @@ TEST_F(MachineBackupTest, AReplacedFileOfAnySizeIsKeptAsAHardLink) {
     pc::delete_file("GONE.SEN");
 
     const state::BackupStore store(backups.string());
-    for (const auto& [name, old] : std::vector<std::pair<std::string, struct stat>>{{"BIG.PAL", big}, {"GONE.SEN", gone}}) {
+    for (const auto& [name, old] :
+         std::vector<std::pair<std::string, struct stat>>{{"BIG.PAL", big}, {"GONE.SEN", gone}}) {
         SCOPED_TRACE(name);
         const auto versions = store.versions(fs::current_path().string(), name);
         ASSERT_EQ(versions.size(), 1u);
@@ -363,7 +375,8 @@ TEST_F(MachineBackupTest, AcrossFileSystemsTheVersionIsACopyOrTheSaveIsRefused) 
     fs::current_path(backups);
     disk.fill();
     fs::current_path(game);
-    EXPECT_EQ(pc::testing::fatal_error_of(machine, [&] { pc::save_image_file("OTHER.PAL", std::as_bytes(std::span(palette))); }),
+    EXPECT_EQ(pc::testing::fatal_error_of(machine,
+                                          [&] { pc::save_image_file("OTHER.PAL", std::as_bytes(std::span(palette))); }),
               "Disk full");
     EXPECT_EQ(read_file("OTHER.PAL"), std::string(300 * 1024, 'o'));
     EXPECT_TRUE(store.versions(game.string(), "OTHER.PAL").empty());
@@ -384,8 +397,9 @@ TEST_F(MachineBackupTest, ASaveThatFailsTakesItsLinkBack) {
     const std::string palette(869, '\1');
     pc::save_image_file("B.PAL", std::as_bytes(std::span(palette)));  // makes the backup folders
     disk.fill();
-    EXPECT_EQ(pc::testing::fatal_error_of(machine, [&] { pc::save_image_file("A.PAL", std::as_bytes(std::span(palette))); }),
-              "Disk full");
+    EXPECT_EQ(
+        pc::testing::fatal_error_of(machine, [&] { pc::save_image_file("A.PAL", std::as_bytes(std::span(palette))); }),
+        "Disk full");
     EXPECT_EQ(read_file("A.PAL"), std::string(2000, 'a'));
     struct stat live {};
     ASSERT_EQ(::stat("A.PAL", &live), 0);

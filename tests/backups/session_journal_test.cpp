@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,8 +128,9 @@ std::optional<bool> python_reads_json(const std::string& text, const fs::path& s
     if (std::system("python3 -c '' 2>/dev/null") != 0) return std::nullopt;
     const fs::path file = scratch / "out.json";
     std::ofstream(file, std::ios::binary) << text;
-    const std::string command = "python3 -c 'import json,sys; json.loads(open(sys.argv[1],\"rb\").read().decode(\"utf-8\"))' " +
-                                file.string() + " 2>/dev/null";
+    const std::string command =
+        "python3 -c 'import json,sys; json.loads(open(sys.argv[1],\"rb\").read().decode(\"utf-8\"))' " + file.string() +
+        " 2>/dev/null";
     return std::system(command.c_str()) == 0;
 }
 
@@ -156,7 +157,8 @@ TEST_F(SessionJournalTest, WhatTheStateFolderSaysIsPrintedSafely) {
     const std::string text = out.str();
     EXPECT_FALSE(has_raw_control(text)) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 2 * 3) << text;  // a head line, two a session
-    EXPECT_NE(text.find("/games/\\x1B[2J\\x1B]0;owned\\x07\\x0Afake line \\xFF\\xFE\xc3\xa9"), std::string::npos) << text;
+    EXPECT_NE(text.find("/games/\\x1B[2J\\x1B]0;owned\\x07\\x0Afake line \\xFF\\xFE\xc3\xa9"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("tav\\x1B[31morin"), std::string::npos) << text;
     EXPECT_NE(text.find("\\x1B[5mnow  kolvane  ?  exit 0  /x\\x9B\n"), std::string::npos) << text;  // a lone CSI byte
     EXPECT_NE(text.find("kolvane  ?  cut off"), std::string::npos) << text;  // no status that fits an int
@@ -165,7 +167,8 @@ TEST_F(SessionJournalTest, WhatTheStateFolderSaysIsPrintedSafely) {
     ASSERT_EQ(tools::run_sessions(std::vector<std::string>{"--json"}, json, err), 0);
     EXPECT_EQ(json.str().find("nan"), std::string::npos) << json.str();
     EXPECT_EQ(json.str().find("inf"), std::string::npos) << json.str();
-    EXPECT_NE(json.str().find("fake line \\u00a0\\u25a0\xc3\xa9"), std::string::npos) << json.str();  // 0xFF, 0xFE in code page 437
+    EXPECT_NE(json.str().find("fake line \\u00a0\\u25a0\xc3\xa9"), std::string::npos)
+        << json.str();  // 0xFF, 0xFE in code page 437
     EXPECT_NE(json.str().find("\"length_s\": null, \"exit_status\": null"), std::string::npos) << json.str();
     EXPECT_NE(json.str().find("\"folder\": \"/x\\u00a2\""), std::string::npos) << json.str();
     const auto parsed = python_reads_json(json.str(), scratch_);
