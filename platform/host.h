@@ -63,6 +63,11 @@ public:
     // window in the user's state folder; nothing (none kept) headless.
     virtual std::optional<std::string> default_backup_folder() const { return std::nullopt; }
 
+    // Something the person should know though the program goes on (a backup
+    // that could not be kept): the window shows it in its title for a few
+    // seconds. Standard error has it already.
+    virtual void notice(const std::string& text) { (void)text; }
+
     // A key went into the BIOS keyboard buffer: a press, or a repeat of a
     // held key (a recording host writes down where the program saw it).
     virtual void key_stored(KeyStroke /*key*/) {}

@@ -1,5 +1,6 @@
 #include "state/backup_store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "state/private_files.h"
 
@@ -19,8 +21,8 @@ namespace state {
 
 namespace {
 
-// Where the game folder's path is written, beside its files' folders. File
-// keys are upper case, so no file's folder can take this name.
+// Where the game folder's path is written, beside its files' folders. A file
+// of that name has its first letter escaped, so no file's folder takes it.
 constexpr const char* kFolderMark = "folder";
 constexpr std::size_t kLabelLength = 32;
 
@@ -38,6 +40,20 @@ std::uint64_t fnv1a(const std::string& text) {
     return hash;
 }
 
+// DOS's view of a name: upper case.
+std::string dos_case(std::string name) {
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
+void sync_folder_of(const std::string& path) {
+    const int fd = ::open(path.substr(0, path.find_last_of('/')).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 std::optional<std::string> real_path(const std::string& path) {
     char resolved[PATH_MAX];
     if (!::realpath(path.c_str(), resolved)) return std::nullopt;
@@ -50,18 +66,22 @@ std::int64_t now_ms() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// "000007-20240501T103005.123Z"
-std::string version_name(int number, std::int64_t ms) {
+constexpr std::string_view kRestoreMark = "-restore";
+
+// "000007-20240501T103005.123Z", "000008-20240501T103107.004Z-restore"
+std::string version_name(int number, std::int64_t ms, KeepFor why) {
     const time_t seconds = static_cast<time_t>(ms / 1000);
     tm utc {};
     ::gmtime_r(&seconds, &utc);
     char text[64];
     std::snprintf(text, sizeof text, "%06d-%04d%02d%02dT%02d%02d%02d.%03dZ", number, utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms % 1000));
-    return text;
+    return std::string(text) + (why == KeepFor::Restore ? std::string(kRestoreMark) : "");
 }
 
-std::optional<BackupVersion> parse_version(const std::string& file_folder, const std::string& name) {
+std::optional<BackupVersion> parse_version(const std::string& file_folder, const std::string& entry) {
+    const bool before_restore = entry.ends_with(kRestoreMark);
+    const std::string name = before_restore ? entry.substr(0, entry.size() - kRestoreMark.size()) : entry;
     int number = 0, year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milli = 0;
     char zone = 0;
     int used = 0;
@@ -75,7 +95,8 @@ std::optional<BackupVersion> parse_version(const std::string& file_folder, const
     }
     BackupVersion version;
     version.number = number;
-    version.path = join(file_folder, name);
+    version.before_restore = before_restore;
+    version.path = join(file_folder, entry);
     tm utc {};
     utc.tm_year = year - 1900;
     utc.tm_mon = month - 1;
@@ -85,7 +106,7 @@ std::optional<BackupVersion> parse_version(const std::string& file_folder, const
     utc.tm_sec = second;
     version.saved_ms = static_cast<std::int64_t>(::timegm(&utc)) * 1000 + milli;
     struct stat info {};
-    if (::stat(version.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (::lstat(version.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     version.size = static_cast<std::uint64_t>(info.st_size);
     return version;
 }
@@ -145,15 +166,72 @@ std::optional<std::string> claim_file_folder(const std::string& root, const std:
     return file_folder;
 }
 
-bool same_bytes(const std::string& path, const Bytes& bytes) {
-    std::string ignored;
-    const auto kept = read_regular_file(path, kLargestBackup, ignored);
-    return kept && *kept == bytes;
+// The newest kVersionsKept of each kind stay.
+void drop_old_versions(const std::string& file_folder) {
+    int saves = 0, restores = 0;
+    for (const BackupVersion& version : versions_in(file_folder)) {
+        int& count = version.before_restore ? restores : saves;
+        if (++count > kVersionsKept) ::unlink(version.path.c_str());
+    }
 }
 
-void drop_old_versions(const std::string& file_folder) {
-    const std::vector<BackupVersion> versions = versions_in(file_folder);
-    for (std::size_t i = kVersionsKept; i < versions.size(); ++i) ::unlink(versions[i].path.c_str());
+bool same_inode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether a version holds the bytes at `path` already. A version that is
+// still the live file itself (a run that linked it was killed before its
+// rename) holds no bytes of its own: it goes, and is made afresh.
+bool kept_already(const std::vector<BackupVersion>& versions, const std::string& path, const struct stat& entry,
+                  std::uint64_t size) {
+    for (const BackupVersion& version : versions) {
+        struct stat info {};
+        if (::lstat(version.path.c_str(), &info) != 0) continue;
+        if (same_inode(info, entry)) {
+            ::unlink(version.path.c_str());
+            continue;
+        }
+        if (version.size == size && same_contents(version.path, path)) return true;
+    }
+    return false;
+}
+
+// The old file as a version: a hard link when the caller's rename or
+// unlink will leave the inode to it alone; else a copy through a
+// temporary. False with `exists` set when another run took the name.
+bool make_version(const std::string& file_folder, const std::string& version, const std::string& path,
+                  const struct stat& live, LinkRule rule, Kept& kept, std::string& error, bool& exists) {
+    exists = false;
+    const std::string target = join(file_folder, version);
+    // One name only: a second one could be written in place after the rename.
+    if (rule == LinkRule::RenamedOrGone && S_ISREG(live.st_mode) && live.st_nlink == 1) {
+        // linkat without AT_SYMLINK_FOLLOW: the entry itself, never what a link points to.
+        if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), 0) == 0) {
+            struct stat linked {};
+            if (::lstat(target.c_str(), &linked) == 0 && same_inode(linked, live)) {
+                kept.linked_version = target;
+                sync_folder_of(target);
+                return true;
+            }
+            ::unlink(target.c_str());  // the file changed under us: copy what is there now
+        } else if (errno == EEXIST) {
+            exists = true;
+            return false;
+        }
+    }
+    const int from = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(from, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        ok = write_new_private_file(
+            file_folder, version, [&](int to) { return copy_keeping_holes(from, to, info.st_size); }, error, exists);
+    } else {
+        error = path + " is not a plain file";
+    }
+    ::close(from);
+    return ok;
 }
 
 }  // namespace
@@ -177,11 +255,10 @@ std::string file_key(const std::string& name) {
     std::string key;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
-        const bool keep_as_is =
-            (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || (c == '.' && i > 0);
-        if (c >= 'a' && c <= 'z') {
-            key += static_cast<char>(c - 'a' + 'A');
-        } else if (keep_as_is) {
+        const bool keep_as_is = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '_' || (c == '.' && i > 0);
+        // The mark's own name is escaped: no file's folder takes its place.
+        if (keep_as_is && !(i == 0 && name == kFolderMark)) {
             key += c;
         } else {
             char escaped[4];
@@ -206,46 +283,76 @@ std::string name_of_file_key(const std::string& key) {
     return name;
 }
 
-bool BackupStore::keep(const std::string& given_folder, const std::string& name, std::string& error) const {
+Kept BackupStore::keep(const std::string& given_folder, const std::string& name, std::string& error, KeepFor why,
+                       LinkRule rule) const {
     const std::string folder = plain_folder(given_folder);
     const std::string key = file_key(name);
     if (key.empty()) {
         error = "\"" + name + "\" is not a file's name";
-        return false;
+        return {};
     }
     const std::string path = join(folder, name);
+    struct stat entry {};
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) return true;
-    std::string read_error;
-    const std::optional<Bytes> bytes = read_regular_file(path, kLargestBackup, read_error);
-    if (!bytes) {
-        error = "cannot read " + path + ": " + read_error;
-        return false;
+    if (::lstat(path.c_str(), &entry) != 0 || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size == 0) {
+        return {true, {}};
     }
-    if (bytes->empty()) return true;
     const std::optional<std::string> file_folder = claim_file_folder(root_, folder, key, error);
-    if (!file_folder) return false;
-    const std::vector<BackupVersion> existing = versions_in(*file_folder);
-    if (!existing.empty() && same_bytes(existing.front().path, *bytes)) return true;
-    int number = existing.empty() ? 1 : existing.front().number + 1;
+    if (!file_folder) return {};
+    if (kept_already(versions_in(*file_folder), path, entry, static_cast<std::uint64_t>(info.st_size)))
+        return {true, {}};
+    if (::lstat(path.c_str(), &entry) != 0) return {true, {}};  // gone meanwhile: nothing to keep
+    int number = 1;
+    for (const BackupVersion& version : versions_in(*file_folder)) number = std::max(number, version.number + 1);
     // Two runs keeping the same file at once each take their own number.
     for (int attempt = 0; attempt < 10; ++attempt, ++number) {
         bool exists = false;
-        if (write_new_private_file(*file_folder, version_name(number, now_ms()), *bytes, error, exists)) {
+        Kept kept{true, {}};
+        if (make_version(*file_folder, version_name(number, now_ms(), why), path, entry, rule, kept, error, exists)) {
             drop_old_versions(*file_folder);
-            return true;
+            return kept;
         }
-        if (!exists) return false;
+        if (!exists) return {};
     }
-    return false;
+    error = "cannot number a new version in " + *file_folder;
+    return {};
+}
+
+void BackupStore::settle(const Kept& kept) {
+    // The old file's inode is the version's alone now: the owner's only.
+    if (!kept.linked_version.empty()) ::chmod(kept.linked_version.c_str(), 0600);
+}
+
+void BackupStore::withdraw(const Kept& kept) {
+    if (!kept.linked_version.empty()) ::unlink(kept.linked_version.c_str());
+}
+
+std::string BackupStore::history_name(const std::string& given_folder, const std::string& name) const {
+    const std::string folder = plain_folder(given_folder);
+    const std::string key = file_key(name);
+    const std::string key_folder = join(root_, folder_key(folder));
+    if (key.empty() || !owns_key_folder(key_folder, folder)) return "";
+    if (!versions_in(join(key_folder, key)).empty()) return name;
+    // A file of exactly this name has only its own history, and it has none.
+    struct stat info {};
+    if (::lstat(join(folder, name).c_str(), &info) == 0) return "";
+    std::string found;
+    for (const std::string& entry : folder_entries(key_folder)) {
+        if (entry == kFolderMark || entry.front() == '.') continue;
+        const std::string kept = name_of_file_key(entry);
+        if (dos_case(kept) != dos_case(name) || versions_in(join(key_folder, entry)).empty()) continue;
+        if (!found.empty()) return "";  // case twins: the name must say which
+        found = kept;
+    }
+    return found;
 }
 
 std::vector<BackupVersion> BackupStore::versions(const std::string& given_folder, const std::string& name) const {
     const std::string folder = plain_folder(given_folder);
-    const std::string key = file_key(name);
-    const std::string key_folder = join(root_, folder_key(folder));
-    if (key.empty() || !owns_key_folder(key_folder, folder)) return {};
-    return versions_in(join(key_folder, key));
+    const std::string kept = history_name(folder, name);
+    if (kept.empty()) return {};
+    return versions_in(join(join(root_, folder_key(folder)), file_key(kept)));
 }
 
 std::vector<BackedUpFile> BackupStore::files(const std::string& given_folder) const {

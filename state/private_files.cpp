@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -71,6 +72,12 @@ bool make_private_folder(const std::string& path, std::string& error) {
 
 bool write_new_private_file(const std::string& folder, const std::string& name, std::span<const std::byte> bytes,
                             std::string& error, bool& exists) {
+    return write_new_private_file(
+        folder, name, [bytes](int fd) { return write_all(fd, bytes); }, error, exists);
+}
+
+bool write_new_private_file(const std::string& folder, const std::string& name, const FillFile& fill,
+                            std::string& error, bool& exists) {
     exists = false;
     std::string temp = join(folder, "." + name + ".XXXXXX");
     const int fd = ::mkstemp(temp.data());  // 0600 already
@@ -78,7 +85,7 @@ bool write_new_private_file(const std::string& folder, const std::string& name, 
         error = "cannot write in " + folder + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = fill(fd) && ::fsync(fd) == 0;
     int err = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -134,6 +141,90 @@ std::optional<Bytes> read_regular_file(const std::string& path, std::uint64_t li
         }
     }
     return bytes;
+}
+
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+// Reads up to `want` bytes at `at`; fewer only at the end of the file.
+ssize_t read_at(int fd, std::byte* into, std::size_t want, std::int64_t at) {
+    std::size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(fd, into + got, want - got, static_cast<off_t>(at + static_cast<std::int64_t>(got)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+bool copy_range(int from, int to, std::int64_t start, std::int64_t end) {
+    std::vector<std::byte> chunk(kChunk);
+    while (start < end) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - start, kChunk));
+        const ssize_t got = read_at(from, chunk.data(), want, start);
+        if (got < 0) return false;
+        if (got == 0) return true;  // shorter than it was: the rest stays a hole
+        for (std::size_t done = 0; done < static_cast<std::size_t>(got);) {
+            const ssize_t n = ::pwrite(to, chunk.data() + done, static_cast<std::size_t>(got) - done,
+                                       static_cast<off_t>(start + static_cast<std::int64_t>(done)));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0) errno = ENOSPC;
+                return false;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        start += got;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool copy_keeping_holes(int from, int to, std::int64_t length) {
+    if (::ftruncate(to, static_cast<off_t>(length)) != 0) return false;
+    std::int64_t at = 0;
+    while (at < length) {
+        const off_t data = ::lseek(from, static_cast<off_t>(at), SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) return true;          // only a hole is left
+            return copy_range(from, to, at, length);  // no hole support: copy it all
+        }
+        if (data >= length) return true;
+        off_t hole = ::lseek(from, data, SEEK_HOLE);
+        if (hole < 0 || hole > length) hole = static_cast<off_t>(length);
+        if (!copy_range(from, to, data, hole)) return false;
+        at = hole;
+    }
+    return true;
+}
+
+bool same_contents(const std::string& a, const std::string& b) {
+    const int fa = ::open(a.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fa < 0) return false;
+    const FileCloser close_a{fa};
+    const int fb = ::open(b.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fb < 0) return false;
+    const FileCloser close_b{fb};
+    struct stat ia {};
+    struct stat ib {};
+    if (::fstat(fa, &ia) != 0 || ::fstat(fb, &ib) != 0 || !S_ISREG(ia.st_mode) || !S_ISREG(ib.st_mode) ||
+        ia.st_size != ib.st_size) {
+        return false;
+    }
+    if (ia.st_dev == ib.st_dev && ia.st_ino == ib.st_ino) return true;
+    std::vector<std::byte> one(kChunk), two(kChunk);
+    for (std::int64_t at = 0;;) {
+        const ssize_t n = read_at(fa, one.data(), kChunk, at);
+        const ssize_t m = read_at(fb, two.data(), kChunk, at);
+        if (n < 0 || m < 0 || n != m) return false;
+        if (n == 0) return true;
+        if (!std::equal(one.begin(), one.begin() + n, two.begin())) return false;
+        at += n;
+    }
 }
 
 std::vector<std::string> folder_entries(const std::string& path) {

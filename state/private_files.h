@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +23,19 @@ bool make_private_folder(const std::string& path, std::string& error);
 // there already: false with `exists` set then.
 bool write_new_private_file(const std::string& folder, const std::string& name, std::span<const std::byte> bytes,
                             std::string& error, bool& exists);
+// The same with the content written by `fill` into the temporary file's
+// descriptor (false, with errno set, when that failed).
+using FillFile = std::function<bool(int fd)>;
+bool write_new_private_file(const std::string& folder, const std::string& name, const FillFile& fill,
+                            std::string& error, bool& exists);
+
+// Copies the first `length` bytes of `from` into `to` (both descriptors of
+// regular files), leaving holes as holes, so a sparse file costs no more
+// than its data. False with errno set when a read or write failed.
+bool copy_keeping_holes(int from, int to, std::int64_t length);
+
+// Whether two regular files hold the same bytes, read a piece at a time.
+bool same_contents(const std::string& a, const std::string& b);
 
 // A regular file's whole contents, at most `limit` bytes; nothing with
 // `error` set otherwise.

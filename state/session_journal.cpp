@@ -1,11 +1,14 @@
 #include "state/session_journal.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +74,36 @@ std::optional<std::string> field(std::string_view line, std::string_view key) {
     return unescape_line(std::string(line.substr(prefix.size())));
 }
 
+// A session that still runs holds its journal's lock.
+bool journal_in_use(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);  // lets go of the lock, if this took it
+    return held;
+}
+
+// "83.4 s": a finite length of no less than nothing, else none.
+std::optional<double> length_of(const std::string& text) {
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || std::string_view(end) != " s" || !std::isfinite(seconds) || seconds < 0) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+// "exit 3": the whole number, else none.
+std::optional<int> status_of(const std::string& text) {
+    if (!text.starts_with("exit ")) return std::nullopt;
+    int status = 0;
+    const char* first = text.data() + 5;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, status);
+    if (error != std::errc() || end != last) return std::nullopt;
+    return status;
+}
+
 SessionInfo read_session(const std::string& path) {
     SessionInfo info;
     info.path = path;
@@ -93,9 +126,10 @@ SessionInfo read_session(const std::string& path) {
             if (auto v = field(line, "folder")) info.folder = *v;
             if (auto v = field(line, "started")) info.started = *v;
         }
-        if (auto v = field(line, "length")) info.length_s = std::strtod(v->c_str(), nullptr);
-        if (auto v = field(line, "ended"); v && v->starts_with("exit ")) info.status = static_cast<int>(std::strtol(v->c_str() + 5, nullptr, 10));
+        if (auto v = field(line, "length")) info.length_s = length_of(*v);
+        if (auto v = field(line, "ended")) info.status = status_of(*v);
     }
+    info.running = journal_in_use(path);
     return info;
 }
 
@@ -126,8 +160,12 @@ void LineFile::write(const std::string& line) {
     if (std::fprintf(file_, "%s\n", line.c_str()) >= 0 && std::fflush(file_) == 0) return;
     if (failed_) return;
     failed_ = true;
-    std::fprintf(stderr, "%s\n", failure_text(what_, path_, errno).c_str());
+    const std::string text = failure_text(what_, path_, errno);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (tell_) tell_(text);
 }
+
+bool LineFile::lock() { return ::flock(::fileno(file_), LOCK_EX | LOCK_NB) == 0; }
 
 // ------------------------------------------------------ SessionJournal ----
 
@@ -142,8 +180,12 @@ std::unique_ptr<SessionJournal> SessionJournal::start(const std::string& folder,
                                 true, &exists);
     }
     if (!file) return nullptr;
+    file->lock();  // a new file of our own: no one else holds it
     const std::vector<std::string> names = journal_names(folder);
-    for (std::size_t i = kSessionsKept; i < names.size(); ++i) ::unlink(join(folder, names[i]).c_str());
+    for (std::size_t i = kSessionsKept; i < names.size(); ++i) {
+        const std::string path = join(folder, names[i]);
+        if (!journal_in_use(path)) ::unlink(path.c_str());
+    }
     std::unique_ptr<SessionJournal> journal(new SessionJournal(std::move(file)));
     journal->write("# drevin session journal: replay it with --headless --script FILE in a copy of the folder");
     journal->write("# program: " + escape_for_line(program));

@@ -12,11 +12,13 @@
 //   # ended: exit 0
 //
 // A session that never wrote its last two lines was cut off (a crash, a
-// kill, or it still runs); every line before that reached the disk as it was
-// written.
+// kill) or still runs; every line before that reached the disk as it was
+// written. A running session holds an flock on its journal, so another
+// session's pruning of the oldest journals passes it by.
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,23 +43,31 @@ public:
 
     void write(const std::string& line);
     const std::string& path() const { return path_; }
+    // Told the failure's text too, once, when a write fails.
+    void on_failure(std::function<void(const std::string&)> tell) { tell_ = std::move(tell); }
+    // An exclusive flock on the file while it is open; false when another
+    // holds one.
+    bool lock();
 
 private:
     LineFile(std::FILE* file, std::string path, std::string what);
     std::FILE* file_;
     std::string path_, what_;
     bool failed_ = false;
+    std::function<void(const std::string&)> tell_;
 };
 
 class SessionJournal {
 public:
     // A new journal in `folder` (created 0700) for `program` run in
-    // `game_folder`; older journals beyond the newest 20 go. Nothing, with
+    // `game_folder`; older journals beyond the newest 20 go, but for those of
+    // sessions that still run. Nothing, with
     // `error` set, when it cannot be started.
     static std::unique_ptr<SessionJournal> start(const std::string& folder, const std::string& program,
                                                  const std::string& game_folder, std::string& error);
 
     void write(const std::string& line) { file_->write(line); }
+    void on_failure(std::function<void(const std::string&)> tell) { file_->on_failure(std::move(tell)); }
     // The closing lines: how long the session ran and its exit status. Only
     // the first call counts.
     void finish(double length_ms, int status);
@@ -72,8 +82,9 @@ private:
 struct SessionInfo {
     std::string path;
     std::string program, folder, started;
-    std::optional<double> length_s;  // none: cut off
+    std::optional<double> length_s;  // none: cut off (or an unreadable length)
     std::optional<int> status;
+    bool running = false;  // its session holds the journal's lock now
 };
 
 // The journals in `folder`, newest first.

@@ -1,16 +1,24 @@
 #include "tools/backup_commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "shared/formats/temp_files.h"
 #include "state/backup_store.h"
 #include "state/private_files.h"
 #include "state/session_journal.h"
 #include "state/state_folder.h"
+#include "tools/json.h"
 #include "tools/tool_io.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +32,8 @@ constexpr const char* kBackupsUsage =
     "  Lists the backups the editors kept of the files they replaced or deleted in\n"
     "  the current folder (or only FILE's, in FILE's folder), newest first, with\n"
     "  their version numbers, times and sizes. A version keeps its number; the\n"
-    "  newest 20 of each file are kept. The window keeps them in\n"
+    "  newest 20 that saves replaced are kept of each file, and the newest 20\n"
+    "  that restores replaced (marked so). The window keeps them in\n"
     "  $XDG_STATE_HOME/drevin/backups (else ~/.local/state/drevin/backups); a run\n"
     "  with --backups DIR kept them in DIR, and --backups DIR here looks there.";
 constexpr const char* kRestoreUsage =
@@ -35,27 +44,16 @@ constexpr const char* kRestoreUsage =
 constexpr const char* kSessionsUsage =
     "drevin sessions [--json]\n"
     "  Lists the journal of the last 20 window sessions, newest first: program,\n"
-    "  game folder, start, length and how it ended, and the journal file. A\n"
+    "  game folder, start, length and how it ended (or that it still runs), and\n"
+    "  the journal file. A\n"
     "  journal is the script of the session: started on a copy of the folder as it\n"
     "  was, PROGRAM --headless --script FILE (or without --headless, to watch it)\n"
     "  does it all again, and gets lost work back.";
 
-std::string json_string(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
+// Texts from the state folder, the command line and the file system, as
+// they are safe to print.
+std::string shown(const std::string& text) { return terminal_text(text); }
+std::string json_string(const std::string& text) { return json_name(text); }
 
 std::string local_time(std::int64_t ms) {
     const time_t seconds = static_cast<time_t>(ms / 1000);
@@ -95,19 +93,21 @@ std::optional<GameFile> game_file(const std::string& path, std::string& error) {
     const fs::path folder = fs::canonical(given.has_parent_path() ? given.parent_path() : fs::path("."), ec);
     const std::string name = given.filename().string();
     if (ec || !fs::is_directory(folder)) {
-        error = "no folder " + (given.has_parent_path() ? given.parent_path().string() : std::string("."));
+        error = "no folder " + shown(given.has_parent_path() ? given.parent_path().string() : std::string("."));
         return std::nullopt;
     }
     if (state::file_key(name).empty()) {
-        error = "\"" + path + "\" does not name a file";
+        error = "\"" + shown(path) + "\" does not name a file";
         return std::nullopt;
     }
     return GameFile{folder.string(), name};
 }
 
 void print_versions_text(const std::vector<state::BackupVersion>& versions, std::ostream& out) {
-    for (const state::BackupVersion& v : versions)
-        out << "  version " << v.number << "  " << local_time(v.saved_ms) << "  " << v.size << " bytes\n";
+    for (const state::BackupVersion& v : versions) {
+        out << "  version " << v.number << "  " << local_time(v.saved_ms) << "  " << v.size << " bytes"
+            << (v.before_restore ? "  (what a restore replaced)" : "") << "\n";
+    }
 }
 
 void print_json(const std::string& folder, const std::string& root, const std::vector<state::BackedUpFile>& files,
@@ -120,6 +120,7 @@ void print_json(const std::string& folder, const std::string& root, const std::v
         for (std::size_t i = 0; i < versions.size(); ++i) {
             out << (i ? "," : "") << "\n      {\"version\": " << versions[i].number
                 << ", \"saved\": " << json_string(utc_time(versions[i].saved_ms)) << ", \"bytes\": " << versions[i].size
+                << ", \"before_restore\": " << (versions[i].before_restore ? "true" : "false")
                 << ", \"path\": " << json_string(versions[i].path) << "}";
         }
         out << (versions.empty() ? "]}" : "\n    ]}");
@@ -140,13 +141,13 @@ int list_backups(const Arguments& args, std::ostream& out, std::ostream& err) {
     } else {
         file = game_file(args.positional[0], error);
     }
-    if (!file) return fail(err, args.positional[0] + ": " + error);
+    if (!file) return fail(err, shown(args.positional[0]) + ": " + error);
     const state::BackupStore store(*root);
     std::vector<state::BackedUpFile> files;
     if (file->name.empty()) {
         files = store.files(file->folder);
     } else if (auto versions = store.versions(file->folder, file->name); !versions.empty()) {
-        files.push_back({state::name_of_file_key(state::file_key(file->name)), versions});
+        files.push_back({store.history_name(file->folder, file->name), versions});
     }
     if (args.has("--json")) {
         print_json(file->folder, *root, files, out);
@@ -154,27 +155,100 @@ int list_backups(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     const std::string what = file->name.empty() ? file->folder : state::join(file->folder, file->name);
     if (files.empty()) {
-        out << "no backups of " << what << " (in " << *root << ")\n";
+        out << "no backups of " << shown(what) << " (in " << shown(*root) << ")\n";
         return kExitOk;
     }
-    out << "backups of " << what << ", newest first (in " << *root << "):\n";
+    out << "backups of " << shown(what) << ", newest first (in " << shown(*root) << "):\n";
     for (const state::BackedUpFile& f : files) {
-        out << f.name << "\n";
+        out << shown(f.name) << "\n";
         print_versions_text(f.versions, out);
     }
     return kExitOk;
 }
 
-// The file restore writes: FILE itself, or the file of the folder that DOS,
-// which knows no case, would take for it.
-std::string restore_target(const GameFile& file) {
-    std::string exact = state::join(file.folder, file.name);
+// Two names DOS takes for one: equal but for the case of ASCII letters.
+bool same_dos_name(const std::string& a, const std::string& b) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+// The file restore writes: FILE itself, or the one file of the folder that
+// DOS, which knows no case, would take for it; or, for a file that is gone,
+// the name its backups were kept under. Nothing, with `error` set, when the
+// name stands for two files that differ only in case.
+std::optional<std::string> restore_target(const state::BackupStore& store, const GameFile& file, std::string& error) {
+    const std::string exact = state::join(file.folder, file.name);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(exact, ec))) return exact;
-    const std::string key = state::file_key(file.name);
+    std::vector<std::string> twins;
     for (const std::string& entry : state::folder_entries(file.folder))
-        if (state::file_key(entry) == key) return state::join(file.folder, entry);
-    return exact;
+        if (same_dos_name(entry, file.name)) twins.push_back(entry);
+    if (twins.size() > 1) {
+        error = "names " + std::to_string(twins.size()) + " files that differ only in case (" + shown(twins[0]) + ", " +
+                shown(twins[1]) + "); name the one to restore exactly";
+        return std::nullopt;
+    }
+    if (twins.size() == 1) return state::join(file.folder, twins[0]);
+    const std::string kept = store.history_name(file.folder, file.name);
+    return kept.empty() ? exact : state::join(file.folder, kept);
+}
+
+// Writes the version over `target` as a save does: a temporary beside it,
+// flushed and renamed over the name, so the file is whole or as it was.
+// Holes stay holes; the file keeps its mode.
+bool put_back(const std::string& version, const std::string& target, std::string& error) {
+    struct stat existing {};
+    const bool there = ::lstat(target.c_str(), &existing) == 0;
+    if (there && !S_ISREG(existing.st_mode)) {
+        error = "is not a regular file";
+        return false;
+    }
+    mode_t mode = 0;
+    if (there) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const int from = ::open(version.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (from < 0 || ::fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "cannot read the version: " + std::string(from < 0 ? std::strerror(errno) : "not a plain file");
+        if (from >= 0) ::close(from);
+        return false;
+    }
+    const fs::path path(target);
+    std::string temp = (path.parent_path() / shared::formats::temporary_template(path.filename().string())).string();
+    const int to = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (to < 0) {
+        error = std::strerror(errno);
+        ::close(from);
+        return false;
+    }
+    bool ok = state::copy_keeping_holes(from, to, info.st_size) && ::fchmod(to, mode) == 0 && ::fsync(to) == 0;
+    int failure = ok ? 0 : errno;
+    if (::close(to) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    ::close(from);
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        error = std::strerror(failure);
+        return false;
+    }
+    const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
 }
 
 int restore(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -183,17 +257,20 @@ int restore(const Arguments& args, std::ostream& out, std::ostream& err) {
     std::optional<long> wanted;
     if (auto text = args.value("--version")) {
         wanted = parse_number(*text, 1, 999999);
-        if (!wanted) return fail(err, "--version needs a version number, not \"" + *text + "\"", kExitTrouble);
+        if (!wanted) return fail(err, "--version needs a version number, not \"" + shown(*text) + "\"", kExitTrouble);
     }
-    const std::string& path = args.positional[0];
+    const std::string path = shown(args.positional[0]);
     std::string error;
     const std::optional<std::string> root = backup_root(args, error);
     if (!root) return fail(err, error);
-    const std::optional<GameFile> file = game_file(path, error);
+    const std::optional<GameFile> file = game_file(args.positional[0], error);
     if (!file) return fail(err, path + ": " + error);
     const state::BackupStore store(*root);
-    const std::vector<state::BackupVersion> versions = store.versions(file->folder, file->name);
-    if (versions.empty()) return fail(err, path + ": no backups (in " + *root + ")");
+    const std::optional<std::string> target = restore_target(store, *file, error);
+    if (!target) return fail(err, path + ": " + error);
+    const std::string target_name = fs::path(*target).filename().string();
+    const std::vector<state::BackupVersion> versions = store.versions(file->folder, target_name);
+    if (versions.empty()) return fail(err, path + ": no backups (in " + shown(*root) + ")");
     const state::BackupVersion* chosen = &versions.front();
     if (wanted) {
         chosen = nullptr;
@@ -205,21 +282,22 @@ int restore(const Arguments& args, std::ostream& out, std::ostream& err) {
                                  std::to_string(versions.front().number) + "; see drevin backups " + path + ")");
         }
     }
-    const auto bytes = state::read_regular_file(chosen->path, state::kLargestBackup, error);
-    if (!bytes) return fail(err, path + ": cannot read version " + std::to_string(chosen->number) + ": " + error);
-    const std::string target = restore_target(*file);
-    const std::string target_name = fs::path(target).filename().string();
-    std::string ignored;
-    if (auto now = state::read_regular_file(target, state::kLargestBackup, ignored); now && *now == *bytes) {
-        out << target << " already holds version " << chosen->number << "\n";
+    if (state::same_contents(*target, chosen->path)) {
+        out << shown(*target) << " already holds version " << chosen->number << "\n";
         return kExitOk;
     }
-    // What the file holds now becomes a backup first: a restore never loses anything.
-    if (!store.keep(file->folder, target_name, error))
-        return fail(err, target + ": cannot keep what it holds now, so nothing was restored: " + error);
-    if (!write_output(target, *bytes, true, error)) return fail(err, target + ": cannot write: " + error);
-    out << "restored " << target << " from version " << chosen->number << " (" << local_time(chosen->saved_ms)
-        << ", " << bytes->size() << " bytes)";
+    // What the file holds now becomes a backup first: a restore never loses
+    // anything, and never pushes an older version out.
+    const state::Kept kept =
+        store.keep(file->folder, target_name, error, state::KeepFor::Restore, state::LinkRule::RenamedOrGone);
+    if (!kept) return fail(err, shown(*target) + ": cannot keep what it holds now, so nothing was restored: " + error);
+    if (!put_back(chosen->path, *target, error)) {
+        state::BackupStore::withdraw(kept);
+        return fail(err, shown(*target) + ": cannot write: " + error);
+    }
+    state::BackupStore::settle(kept);
+    out << "restored " << shown(*target) << " from version " << chosen->number << " (" << local_time(chosen->saved_ms)
+        << ", " << chosen->size << " bytes)";
     const std::vector<state::BackupVersion> after = store.versions(file->folder, target_name);
     if (!after.empty() && after.front().number > versions.front().number)
         out << "; what it held is version " << after.front().number;
@@ -240,7 +318,8 @@ int list_sessions(const Arguments& args, std::ostream& out, std::ostream& err) {
     };
     auto length = [&](const state::SessionInfo& s) { return s.length_s ? seconds(s) + " s" : std::string("?"); };
     auto ended = [](const state::SessionInfo& s) {
-        return s.status ? "exit " + std::to_string(*s.status) : std::string("cut off");
+        if (s.status) return "exit " + std::to_string(*s.status);
+        return std::string(s.running ? "running" : "cut off");
     };
     if (args.has("--json")) {
         out << "[";
@@ -250,19 +329,20 @@ int list_sessions(const Arguments& args, std::ostream& out, std::ostream& err) {
                 << ", \"folder\": " << json_string(s.folder) << ", \"started\": " << json_string(s.started)
                 << ", \"length_s\": " << (s.length_s ? seconds(s) : "null")
                 << ", \"exit_status\": " << (s.status ? std::to_string(*s.status) : "null")
-                << ", \"journal\": " << json_string(s.path) << "}";
+                << ", \"running\": " << (s.running ? "true" : "false") << ", \"journal\": " << json_string(s.path)
+                << "}";
         }
         out << (sessions.empty() ? "]\n" : "\n]\n");
         return kExitOk;
     }
     if (sessions.empty()) {
-        out << "no sessions (in " << *folder << ")\n";
+        out << "no sessions (in " << shown(*folder) << ")\n";
         return kExitOk;
     }
-    out << "sessions, newest first (in " << *folder << "):\n";
+    out << "sessions, newest first (in " << shown(*folder) << "):\n";
     for (const state::SessionInfo& s : sessions) {
-        out << s.started << "  " << s.program << "  " << length(s) << "  " << ended(s) << "  "
-            << state::escape_for_line(s.folder) << "\n    " << s.path << "\n";
+        out << shown(s.started) << "  " << shown(s.program) << "  " << length(s) << "  " << ended(s) << "  "
+            << shown(s.folder) << "\n    " << shown(s.path) << "\n";
     }
     return kExitOk;
 }

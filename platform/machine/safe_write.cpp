@@ -53,10 +53,9 @@ bool is_read_only(const HostEntry& entry) {
     return (entry.info.st_mode & 0222) == 0 || ::access(entry.name.c_str(), W_OK) != 0;
 }
 
-std::optional<Error> replace_file(const std::string& name, const FillFile& fill) {
-    const HostEntry old = classify_entry(name);
-    if (old.kind == EntryKind::NotAFile || is_read_only(old)) return Error::PathFileAccess;
-    keep_backup(name);
+namespace {
+
+std::optional<Error> write_and_rename(const std::string& name, const HostEntry& old, const FillFile& fill) {
     const mode_t mode = old.kind == EntryKind::Plain ? (old.info.st_mode & 07777) : default_mode();
     std::string temp = shared::formats::temporary_template(name);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -79,14 +78,36 @@ std::optional<Error> replace_file(const std::string& name, const FillFile& fill)
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<Error> replace_file(const std::string& name, const FillFile& fill) {
+    const HostEntry old = classify_entry(name);
+    if (old.kind == EntryKind::NotAFile || is_read_only(old)) return Error::PathFileAccess;
+    // A file whose old bytes cannot be kept is not replaced, unless agreed.
+    const auto kept = keep_backup(name);
+    if (!kept) return Error::DiskFull;
+    const std::optional<Error> failure = write_and_rename(name, old, fill);
+    if (failure) {
+        withdraw_backup(*kept);
+    } else {
+        settle_backup(*kept);
+    }
+    return failure;
+}
+
 std::optional<Error> replace_file(const std::string& name, std::span<const std::byte> bytes) {
     return replace_file(name, [bytes](int fd) { return write_all_at(fd, bytes, 0); });
 }
 
 std::optional<Error> remove_file(const std::string& name) {
     if (is_read_only(classify_entry(name))) return Error::PathFileAccess;
-    keep_backup(name);
-    if (::unlink(name.c_str()) != 0) return Error::PathFileAccess;
+    const auto kept = keep_backup(name);
+    if (!kept) return Error::DiskFull;
+    if (::unlink(name.c_str()) != 0) {
+        withdraw_backup(*kept);
+        return Error::PathFileAccess;
+    }
+    settle_backup(*kept);
     return std::nullopt;
 }
 

@@ -163,6 +163,10 @@ bool SdlHost::open(std::string& error) {
 
 bool SdlHost::start_recording(std::string& error) {
     recorder_ = open_session_recorder(options_, journal_, error);
+    if (options_.journal_folder && !journal_) show_title_note("no session journal: it cannot be written");
+    if (journal_)
+        journal_->on_failure(
+            [this](const std::string&) { show_title_note("the session journal stopped: it cannot be written"); });
     if (!recorder_) return error.empty();  // nothing to record, or --record FILE failed
     recorder_->note(options_.title + " session; replay it with --headless --script FILE");
     if (options_.script) recorder_->copy_script(*options_.script);

@@ -71,6 +71,8 @@ public:
     void run_ended(int status) override { ended_status_ = status; }
     std::optional<std::string> default_backup_folder() const override { return options_.backup_folder; }
     void key_stored(KeyStroke key) override;
+    // In the title for a few seconds: a desktop launch shows no standard error.
+    void notice(const std::string& text) override { show_title_note(text); }
 
     WindowInfo info() const;
     std::optional<uint32_t> pixel_at(int wx, int wy);

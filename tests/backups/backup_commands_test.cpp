@@ -1,10 +1,13 @@
 // drevin backups and drevin restore on a game folder with backups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "state/backup_store.h"
+#include "state/private_files.h"
 #include "tests/tools/tool_test_util.h"
 #include "tools/backup_commands.h"
 
@@ -52,16 +55,98 @@ TEST_F(BackupCommandsTest, RestoresEachVersionAndKeepsWhatTheFileHeld) {
         EXPECT_EQ(read("T.SEN"), bytes) << version;
         EXPECT_EQ(result.err, "");
     }
-    // Nothing was lost on the way: every text is a version now.
+    // Nothing was lost on the way and nothing kept twice: every text is a
+    // version now, once.
     const auto after = store().versions(path(""), "T.SEN");
-    EXPECT_EQ(after.size(), 5u);
+    EXPECT_EQ(after.size(), 3u);
     EXPECT_EQ(entries(), 1u);  // no temporary left in the game folder
 
     const Result listed = run(tools::run_backups, {path("T.SEN")});
     EXPECT_EQ(listed.code, 0);
-    EXPECT_NE(listed.out.find("  version 4  "), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("  version 3  "), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("5 bytes  (what a restore replaced)\n"), std::string::npos) << listed.out;
     const Result json = run(tools::run_backups, {"--json", path("T.SEN")});
     EXPECT_NE(json.out.find("{\"version\": 1, \"saved\": \""), std::string::npos) << json.out;
+}
+
+// Going back through the history one version at a time pushes none of it
+// out: the restores keep only what the file held before the first of them.
+TEST_F(BackupCommandsTest, RestoringBackThroughTheHistoryKeepsEveryVersion) {
+    std::vector<std::string> texts;
+    for (int i = 1; i <= 41; ++i) texts.push_back("text " + std::to_string(i));
+    save_versions("T.SEN", texts);  // versions 21..40 kept; the file holds text 41
+    for (int number = 30; number >= 21; --number) {
+        const Result result = run(tools::run_restore, {path("T.SEN"), "--version", std::to_string(number)});
+        ASSERT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(read("T.SEN"), "text " + std::to_string(number));
+    }
+    const auto versions = store().versions(path(""), "T.SEN");
+    ASSERT_EQ(versions.size(), 21u);
+    for (const state::BackupVersion& v : versions) {
+        std::string error;
+        const auto bytes = state::read_regular_file(v.path, 1024, error);
+        ASSERT_TRUE(bytes) << error;
+        EXPECT_EQ(tool_test::as_string(*bytes), "text " + std::to_string(v.number)) << v.number;
+        EXPECT_EQ(v.before_restore, v.number == 41) << v.number;
+    }
+    EXPECT_EQ(versions.back().number, 21);
+    // And back to where it began: that, too, is kept already.
+    EXPECT_EQ(run(tools::run_restore, {path("T.SEN"), "--version", "41"}).code, 0);
+    EXPECT_EQ(read("T.SEN"), "text 41");
+    EXPECT_EQ(store().versions(path(""), "T.SEN").size(), 21u);
+}
+
+// Two files whose names differ only in case are two files: each has its own
+// history, and a restore puts back only its own bytes.
+TEST_F(BackupCommandsTest, CaseTwinsKeepTwoHistories) {
+    save_versions("DREVIN.PAL", {"upper old", "upper new"});
+    save_versions("drevin.pal", {"lower old", "lower new"});
+    Result result = run(tools::run_restore, {path("drevin.pal")});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(read("drevin.pal"), "lower old");
+    EXPECT_EQ(read("DREVIN.PAL"), "upper new");
+    result = run(tools::run_restore, {path("DREVIN.PAL")});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(read("DREVIN.PAL"), "upper old");
+    EXPECT_EQ(read("drevin.pal"), "lower old");
+    // A third spelling could be either: it must say which.
+    result = run(tools::run_restore, {path("Drevin.Pal")});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find("differ only in case"), std::string::npos) << result.err;
+
+    const Result listed = run(tools::run_backups, {path("drevin.pal")});
+    EXPECT_NE(listed.out.find("\ndrevin.pal\n"), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find("upper"), std::string::npos) << listed.out;
+    const auto files = store().files(path(""));
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].name, "DREVIN.PAL");
+    EXPECT_EQ(files[1].name, "drevin.pal");
+}
+
+// A downloaded game folder's name, or a file's, cannot drive the terminal
+// through drevin backups and restore, and --json stays valid UTF-8.
+TEST_F(BackupCommandsTest, CraftedFolderAndFileNamesPrintQuoted) {
+    const std::string folder = "g\x1b[2J\nx\xff", name = "A\x1b]0;t\x07.SEN";
+    std::filesystem::create_directory(path(folder));
+    for (const char* text : {"one", "two"}) {
+        write(folder + "/" + name, text);
+        std::string error;
+        ASSERT_TRUE(store().keep(path(folder), name, error)) << error;
+    }
+    write(folder + "/" + name, "three");
+    const std::string file = path(folder + "/" + name);
+    for (const Result& result : {run(tools::run_backups, {file}), run(tools::run_restore, {file}),
+                                 run(tools::run_restore, {file, "--version", "9"})}) {
+        for (const std::string& text : {result.out, result.err}) {
+            EXPECT_EQ(text.find_first_of("\x1b\x07\xff"), std::string::npos) << text;
+            EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 4) << text;  // a head line, the name, two versions
+        }
+        EXPECT_NE((result.out + result.err).find("g\\x1B[2J\\x0Ax\\xFF/A\\x1B]0;t\\x07.SEN"), std::string::npos)
+            << result.out << result.err;
+    }
+    const Result json = run(tools::run_backups, {"--json", file});
+    EXPECT_NE(json.out.find("g\\u001b[2J\\u000ax\\u00a0"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"name\": \"A\\u001b]0;t\\u0007.SEN\""), std::string::npos) << json.out;
 }
 
 TEST_F(BackupCommandsTest, BadWordsAndMissingBackupsSayWhyOnStandardError) {

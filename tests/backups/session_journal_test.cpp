@@ -2,8 +2,10 @@
 // session was, the newest 20 kept, and `drevin sessions` listing them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,6 +97,83 @@ TEST_F(SessionJournalTest, KeepsTheNewestTwentyAndTellsACutOffSession) {
     EXPECT_EQ(tools::run_sessions(json_words, json, err), 0);
     EXPECT_NE(json.str().find("\"folder\": \"/games/24\", "), std::string::npos) << json.str();
     EXPECT_NE(json.str().find("\"exit_status\": null"), std::string::npos) << json.str();
+}
+
+// A session that still runs holds its journal: 21 later sessions, each
+// pruning the oldest journals, pass it by, and drevin sessions says it runs.
+TEST_F(SessionJournalTest, ARunningSessionsJournalSurvivesThePruning) {
+    auto running = start("tavorin", "/games/first");
+    running->write("key a");
+    const std::string path = running->path();
+    for (int i = 0; i < 21; ++i) start("kolvane", "/games/" + std::to_string(i))->finish(1000, 0);
+    EXPECT_TRUE(fs::exists(path)) << "the running session's journal was pruned";
+    const auto listed = state::list_sessions(sessions());
+    ASSERT_EQ(listed.size(), 21u);
+    EXPECT_EQ(listed.back().path, path);
+    EXPECT_TRUE(listed.back().running);
+    EXPECT_FALSE(listed.front().running);
+    std::ostringstream out, err;
+    EXPECT_EQ(tools::run_sessions(std::vector<std::string>{}, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("tavorin  ?  running  /games/first"), std::string::npos) << out.str();
+
+    // Once it ends, the next session's pruning takes it.
+    running->finish(500, 0);
+    running.reset();
+    start("kolvane", "/games/last")->finish(1000, 0);
+    EXPECT_FALSE(fs::exists(path));
+}
+
+// Whether python3 takes the text as JSON in UTF-8 (skipped without it).
+std::optional<bool> python_reads_json(const std::string& text, const fs::path& scratch) {
+    if (std::system("python3 -c '' 2>/dev/null") != 0) return std::nullopt;
+    const fs::path file = scratch / "out.json";
+    std::ofstream(file, std::ios::binary) << text;
+    const std::string command =
+        "python3 -c 'import json,sys; json.loads(open(sys.argv[1],\"rb\").read().decode(\"utf-8\"))' " + file.string() +
+        " 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+bool has_raw_control(const std::string& text) {
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\n') || c == 0x7F) return true;
+    return false;
+}
+
+// What the state folder says (a folder, a program, a start, a length, a
+// file name) is shown, never obeyed: no terminal control in the text, and
+// JSON that is valid UTF-8 without nan.
+TEST_F(SessionJournalTest, WhatTheStateFolderSaysIsPrintedSafely) {
+    const std::string folder = "/games/\x1b[2J\x1b]0;owned\x07\nfake line \xff\xfe\xc3\xa9";
+    start("tav\x1b[31morin", folder)->finish(1000, 0);
+    fs::create_directories(sessions());
+    std::ofstream(fs::path(sessions()) / "20000101T000000.000000000Z-00-kolvane-1.txt")
+        << "# program: kolvane\n# folder: /x\\x9B\n# started: \\x1b[5mnow\nkey a\n# length: nan s\n# ended: exit 0\n";
+    std::ofstream(fs::path(sessions()) / "20000101T000000.000000001Z-00-kolvane-2.txt")
+        << "# program: kolvane\n# length: 1e999 s\n# ended: exit 99999999999\n";
+
+    std::ostringstream out, err;
+    ASSERT_EQ(tools::run_sessions(std::vector<std::string>{}, out, err), 0) << err.str();
+    const std::string text = out.str();
+    EXPECT_FALSE(has_raw_control(text)) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 2 * 3) << text;  // a head line, two a session
+    EXPECT_NE(text.find("/games/\\x1B[2J\\x1B]0;owned\\x07\\x0Afake line \\xFF\\xFE\xc3\xa9"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("tav\\x1B[31morin"), std::string::npos) << text;
+    EXPECT_NE(text.find("\\x1B[5mnow  kolvane  ?  exit 0  /x\\x9B\n"), std::string::npos) << text;  // a lone CSI byte
+    EXPECT_NE(text.find("kolvane  ?  cut off"), std::string::npos) << text;  // no status that fits an int
+
+    std::ostringstream json;
+    ASSERT_EQ(tools::run_sessions(std::vector<std::string>{"--json"}, json, err), 0);
+    EXPECT_EQ(json.str().find("nan"), std::string::npos) << json.str();
+    EXPECT_EQ(json.str().find("inf"), std::string::npos) << json.str();
+    EXPECT_NE(json.str().find("fake line \\u00a0\\u25a0\xc3\xa9"), std::string::npos)
+        << json.str();  // 0xFF, 0xFE in code page 437
+    EXPECT_NE(json.str().find("\"length_s\": null, \"exit_status\": null"), std::string::npos) << json.str();
+    EXPECT_NE(json.str().find("\"folder\": \"/x\\u00a2\""), std::string::npos) << json.str();
+    const auto parsed = python_reads_json(json.str(), scratch_);
+    if (!parsed) GTEST_SKIP() << "no python3 to read the JSON";
+    EXPECT_TRUE(*parsed) << json.str();
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ struct Row {
     std::string logged;                // a log line the run must have (empty: no check)
     std::set<std::string> may_change;  // every other entry stays exactly as it was
     std::function<void(FolderKinds&, const Ran&)> check = nullptr;
+    bool backups = false;  // the run keeps backups in io/kept
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -206,7 +207,14 @@ public:
     // Moves a support file to another spelling of its name.
     void respell(const std::string& from, const std::string& to) const { fs::rename(at(from), at(to)); }
 
+    // The inode a file had before the run.
+    ino_t inode_of(const std::string& name) const {
+        struct stat info {};
+        return ::stat(at(name).c_str(), &info) == 0 ? info.st_ino : 0;
+    }
+
     fs::path build_, base_, game_, io_;
+    ino_t noted_inode_ = 0;
 };
 
 // ------------------------------------------------------------ scripts ----
@@ -238,7 +246,9 @@ TEST_P(FolderKinds, RunsToItsEndAndChangesOnlyWhatItShould) {
     const Row& row = GetParam();
     if (row.prepare) row.prepare(*this);
     const auto before = fingerprint(game_);
-    const Ran ran = run(row.program, row.script);
+    std::vector<std::string> extra;
+    if (row.backups) extra = {"--backups", (io_ / "kept").string()};
+    const Ran ran = run(row.program, row.script, extra);
     EXPECT_EQ(ran.status, row.status) << ran.err;
     if (!row.logged.empty()) {
         EXPECT_TRUE(ran.logged(row.logged)) << "no \"" << row.logged << "\" in the log";
@@ -280,6 +290,29 @@ std::vector<Row> rows() {
          kTitle + tavorin_save_as("BIG") + kDeclined + kF10, 0, "tone 1000 1", {}},
         {"KolvaneAsksBeforeReplacingAHugePalette", "kolvane", [](F& f) { f.sparse("BIG.PAL", kGiB); },
          kKolvaneTitle + kolvane_save_as("BIG") + kDeclined + kKolvaneQuit, 0, "tone 1000 1", record},
+        // Over 64 MiB and replaced: the backup is the old file itself, hard
+        // linked into the backup folder, no byte copied.
+        {"TavorinKeepsABackupOfAReplacedScenarioOver64MiB", "tavorin",
+         [](F& f) {
+             f.sparse("BIG.SEN", 65L * 1024 * 1024);
+             f.noted_inode_ = f.inode_of("BIG.SEN");
+         },
+         kTitle + tavorin_save_as("BIG") + "key y\n" + kF10, 0, "exit 0", {"BIG.SEN"},
+         [](F& f, const Ran& r) {
+             EXPECT_EQ(fs::file_size(f.at("BIG.SEN")), 1092u);
+             int versions = 0;
+             for (const auto& entry : fs::recursive_directory_iterator(f.io_ / "kept")) {
+                 struct stat info {};
+                 if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+                 if (entry.path().filename() == "folder") continue;
+                 ++versions;
+                 EXPECT_EQ(info.st_ino, f.noted_inode_) << "a copy, not the old file";
+                 EXPECT_EQ(info.st_nlink, 1u);
+                 EXPECT_EQ(info.st_size, 65L * 1024 * 1024);
+             }
+             EXPECT_EQ(versions, 1) << r.err;
+         },
+         true},
         // Larger than DOS can address: never taken for a short or empty file.
         {"KolvaneRefusesAPaletteTooLongForDos", "kolvane",
          [](F& f) {

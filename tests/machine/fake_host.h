@@ -66,6 +66,8 @@ public:
     }
     void sound(double frequency_hz, double ms) override { sounds.push_back({frequency_hz, ms}); }
     void bell() override { ++bells; }
+    void notice(const std::string& text) override { notices.push_back(text); }
+    std::vector<std::string> notices;
 };
 
 // A fresh machine on a FakeHost whose event log is kept in memory.
