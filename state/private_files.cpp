@@ -186,6 +186,9 @@ bool copy_range(int from, int to, std::int64_t start, std::int64_t end) {
 
 bool copy_keeping_holes(int from, int to, std::int64_t length) {
     if (::ftruncate(to, static_cast<off_t>(length)) != 0) return false;
+#if !defined(SEEK_DATA) || !defined(SEEK_HOLE)
+    return copy_range(from, to, 0, length);  // a file system without holes (the web page's)
+#else
     std::int64_t at = 0;
     while (at < length) {
         const off_t data = ::lseek(from, static_cast<off_t>(at), SEEK_DATA);
@@ -200,6 +203,7 @@ bool copy_keeping_holes(int from, int to, std::int64_t length) {
         at = hole;
     }
     return true;
+#endif
 }
 
 bool same_contents(const std::string& a, const std::string& b) {
