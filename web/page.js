@@ -21,7 +21,7 @@ const SUPPORT_FILES = ['DREVIN.FNT', 'DREVIN.PAL', 'pellicor.com'];
 
 // The event kinds and modifier bits of the host (platform/web/web_host.cpp).
 const EV = { keyDown: 1, keyUp: 2, pointerAt: 3, pointerBy: 4, buttons: 5, focusLost: 6 };
-const MOD = { shift: 1, ctrl: 2, alt: 4, caps: 8, num: 16 };
+const MOD = { shift: 1, ctrl: 2, alt: 4, caps: 8, num: 16, altGraph: 32 };
 
 const params = new URLSearchParams(location.search);
 const programName = PROGRAMS[params.get('program')] ? params.get('program') : 'tavorin';
@@ -32,7 +32,7 @@ const pointerContext = pointerCanvas.getContext('2d');
 
 // What a test or a benchmark reads of the page.
 const drevin = window.drevin = { get module() { return module; }, program: programName, state: 'loading', status: null, firstPicture: null,
-                                 loadStart: performance.timeOrigin, frames: 0, runMs: null };
+                                 loadStart: performance.timeOrigin, frames: 0, runMs: null, keysStored: 0 };
 
 let module = null;        // the running program's module
 let storage = 'idb';      // 'idb', or 'memory' when the browser keeps nothing
@@ -128,6 +128,7 @@ class PageHost {
         oscillator.stop(audio.currentTime + ms / 1000);
         this.tone = oscillator;
     }
+    keyStored() { drevin.keysStored++; }
     ended(status, runPath) { programEnded(status, runPath); }
 }
 
@@ -153,7 +154,8 @@ let host = new PageHost();
 
 function modifiers(e) {
     return (e.shiftKey ? MOD.shift : 0) | (e.ctrlKey ? MOD.ctrl : 0) | (e.altKey ? MOD.alt : 0) |
-           (e.getModifierState('CapsLock') ? MOD.caps : 0) | (e.getModifierState('NumLock') ? MOD.num : 0);
+           (e.getModifierState('CapsLock') ? MOD.caps : 0) | (e.getModifierState('NumLock') ? MOD.num : 0) |
+           (e.getModifierState('AltGraph') ? MOD.altGraph : 0);
 }
 
 // Browsers let a page's sound start only after a gesture; the context then
@@ -172,11 +174,11 @@ screenCanvas.addEventListener('keydown', e => {
     startAudio();
     if (e.repeat) return;
     if (e.code === 'F10' && e.ctrlKey) return toggleCapture();
-    host.push({ kind: EV.keyDown, code: e.code, a: modifiers(e) });
+    host.push({ kind: EV.keyDown, code: e.code, key: e.key, a: modifiers(e), time: e.timeStamp });
 });
 screenCanvas.addEventListener('keyup', e => {
     e.preventDefault();
-    host.push({ kind: EV.keyUp, code: e.code });
+    host.push({ kind: EV.keyUp, code: e.code, time: e.timeStamp });
 });
 screenCanvas.addEventListener('blur', () => host.push({ kind: EV.focusLost }));
 
@@ -199,7 +201,9 @@ document.addEventListener('mousemove', mouseMoved);
 function buttons(e) {
     if (!captured() && e.target !== screenCanvas) return;
     if (!captured()) host.push({ kind: EV.pointerAt, ...screenPoint(e) });
-    host.push({ kind: EV.buttons, a: e.buttons & 3 });  // the DOM's bits: 1 left, 2 right, as the driver's
+    // The DOM's bits: 1 left, 2 right, as the driver's; every press and
+    // release goes through with the time it happened.
+    host.push({ kind: EV.buttons, a: e.buttons & 3, time: e.timeStamp });
 }
 document.addEventListener('mousedown', e => {
     startAudio();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/machine/backups.h"
+#include "platform/machine/machine_state.h"
 #include "shared/formats/temp_files.h"
 
 namespace pc::machine {
@@ -54,6 +55,7 @@ bool is_read_only(const HostEntry& entry) {
 }
 
 std::optional<Error> replace_file(const std::string& name, const FillFile& fill) {
+    state().folder_snapshot.reset();
     const HostEntry old = classify_entry(name);
     if (old.kind == EntryKind::NotAFile || is_read_only(old)) return Error::PathFileAccess;
     keep_backup(name);
@@ -84,6 +86,7 @@ std::optional<Error> replace_file(const std::string& name, std::span<const std::
 }
 
 std::optional<Error> remove_file(const std::string& name) {
+    state().folder_snapshot.reset();
     if (is_read_only(classify_entry(name))) return Error::PathFileAccess;
     keep_backup(name);
     if (::unlink(name.c_str()) != 0) return Error::PathFileAccess;
