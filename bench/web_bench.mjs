@@ -51,6 +51,7 @@ function browserTicks(profile) {
 
 const browser = await launch();
 const page = await browser.context.newPage();
+page.on('dialog', d => d.accept());  // leaving a running program asks
 const loads = [];
 for (let i = 0; i < 5; ++i) {
     await page.goto(server.url + '?program=tavorin');

@@ -150,6 +150,28 @@ function pointerImage() {
 
 let host = new PageHost();
 
+// The key card over the picture, as the window draws it, with the page's
+// keys. A click closes it too.
+const keyCard = {
+    shown: false,
+    show() {
+        if (!module) return;
+        const canvas = $('card'), at = withCString(programName, name => module._web_help_card(name)) >> 2;
+        const w = module.HEAP32[at], h = module.HEAP32[at + 1];
+        const image = new ImageData(w, h);
+        for (let i = 0; i < w * h; ++i) {
+            const c = module.HEAP32[at + 2 + i];
+            image.data.set([c >>> 16 & 255, c >>> 8 & 255, c & 255, c >>> 24 & 255], 4 * i);
+        }
+        canvas.width = w; canvas.height = h;
+        canvas.getContext('2d').putImageData(image, 0, 0);
+        canvas.hidden = false;
+        this.shown = true;
+        layout();
+    },
+    hide() { $('card').hidden = true; this.shown = false; },
+};
+
 // -------------------------------------------------------------- input ----
 
 function modifiers(e) {
@@ -169,11 +191,23 @@ function startAudio() {
 // While the picture has focus every key is the program's: arrows, F1, F5,
 // Tab and Backspace do nothing in the browser. The browser's own repeats are
 // dropped; the emulated keyboard repeats held keys itself.
+// Esc then Tab leaves the picture for the page's buttons (the Esc still goes
+// to the program); Ctrl+F1 shows the key card, and any key closes it.
+let lastKey = null;
+const MODIFIER_KEYS = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock'];
 screenCanvas.addEventListener('keydown', e => {
+    const previous = lastKey;
+    lastKey = e.repeat ? previous : e.code;
+    if (e.code === 'Tab' && previous === 'Escape' && !e.ctrlKey && !e.altKey) return;  // the browser moves the focus
     e.preventDefault();
     startAudio();
     if (e.repeat) return;
+    if (keyCard.shown) {
+        if (!MODIFIER_KEYS.includes(e.key)) keyCard.hide();
+        return;
+    }
     if (e.code === 'F10' && e.ctrlKey) return toggleCapture();
+    if (e.code === 'F1' && e.ctrlKey && !e.altKey) return keyCard.show();
     host.push({ kind: EV.keyDown, code: e.code, key: e.key, a: modifiers(e), time: e.timeStamp });
 });
 screenCanvas.addEventListener('keyup', e => {
@@ -207,6 +241,11 @@ function buttons(e) {
 }
 document.addEventListener('mousedown', e => {
     startAudio();
+    if (keyCard.shown && (e.target === screenCanvas || e.target === $('card'))) {
+        e.preventDefault();
+        keyCard.hide();
+        return;
+    }
     if (e.target === screenCanvas) { e.preventDefault(); screenCanvas.focus(); }
     buttons(e);
 });
@@ -240,6 +279,15 @@ function layout() {
         c.style.height = height + 'px';
         c.style.left = Math.floor((w - width) / 2) + 'px';
         c.style.top = Math.floor((h - height) / 2) + 'px';
+    }
+    // The card at the picture's scale (its pixels are screen pixels), centred.
+    const card = $('card');
+    if (!card.hidden) {
+        const scale = Math.min(width / SCREEN_W, (w - 8) / card.width, (h - 8) / card.height);
+        card.style.width = Math.floor(card.width * scale) + 'px';
+        card.style.height = Math.floor(card.height * scale * 1.2) + 'px';
+        card.style.left = Math.floor((w - card.width * scale) / 2) + 'px';
+        card.style.top = Math.floor((h - card.height * scale * 1.2) / 2) + 'px';
     }
 }
 new ResizeObserver(layout).observe(stage);
@@ -570,6 +618,7 @@ async function start() {
         ? folderNames().map(n => [n, FS().readFile(FOLDER + '/' + n), FS().stat(FOLDER + '/' + n).mode]) : null;
     host.stopped = true;
     host = new PageHost();
+    $('support').classList.remove('suggested');
     drevin.state = 'loading';
     $('restart').hidden = true;
     setStatus('Loading ' + PROGRAMS[programName] + '…');
@@ -600,7 +649,14 @@ function programEnded(status, runPath) {
     const title = PROGRAMS[programName];
     drevin.status = status;
     drevin.state = 'ended';
+    // A text screen (640 pixels wide) is the program's last word: a missing
+    // support file, no mouse. It stays on the picture.
+    const onTextScreen = screenCanvas.width !== SCREEN_W;
+    keyCard.hide();
+    $('support').classList.toggle('suggested', onTextScreen && !ran);
     if (ran) setStatus(title + ' cannot run here: it asked to start another program.');
+    else if (onTextScreen) setStatus(title + ' ended on the screen above with status ' + status + (error ? ' (' + error[1] + ')' : '') +
+                                     '. If it names a missing or damaged support file, "Restore support files" puts ours back.');
     else setStatus(title + ' ended with status ' + status + (error ? ' (' + error[1] + ')' : '') + '.');
     $('restart').hidden = false;
     $('restart').focus();
@@ -609,6 +665,14 @@ function programEnded(status, runPath) {
 }
 
 $('restart').addEventListener('click', () => start().catch(failed));
+
+// Leaving the page, or switching to the other program, while a program runs
+// asks first, as closing the window does.
+window.addEventListener('beforeunload', e => {
+    if (drevin.state !== 'running' || params.get('script')) return;
+    e.preventDefault();
+    e.returnValue = '';
+});
 $('choose-' + programName).classList.add('current');
 document.title = PROGRAMS[programName] + ' - Drevin tools';
 

@@ -35,6 +35,9 @@ EM_JS(void, web_sleep, (double ms), {
 EM_JS(void, web_present, (const uint8_t* rgba, int width, int height, int x1, int y1, int x2, int y2), {
     Module.drevinPage.present(HEAPU8, rgba, width, height, x1, y1, x2, y2);
 });
+EM_JS(void, web_paint_now, (), {
+    Module.drevinPage.paint();
+});
 EM_JS(void, web_pointer, (int visible, int x, int y), {
     Module.drevinPage.pointer(visible, x, y);
 });
@@ -105,6 +108,12 @@ public:
     void bell() override { sound(kBellHz, kBellMs); }
     // The page counts the keys the BIOS buffer took (presses and repeats).
     void key_stored(KeyStroke) override { web_key_stored(); }
+    // The screen the program ended on stays on the page (a text screen
+    // says why it ended), painted now: the host's pixels go with it.
+    void run_ended(int) override {
+        present();
+        web_paint_now();
+    }
 
 private:
     struct HeldKey {
