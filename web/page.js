@@ -269,11 +269,14 @@ $('fullscreen').addEventListener('click', () => {
 });
 
 // The picture 4:3 (a pixel 1.2 times as tall as wide) and as large as the
-// stage allows.
+// stage allows; at a whole number of device pixels a screen pixel wide when
+// there is room for at least one.
 function layout() {
-    const w = stage.clientWidth, h = stage.clientHeight;
-    const width = Math.max(1, Math.floor(Math.min(w, h * 4 / 3)));
-    const height = Math.floor(width * 3 / 4);
+    const w = stage.clientWidth, h = stage.clientHeight, dpr = window.devicePixelRatio || 1;
+    let width = Math.max(1, Math.floor(Math.min(w, h * 4 / 3)));
+    const whole = Math.floor(width * dpr / SCREEN_W);
+    if (whole >= 1) width = whole * SCREEN_W / dpr;
+    const height = width * 3 / 4;
     for (const c of [screenCanvas, pointerCanvas]) {
         c.style.width = width + 'px';
         c.style.height = height + 'px';

@@ -85,3 +85,27 @@ test('kolvane: Ctrl+F1 shows the key card, the next key only closes it; Esc then
     assert.notEqual(await page.evaluate(() => document.activeElement.id), 'screen');
     assert.deepEqual(page.errors, []);
 });
+
+test('the picture: a phone\'s width with the folder below, 1:1 at least in 640 x 480, whole scales on a desktop', async () => {
+    const page = await browser.context.newPage();
+    await page.goto(server.url + '?program=kolvane');
+    await waitForState(page, 'running');
+    const measure = () => page.evaluate(() => {
+        const picture = document.getElementById('screen').getBoundingClientRect();
+        const folder = document.getElementById('folder').getBoundingClientRect();
+        return { width: picture.width, height: picture.height, bottom: picture.bottom, folderTop: folder.top };
+    });
+    const cases = [
+        { name: 'phone portrait', w: 390, h: 844, check: m => m.width >= 0.8 * 390 && m.folderTop >= m.bottom },
+        { name: '640 x 480 window', w: 640, h: 480, check: m => m.width >= 320 && m.height >= 240 },
+        { name: '1280 x 800 desktop', w: 1280, h: 800, check: m => m.width >= 640 && m.width % 320 === 0 },
+    ];
+    for (const c of cases) {
+        await page.setViewportSize({ width: c.w, height: c.h });
+        // The layout follows the resize at its next observation.
+        const deadline = Date.now() + 5000;
+        let m = await measure();
+        while (!c.check(m) && Date.now() < deadline) m = await measure();
+        assert.ok(c.check(m), `${c.name}: ${JSON.stringify(m)}`);
+    }
+});
