@@ -23,10 +23,11 @@ writeFileSync(path.join(scratch, 'keys.txt'), script);
 
 const server = await serve({ '/': web, '/scripts/': scratch });
 
+// As scripts/serve_web.py sends them: gzip, level 9.
 for (const name of ['tavorin', 'kolvane']) {
     for (const ext of ['wasm', 'js']) {
         const bytes = readFileSync(path.join(web, `${name}.${ext}`));
-        console.log(`${name}.${ext}: ${bytes.length} bytes, ${gzipSync(bytes, { level: 9 }).length} gzip`);
+        console.log(`${name}.${ext}: ${bytes.length} bytes, ${gzipSync(bytes, { level: 9 }).length} over the wire`);
     }
 }
 
@@ -51,6 +52,7 @@ function browserTicks(profile) {
 
 const browser = await launch();
 const page = await browser.context.newPage();
+page.on('dialog', d => d.accept());  // leaving a running program asks
 const loads = [];
 for (let i = 0; i < 5; ++i) {
     await page.goto(server.url + '?program=tavorin');
@@ -97,6 +99,35 @@ for (let i = 0; i < 10; ++i) {
     await page.waitForTimeout(200);
 }
 console.log(`a key press shows on the canvas after ${median(latencies)} animation frames (median; most ${Math.max(...latencies)})`);
+
+// Open's listing of 200 scenarios: the page's longest task while it runs,
+// and a key pressed during it to the canvas, in animation frames.
+await page.goto(server.url + '?program=tavorin');
+await page.waitForFunction(() => window.drevin.frames > 0);
+await page.evaluate(() => {
+    const fs = window.drevin.module.FS;
+    for (let i = 0; i < 200; ++i) fs.writeFile(`/store/game/LEVEL${i}.sen`, new Uint8Array(1092));
+    window.benchLongest = 0;
+    new PerformanceObserver(list => {
+        for (const e of list.getEntries()) window.benchLongest = Math.max(window.benchLongest, e.duration);
+    }).observe({ entryTypes: ['longtask'] });
+});
+await page.focus('#screen');
+await page.keyboard.press('a');
+await page.waitForTimeout(500);
+const listingTasks = [];
+for (let i = 0; i < 5; ++i) {
+    await page.evaluate(() => { window.benchLongest = 0; });
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(300);
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(500);
+    listingTasks.push(await page.evaluate(() => window.benchLongest));
+    await page.keyboard.press('Escape');  // back out of the chooser
+    await page.waitForTimeout(300);
+}
+console.log(`Open's listing of 200 files: the page's longest task ${median(listingTasks).toFixed(0)} ms ` +
+            `(median of 5; 0: none over 50 ms)`);
 await page.close();
 
 // The same 10 000 keys, native headless and in the page.

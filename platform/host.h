@@ -100,6 +100,11 @@ void log_event(const std::string& line);
 // own key repeat is never passed on: call this once per real press.
 void key_down(KeyStroke key);
 void key_up(KeyStroke key);
+// The same at the program time the host's event says it happened (no later
+// than now): a release that reaches a busy host late still ends the key's
+// repeats where the person let go, so a key held 60 ms counts as 60 ms.
+void key_down_at(KeyStroke key, double at_ms);
+void key_up_at(KeyStroke key, double at_ms);
 // A press and release at once.
 void key_press(KeyStroke key);
 int keys_waiting();  // keys in the BIOS buffer

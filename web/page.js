@@ -21,7 +21,7 @@ const SUPPORT_FILES = ['DREVIN.FNT', 'DREVIN.PAL', 'pellicor.com'];
 
 // The event kinds and modifier bits of the host (platform/web/web_host.cpp).
 const EV = { keyDown: 1, keyUp: 2, pointerAt: 3, pointerBy: 4, buttons: 5, focusLost: 6 };
-const MOD = { shift: 1, ctrl: 2, alt: 4, caps: 8, num: 16 };
+const MOD = { shift: 1, ctrl: 2, alt: 4, caps: 8, num: 16, altGraph: 32 };
 
 const params = new URLSearchParams(location.search);
 const programName = PROGRAMS[params.get('program')] ? params.get('program') : 'tavorin';
@@ -32,7 +32,7 @@ const pointerContext = pointerCanvas.getContext('2d');
 
 // What a test or a benchmark reads of the page.
 const drevin = window.drevin = { get module() { return module; }, program: programName, state: 'loading', status: null, firstPicture: null,
-                                 loadStart: performance.timeOrigin, frames: 0, runMs: null };
+                                 loadStart: performance.timeOrigin, frames: 0, runMs: null, keysStored: 0 };
 
 let module = null;        // the running program's module
 let storage = 'idb';      // 'idb', or 'memory' when the browser keeps nothing
@@ -128,6 +128,7 @@ class PageHost {
         oscillator.stop(audio.currentTime + ms / 1000);
         this.tone = oscillator;
     }
+    keyStored() { drevin.keysStored++; }
     ended(status, runPath) { programEnded(status, runPath); }
 }
 
@@ -149,11 +150,34 @@ function pointerImage() {
 
 let host = new PageHost();
 
+// The key card over the picture, as the window draws it, with the page's
+// keys. A click closes it too.
+const keyCard = {
+    shown: false,
+    show() {
+        if (!module) return;
+        const canvas = $('card'), at = withCString(programName, name => module._web_help_card(name)) >> 2;
+        const w = module.HEAP32[at], h = module.HEAP32[at + 1];
+        const image = new ImageData(w, h);
+        for (let i = 0; i < w * h; ++i) {
+            const c = module.HEAP32[at + 2 + i];
+            image.data.set([c >>> 16 & 255, c >>> 8 & 255, c & 255, c >>> 24 & 255], 4 * i);
+        }
+        canvas.width = w; canvas.height = h;
+        canvas.getContext('2d').putImageData(image, 0, 0);
+        canvas.hidden = false;
+        this.shown = true;
+        layout();
+    },
+    hide() { $('card').hidden = true; this.shown = false; },
+};
+
 // -------------------------------------------------------------- input ----
 
 function modifiers(e) {
     return (e.shiftKey ? MOD.shift : 0) | (e.ctrlKey ? MOD.ctrl : 0) | (e.altKey ? MOD.alt : 0) |
-           (e.getModifierState('CapsLock') ? MOD.caps : 0) | (e.getModifierState('NumLock') ? MOD.num : 0);
+           (e.getModifierState('CapsLock') ? MOD.caps : 0) | (e.getModifierState('NumLock') ? MOD.num : 0) |
+           (e.getModifierState('AltGraph') ? MOD.altGraph : 0);
 }
 
 // Browsers let a page's sound start only after a gesture; the context then
@@ -167,16 +191,28 @@ function startAudio() {
 // While the picture has focus every key is the program's: arrows, F1, F5,
 // Tab and Backspace do nothing in the browser. The browser's own repeats are
 // dropped; the emulated keyboard repeats held keys itself.
+// Esc then Tab leaves the picture for the page's buttons (the Esc still goes
+// to the program); Ctrl+F1 shows the key card, and any key closes it.
+let lastKey = null;
+const MODIFIER_KEYS = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock'];
 screenCanvas.addEventListener('keydown', e => {
+    const previous = lastKey;
+    lastKey = e.repeat ? previous : e.code;
+    if (e.code === 'Tab' && previous === 'Escape' && !e.ctrlKey && !e.altKey) return;  // the browser moves the focus
     e.preventDefault();
     startAudio();
     if (e.repeat) return;
+    if (keyCard.shown) {
+        if (!MODIFIER_KEYS.includes(e.key)) keyCard.hide();
+        return;
+    }
     if (e.code === 'F10' && e.ctrlKey) return toggleCapture();
-    host.push({ kind: EV.keyDown, code: e.code, a: modifiers(e) });
+    if (e.code === 'F1' && e.ctrlKey && !e.altKey) return keyCard.show();
+    host.push({ kind: EV.keyDown, code: e.code, key: e.key, a: modifiers(e), time: e.timeStamp });
 });
 screenCanvas.addEventListener('keyup', e => {
     e.preventDefault();
-    host.push({ kind: EV.keyUp, code: e.code });
+    host.push({ kind: EV.keyUp, code: e.code, time: e.timeStamp });
 });
 screenCanvas.addEventListener('blur', () => host.push({ kind: EV.focusLost }));
 
@@ -199,10 +235,17 @@ document.addEventListener('mousemove', mouseMoved);
 function buttons(e) {
     if (!captured() && e.target !== screenCanvas) return;
     if (!captured()) host.push({ kind: EV.pointerAt, ...screenPoint(e) });
-    host.push({ kind: EV.buttons, a: e.buttons & 3 });  // the DOM's bits: 1 left, 2 right, as the driver's
+    // The DOM's bits: 1 left, 2 right, as the driver's; every press and
+    // release goes through with the time it happened.
+    host.push({ kind: EV.buttons, a: e.buttons & 3, time: e.timeStamp });
 }
 document.addEventListener('mousedown', e => {
     startAudio();
+    if (keyCard.shown && (e.target === screenCanvas || e.target === $('card'))) {
+        e.preventDefault();
+        keyCard.hide();
+        return;
+    }
     if (e.target === screenCanvas) { e.preventDefault(); screenCanvas.focus(); }
     buttons(e);
 });
@@ -226,16 +269,28 @@ $('fullscreen').addEventListener('click', () => {
 });
 
 // The picture 4:3 (a pixel 1.2 times as tall as wide) and as large as the
-// stage allows.
+// stage allows; at a whole number of device pixels a screen pixel wide when
+// there is room for at least one.
 function layout() {
-    const w = stage.clientWidth, h = stage.clientHeight;
-    const width = Math.max(1, Math.floor(Math.min(w, h * 4 / 3)));
-    const height = Math.floor(width * 3 / 4);
+    const w = stage.clientWidth, h = stage.clientHeight, dpr = window.devicePixelRatio || 1;
+    let width = Math.max(1, Math.floor(Math.min(w, h * 4 / 3)));
+    const whole = Math.floor(width * dpr / SCREEN_W);
+    if (whole >= 1) width = whole * SCREEN_W / dpr;
+    const height = width * 3 / 4;
     for (const c of [screenCanvas, pointerCanvas]) {
         c.style.width = width + 'px';
         c.style.height = height + 'px';
         c.style.left = Math.floor((w - width) / 2) + 'px';
         c.style.top = Math.floor((h - height) / 2) + 'px';
+    }
+    // The card at the picture's scale (its pixels are screen pixels), centred.
+    const card = $('card');
+    if (!card.hidden) {
+        const scale = Math.min(width / SCREEN_W, (w - 8) / card.width, (h - 8) / card.height);
+        card.style.width = Math.floor(card.width * scale) + 'px';
+        card.style.height = Math.floor(card.height * scale * 1.2) + 'px';
+        card.style.left = Math.floor((w - card.width * scale) / 2) + 'px';
+        card.style.top = Math.floor((h - card.height * scale * 1.2) / 2) + 'px';
     }
 }
 new ResizeObserver(layout).observe(stage);
@@ -566,6 +621,7 @@ async function start() {
         ? folderNames().map(n => [n, FS().readFile(FOLDER + '/' + n), FS().stat(FOLDER + '/' + n).mode]) : null;
     host.stopped = true;
     host = new PageHost();
+    $('support').classList.remove('suggested');
     drevin.state = 'loading';
     $('restart').hidden = true;
     setStatus('Loading ' + PROGRAMS[programName] + '…');
@@ -596,7 +652,14 @@ function programEnded(status, runPath) {
     const title = PROGRAMS[programName];
     drevin.status = status;
     drevin.state = 'ended';
+    // A text screen (640 pixels wide) is the program's last word: a missing
+    // support file, no mouse. It stays on the picture.
+    const onTextScreen = screenCanvas.width !== SCREEN_W;
+    keyCard.hide();
+    $('support').classList.toggle('suggested', onTextScreen && !ran);
     if (ran) setStatus(title + ' cannot run here: it asked to start another program.');
+    else if (onTextScreen) setStatus(title + ' ended on the screen above with status ' + status + (error ? ' (' + error[1] + ')' : '') +
+                                     '. If it names a missing or damaged support file, "Restore support files" puts ours back.');
     else setStatus(title + ' ended with status ' + status + (error ? ' (' + error[1] + ')' : '') + '.');
     $('restart').hidden = false;
     $('restart').focus();
@@ -605,6 +668,14 @@ function programEnded(status, runPath) {
 }
 
 $('restart').addEventListener('click', () => start().catch(failed));
+
+// Leaving the page, or switching to the other program, while a program runs
+// asks first, as closing the window does.
+window.addEventListener('beforeunload', e => {
+    if (drevin.state !== 'running' || params.get('script')) return;
+    e.preventDefault();
+    e.returnValue = '';
+});
 $('choose-' + programName).classList.add('current');
 document.title = PROGRAMS[programName] + ' - Drevin tools';
 

@@ -65,22 +65,24 @@ void fill_match(FindArea& area, const std::string& dos_name, const struct stat& 
 }
 
 // The folder as DOS sees it: per DOS name the one host entry the naming rule
-// chooses (see choose_host_entry), in the directory's own order.
-struct DosFolder {
-    std::vector<std::string> entries;
-    std::map<std::string, HostEntry> chosen;  // DOS name -> its entry
-};
+// chooses (see choose_host_entry), in the directory's own order. A walk's
+// find-first reads it; its find-nexts go on from that read while nothing
+// changed it (each read is a readdir and a stat of every entry).
+using DosFolder = Machine::FolderSnapshot;
 
-DosFolder read_folder() {
+const DosFolder& read_folder(const FindArea& area, bool fresh) {
+    std::optional<DosFolder>& snapshot = state().folder_snapshot;
+    if (!fresh && snapshot && snapshot->area == &area) return *snapshot;
     DosFolder folder;
+    folder.area = &area;
     folder.entries = directory_entries();
     for (const std::string& entry : folder.entries) {
         if (entry.empty() || entry[0] == '.' || !is_valid_dos_name(entry)) continue;
         HostEntry candidate = classify_entry(entry);
-        auto [it, fresh] = folder.chosen.try_emplace(dos_upper(entry), candidate);
-        if (!fresh && preferred(candidate, it->second)) it->second = std::move(candidate);
+        auto [it, added] = folder.chosen.try_emplace(dos_upper(entry), candidate);
+        if (!added && preferred(candidate, it->second)) it->second = std::move(candidate);
     }
-    return folder;
+    return snapshot.emplace(std::move(folder));
 }
 
 // Whether a walk under this search attribute shows the entry: plain files,
@@ -93,11 +95,11 @@ bool findable(const HostEntry& entry, uint8_t attributes) {
 // Continues the area's walk: the next findable DOS name that matches,
 // filled in; nothing when the walk is over. The run's own empty files come
 // after the directory's entries.
-std::optional<Match> walk_on(FindArea& area) {
+std::optional<Match> walk_on(FindArea& area, bool fresh = false) {
     Fcb pattern;
     std::memcpy(pattern.data(), area.bytes.data() + kPatternAt, pattern.size());
     const uint8_t attributes = area.bytes[kAttributeAt];
-    const DosFolder folder = read_folder();
+    const DosFolder& folder = read_folder(area, fresh);
     const Machine& m = state();
     std::size_t i = get16(area, kNextEntryAt);
     for (; i < folder.entries.size() && i < 0xFFFF; ++i) {
@@ -138,7 +140,7 @@ std::optional<Match> start_walk(FindArea& area, std::string_view pattern, int at
     const Fcb fcb = to_fcb(pattern);
     std::memcpy(area.bytes.data() + kPatternAt, fcb.data(), fcb.size());
     area.bytes[kAttributeAt] = static_cast<uint8_t>(attributes);
-    return walk_on(area);
+    return walk_on(area, true);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The BIOS keyboard buffer (a ring of 16 slots that holds 15 keys, head and
 // tail as at 0040:001A/1C) and the keyboard's own typematic repeat, run on
 // the program clock rather than the host's key repeat.
+#include <algorithm>
+
 #include "platform/machine/machine_state.h"
 
 namespace pc {
@@ -50,6 +52,8 @@ void update_typematic() {
 }
 
 void look(Look what) {
+    // Whatever the host does at a look may change the folder.
+    state().folder_snapshot.reset();
     state().host->on_look(what);
     update_typematic();
 }
@@ -60,20 +64,36 @@ using machine::state;
 
 void keyboard_catch_up() { machine::update_typematic(); }
 
-void key_down(KeyStroke key) {
+namespace {
+double host_now() {
+    const machine::Machine& m = state();
+    return m.host ? m.host->now_ms() : 0;
+}
+}  // namespace
+
+void key_down(KeyStroke key) { key_down_at(key, host_now()); }
+void key_up(KeyStroke key) { key_up_at(key, host_now()); }
+
+void key_down_at(KeyStroke key, double at_ms) {
     machine::Machine& m = state();
     machine::Typematic& t = m.typematic;
     if (t.held && t.key == key) return;  // already down: only the keyboard repeats it
     machine::push_key(key);
     t.held = true;
     t.key = key;
-    t.next_repeat_ms = (m.host ? m.host->now_ms() : 0) + t.delay_ms;
+    t.next_repeat_ms = std::min(at_ms, host_now()) + t.delay_ms;
 }
 
-void key_up(KeyStroke key) {
-    machine::Typematic& t = state().typematic;
+void key_up_at(KeyStroke key, double at_ms) {
+    machine::Machine& m = state();
+    machine::Typematic& t = m.typematic;
     if (!t.held || !(t.key == key)) return;
-    machine::update_typematic();  // the repeats that fell due before the release still come
+    // The repeats that fell due before the release still come; none after.
+    const double released = std::min(at_ms, host_now());
+    while (t.next_repeat_ms <= released) {
+        machine::push_key(t.key);
+        t.next_repeat_ms += t.period_ms;
+    }
     t.held = false;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +122,15 @@ struct Machine {
     // does not step into the place; only the deleted spelling, written
     // again, brings the name back. DOS name -> the host name removed.
     std::map<std::string, std::string> deleted;
+    // The folder as a walk's find-first read it, for the find-nexts that
+    // follow on the same work area: a listing reads the directory once, not
+    // once a name. Dropped when the run changes the folder or looks at input.
+    struct FolderSnapshot {
+        const FindArea* area = nullptr;
+        std::vector<std::string> entries;
+        std::map<std::string, HostEntry> chosen;  // DOS name -> its entry
+    };
+    std::optional<FolderSnapshot> folder_snapshot;
     bool backup_failure_told = false;  // a failed backup is told once a run
 
     Mouse mouse;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/machine/backups.h"
+#include "platform/machine/machine_state.h"
 #include "shared/formats/temp_files.h"
 
 namespace pc::machine {
@@ -81,6 +82,7 @@ std::optional<Error> write_and_rename(const std::string& name, const HostEntry& 
 }  // namespace
 
 std::optional<Error> replace_file(const std::string& name, const FillFile& fill) {
+    state().folder_snapshot.reset();
     const HostEntry old = classify_entry(name);
     if (old.kind == EntryKind::NotAFile || is_read_only(old)) return Error::PathFileAccess;
     // A file whose old bytes cannot be kept is not replaced, unless agreed.
@@ -100,6 +102,7 @@ std::optional<Error> replace_file(const std::string& name, std::span<const std::
 }
 
 std::optional<Error> remove_file(const std::string& name) {
+    state().folder_snapshot.reset();
     if (is_read_only(classify_entry(name))) return Error::PathFileAccess;
     const auto kept = keep_backup(name);
     if (!kept) return Error::DiskFull;

@@ -65,13 +65,16 @@ constexpr Argb kCardHeading = 0xFFFFFF55;
 
 }  // namespace
 
-std::vector<std::string> help_card_lines(std::string_view program_name) {
-    std::vector<std::string> lines;
+std::vector<std::string> program_card_lines(std::string_view program_name) {
     for (const ProgramCard& card : program_cards()) {
-        if (card.program != program_name) continue;
-        lines.assign(card.lines.begin(), card.lines.end());
-        lines.emplace_back();
+        if (card.program == program_name) return {card.lines.begin(), card.lines.end()};
     }
+    return {};
+}
+
+std::vector<std::string> help_card_lines(std::string_view program_name) {
+    std::vector<std::string> lines = program_card_lines(program_name);
+    if (!lines.empty()) lines.emplace_back();
     lines.insert(lines.end(), kWindowLines.begin(), kWindowLines.end());
     return lines;
 }

@@ -15,6 +15,10 @@ namespace pc::window {
 // window's. A program with no card of its own gets the window's keys alone.
 std::vector<std::string> help_card_lines(std::string_view program_name);
 
+// The program's own keys alone, for a host that adds its own (the page);
+// empty for a program with no card.
+std::vector<std::string> program_card_lines(std::string_view program_name);
+
 // The lines in the machine's 8 x 8 characters, light on dark blue inside a
 // frame, one pixel per screen pixel.
 struct CardImage {

@@ -1,7 +1,10 @@
 #include "platform/web/dom_keys.h"
 
 #include <array>
+#include <cctype>
 #include <utility>
+
+#include "shared/formats/code_page_437.h"
 
 namespace pc::web {
 
@@ -34,7 +37,67 @@ constexpr Named kKeys[] = {
 constexpr std::pair<std::string_view, uint8_t> kLetterRows[] = {
     {"QWERTYUIOP", 0x10}, {"ASDFGHJKL", 0x1E}, {"ZXCVBNM", 0x2C}};
 
+// A key of the typing block (not the keypad), whose character the layout
+// decides.
+bool typing_key(PcKey key) {
+    if (key.grey) return false;
+    return key.scan != scan::kKeypadStar && (key.scan < scan::kHome || key.scan > scan::kDel);
+}
+
+bool printable(KeyStroke stroke) { return stroke.ascii >= 0x20 && stroke.ascii < 0x7F; }
+
+// The one character a key's name stands for ("a", "é", " "); nothing for a
+// named key ("Enter", "Dead", "Unidentified").
+std::optional<char32_t> single_character(std::string_view utf8) {
+    if (utf8.empty()) return std::nullopt;
+    const auto lead = static_cast<uint8_t>(utf8[0]);
+    const size_t length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 0;
+    if (length == 0 || utf8.size() != length) return std::nullopt;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<uint8_t>(utf8[i]);
+        if (next >> 6 != 2) return std::nullopt;
+        c = c << 6 | (next & 0x3F);
+    }
+    return c;
+}
+
 }  // namespace
+
+std::optional<KeyStroke> dom_keystroke(std::string_view code, std::string_view key, KeyModifiers modifiers,
+                                       bool alt_graph) {
+    const std::optional<PcKey> place = dom_key(code);
+    const std::optional<char32_t> character = single_character(key);
+    if (alt_graph) modifiers.ctrl = modifiers.alt = false;  // Windows reports AltGr as Ctrl+Alt
+    if (modifiers.ctrl || modifiers.alt) {
+        if (!place) return std::nullopt;
+        // Ctrl+Z is the Z the layout shows, wherever that key lies.
+        PcKey chosen = *place;
+        if (character && *character < 0x80 && std::isalpha(static_cast<int>(*character))) {
+            const auto lower = static_cast<uint8_t>(std::tolower(static_cast<int>(*character)));
+            if (auto letter = us_key_for_character(lower)) chosen = letter->key;
+        }
+        return bios_keystroke(chosen, modifiers);
+    }
+    const std::optional<KeyStroke> plain = place ? bios_keystroke(*place, modifiers) : std::nullopt;
+    if (place && !plain) return std::nullopt;  // a modifier or lock key
+    if (!place || (typing_key(*place) && printable(*plain))) {
+        // The layout's character, or nothing (a dead key, a character the
+        // PC cannot show); AltGr with no character is the PC's Alt.
+        const std::optional<uint8_t> byte = character ? shared::formats::code_page_437_byte(*character) : std::nullopt;
+        if (byte) {
+            const std::optional<TypedKey> us = us_key_for_character(*byte);
+            const uint8_t scan = place ? place->scan : us && !us->ctrl ? us->key.scan : uint8_t{0};
+            return KeyStroke{*byte, scan};
+        }
+        if (alt_graph && place) {
+            modifiers.alt = true;
+            return bios_keystroke(*place, modifiers);
+        }
+        return std::nullopt;
+    }
+    return plain;
+}
 
 std::optional<PcKey> dom_key(std::string_view code) {
     for (const Named& named : kKeys) {

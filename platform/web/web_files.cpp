@@ -4,10 +4,14 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <sstream>
 
 #include "platform/machine/dos_names.h"
 #include "platform/web/web_host.h"
+#include "platform/sdl/window_extras.h"
 #include "platform/sdl/window_frame.h"
 #include "tools/support_files.h"
 
@@ -27,3 +31,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_valid_dos_name(const char* name) {
 
 // The window's pointer arrow, ARGB, kPointerWidth x kPointerHeight.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* web_pointer_image() { return pc::window::pointer_image().data(); }
+
+// The page's keys, after the program's own on its help card.
+constexpr const char* kPageCardLines[] = {
+    "The page",
+    "Ctrl+F10    catch or free the mouse",
+    "Ctrl+F1     this card",
+    "Esc, Tab    leave the picture for the",
+    "            page's buttons",
+    "",
+    "Any key closes this card",
+};
+
+// The help card as the window draws it, with the page's keys: width,
+// height, then ARGB pixels row by row. Valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* web_help_card(const char* program_name) {
+    static std::vector<int32_t> image;
+    std::vector<std::string> lines = pc::window::program_card_lines(program_name);
+    if (!lines.empty()) lines.emplace_back();
+    lines.insert(lines.end(), std::begin(kPageCardLines), std::end(kPageCardLines));
+    const pc::window::CardImage card = pc::window::render_card(lines);
+    image.assign({card.w, card.h});
+    for (const pc::window::Argb pixel : card.pixels) image.push_back(static_cast<int32_t>(pixel));
+    return image.data();
+}

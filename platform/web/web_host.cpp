@@ -19,12 +19,14 @@
 // frame at its next animation frame, plays tones and wakes a sleep early
 // when an event comes.
 // clang-format off
-EM_JS(int, web_take_event, (int* fields, char* code, int code_size), {
+EM_JS(int, web_take_event, (int* fields, double* time, char* code, char* key, int text_size), {
     var e = Module.drevinPage.takeEvent();
     if (!e) return 0;
     HEAP32[fields >> 2] = e.a | 0;
     HEAP32[(fields >> 2) + 1] = e.b | 0;
-    stringToUTF8(e.code || "", code, code_size);
+    HEAPF64[time >> 3] = e.time || 0;
+    stringToUTF8(e.code || "", code, text_size);
+    stringToUTF8(e.key || "", key, text_size);
     return e.kind;
 });
 EM_JS(void, web_sleep, (double ms), {
@@ -33,11 +35,17 @@ EM_JS(void, web_sleep, (double ms), {
 EM_JS(void, web_present, (const uint8_t* rgba, int width, int height, int x1, int y1, int x2, int y2), {
     Module.drevinPage.present(HEAPU8, rgba, width, height, x1, y1, x2, y2);
 });
+EM_JS(void, web_paint_now, (), {
+    Module.drevinPage.paint();
+});
 EM_JS(void, web_pointer, (int visible, int x, int y), {
     Module.drevinPage.pointer(visible, x, y);
 });
 EM_JS(void, web_sound, (double frequency_hz, double ms), {
     Module.drevinPage.sound(frequency_hz, ms);
+});
+EM_JS(void, web_key_stored, (), {
+    Module.drevinPage.keyStored();
 });
 EM_JS(void, web_ended, (int status, const char* run_path), {
     Module.drevinPage.ended(status, UTF8ToString(run_path));
@@ -68,7 +76,16 @@ constexpr DirtyRect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 
 // What the page's event queue hands over (the field layout of page.js).
 enum EventKind { kNoEvent = 0, kKeyDown, kKeyUp, kPointerAt, kPointerBy, kButtons, kFocusLost };
-enum ModifierBit { kShift = 1, kCtrl = 2, kAlt = 4, kCapsLock = 8, kNumLock = 16 };
+enum ModifierBit { kShift = 1, kCtrl = 2, kAlt = 4, kCapsLock = 8, kNumLock = 16, kAltGraph = 32 };
+
+// One event of the page's queue; time is when it happened (the event's
+// timeStamp, on the clock of emscripten_get_now).
+struct PageEvent {
+    int kind = kNoEvent;
+    int fields[2] = {0, 0};
+    double time = 0;
+    std::string code, key;
+};
 
 // ARGB as the canvas lays out its bytes: red, green, blue, alpha.
 uint32_t to_rgba(uint32_t argb) {
@@ -89,6 +106,14 @@ public:
     void pause(double ms, bool wake_on_key) override;
     void sound(double frequency_hz, double ms) override { web_sound(frequency_hz, ms); }
     void bell() override { sound(kBellHz, kBellMs); }
+    // The page counts the keys the BIOS buffer took (presses and repeats).
+    void key_stored(KeyStroke) override { web_key_stored(); }
+    // The screen the program ended on stays on the page (a text screen
+    // says why it ended), painted now: the host's pixels go with it.
+    void run_ended(int) override {
+        present();
+        web_paint_now();
+    }
 
 private:
     struct HeldKey {
@@ -104,9 +129,10 @@ private:
     };
 
     void take_events();
-    void handle(int kind, const int* fields, const std::string& code);
-    void key_went_down(const std::string& code, int modifiers);
-    void key_went_up(const std::string& code);
+    void handle(const PageEvent& event);
+    void key_went_down(const PageEvent& event);
+    void key_went_up(const std::string& code, double at_ms);
+    double program_time(double event_time) const;
     void release_everything();
     bool input_changed();
     double spin_wake(Look what) const;
@@ -136,20 +162,28 @@ private:
 };
 
 void WebHost::take_events() {
-    int fields[4];
-    char code[32];
+    char code[64], key[64];
     for (;;) {
-        const int kind = web_take_event(fields, code, sizeof code);
-        if (kind == kNoEvent) return;
-        handle(kind, fields, code);
+        PageEvent event;
+        event.kind = web_take_event(event.fields, &event.time, code, key, sizeof code);
+        if (event.kind == kNoEvent) return;
+        event.code = code;
+        event.key = key;
+        handle(event);
         ++events_;
     }
 }
 
-void WebHost::handle(int kind, const int* fields, const std::string& code) {
-    switch (kind) {
-        case kKeyDown: return key_went_down(code, fields[0]);
-        case kKeyUp: return key_went_up(code);
+// An event's time as program time, never later than now.
+double WebHost::program_time(double event_time) const { return std::min(event_time - start_, now_ms()); }
+
+// Every press and release of a button goes through in order, however close
+// together (a touchpad tap), with the time it happened.
+void WebHost::handle(const PageEvent& event) {
+    const int* fields = event.fields;
+    switch (event.kind) {
+        case kKeyDown: return key_went_down(event);
+        case kKeyUp: return key_went_up(event.code, program_time(event.time));
         // Screen pixels to the driver's column (twice x) and row.
         case kPointerAt: return mouse_move_to(2 * fields[0], fields[1]);
         case kPointerBy: return mouse_move_by(fields[0], fields[1]);
@@ -160,25 +194,26 @@ void WebHost::handle(int kind, const int* fields, const std::string& code) {
 }
 
 // The browser's own repeats never come here (the page drops them): the
-// keyboard repeats a held key itself.
-void WebHost::key_went_down(const std::string& code, int modifiers) {
-    const std::optional<PcKey> key = web::dom_key(code);
-    if (!key) return;
+// keyboard repeats a held key itself, from when the key went down.
+void WebHost::key_went_down(const PageEvent& event) {
+    const int modifiers = event.fields[0];
     const KeyModifiers held{(modifiers & kShift) != 0, (modifiers & kCtrl) != 0, (modifiers & kAlt) != 0,
                             (modifiers & kCapsLock) != 0, (modifiers & kNumLock) != 0};
-    const std::optional<KeyStroke> stroke = bios_keystroke(*key, held);
+    const std::optional<KeyStroke> stroke =
+        web::dom_keystroke(event.code, event.key, held, (modifiers & kAltGraph) != 0);
     if (!stroke) return;
-    key_went_up(code);  // its release was lost
-    held_.push_back({code, *stroke});
-    key_down(*stroke);
+    const double at = program_time(event.time);
+    key_went_up(event.code, at);  // its release was lost
+    held_.push_back({event.code, *stroke});
+    key_down_at(*stroke, at);
 }
 
-void WebHost::key_went_up(const std::string& code) {
+void WebHost::key_went_up(const std::string& code, double at_ms) {
     for (auto it = held_.begin(); it != held_.end(); ++it) {
         if (it->code != code) continue;
         const KeyStroke key = it->key;
         held_.erase(it);
-        key_up(key);
+        key_up_at(key, at_ms);
         return;
     }
 }

@@ -143,6 +143,21 @@ TEST(Typematic, AReleaseFirstBringsTheRepeatsThatFellDueBeforeIt) {
     EXPECT_EQ(keys_waiting(), 7) << "the press and the six repeats up to 958.7 ms";
 }
 
+TEST(Typematic, AKeyHeldSixtyMsCountsAsSixtyHoweverLateItsEventsCome) {
+    FakeMachine machine;
+    machine.host.clock_ms = 100;
+    key_down_at(kA, 100);
+    machine.host.clock_ms = 500;  // the host was busy: the release is seen at 500
+    key_up_at(kA, 160);
+    EXPECT_EQ(keys_waiting(), 1) << "the press alone";
+    // A press seen late repeats from when it happened, and a release told as
+    // later than now ends it now.
+    key_down_at(kUp, 0);
+    machine.host.clock_ms = 1000;
+    key_up_at(kUp, 5000);
+    EXPECT_EQ(keys_waiting(), 1 + 1 + 6) << "the Up press and its repeats from 500 to 958.7 ms";
+}
+
 TEST(Typematic, OnlyTheRateByteAfterF3hChangesTheSetting) {
     FakeMachine machine;
     keyboard_port_write(0x00);  // no command before it: nothing happens
