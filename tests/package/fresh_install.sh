@@ -37,7 +37,7 @@ done
 
 tavorin --help | grep -q usage || fail "tavorin --help printed no usage"
 drevin --version | grep -q '^drevin [0-9]' || fail "drevin --version"
-MANPAGER=cat man drevin 2>/dev/null | grep -q 'drevin' || fail "man drevin shows no page"
+man -P cat drevin 2>/dev/null | grep -q 'drevin' || fail "man drevin shows no page"
 
 # Headless sessions in the default game folder, made by drevin-launch.
 printf 'key a\nkey Esc Down Down Down Enter\ntext FRESH\nkey Enter\nkey F10\n' >/tmp/tavorin.script

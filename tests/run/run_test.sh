@@ -45,8 +45,10 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DREVIN_RUN_BIN="$build" "$src/run" tavorin --game "$tmp/no-display" \
   >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
 [ "$status" = 2 ] || { cat "$tmp/out" "$tmp/err"; fail "no display: status $status, expected 2"; }
-[ "$(wc -l <"$tmp/err")" = 1 ] && grep -q -- '--headless --script FILE.*"./run web"' "$tmp/err" ||
-  { cat "$tmp/err"; fail "no display: not one line naming --headless and ./run web"; }
+if [ "$(wc -l <"$tmp/err")" != 1 ] || ! grep -q -- '--headless --script FILE.*"./run web"' "$tmp/err"; then
+  cat "$tmp/err"
+  fail "no display: not one line naming --headless and ./run web"
+fi
 [ ! -e "$tmp/no-display" ] || fail "no display: the game folder was made all the same"
 
 # A step that fails names itself, its command, line and status.
