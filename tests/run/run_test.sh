@@ -39,6 +39,25 @@ for words in "tavorin --game" "kolvane --headless --game" "tavorin --game="; do
   ! grep -q 'unbound\|line [0-9]' "$tmp/err" || fail "./run $words: a shell error"
 done
 
+# No display: one line that says how to run headless or in the browser, at
+# once (nothing is built or set up first).
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DREVIN_RUN_BIN="$build" "$src/run" tavorin --game "$tmp/no-display" \
+  >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
+[ "$status" = 2 ] || { cat "$tmp/out" "$tmp/err"; fail "no display: status $status, expected 2"; }
+if [ "$(wc -l <"$tmp/err")" != 1 ] || ! grep -q -- '--headless --script FILE.*"./run web"' "$tmp/err"; then
+  cat "$tmp/err"
+  fail "no display: not one line naming --headless and ./run web"
+fi
+[ ! -e "$tmp/no-display" ] || fail "no display: the game folder was made all the same"
+
+# A step that fails names itself, its command, line and status.
+status=0
+DREVIN_RUN_BIN="$tmp/nothing-built" "$src/run" tavorin --headless --game "$tmp/game" >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
+[ "$status" = 127 ] || { cat "$tmp/out" "$tmp/err"; fail "no programs: status $status, expected 127"; }
+grep -q '^./run: step "setting up the game folder .*" failed: ".*/tools/drevin" init .*" (line [0-9]*) exited with status 127$' "$tmp/err" ||
+  { cat "$tmp/err"; fail "no programs: the failing step did not name itself"; }
+
 # --game after other options, and a script named from where ./run started:
 # the folder is made and set up, and the session saves in it.
 mkdir "$tmp/here"
