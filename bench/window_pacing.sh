@@ -14,7 +14,7 @@ for tool in "$kolvane" "$tavorin" "$drevin" "$build/tests/x_window"; do
 done
 if [ -z "${WINDOW_PACING_INNER:-}" ]; then
   exec env WINDOW_PACING_INNER=1 X_WINDOW="$build/tests/x_window" \
-      xvfb-run -a -n 180 -s "-screen 0 1024x768x24" "$0" "$build"
+      xvfb-run -a -n 180 -s "-noreset -screen 0 1024x768x24" "$0" "$build"
 fi
 
 name=Kolvane program="$kolvane"
