@@ -224,10 +224,10 @@ void make_terminal_sane(int fd) {
     t.c_cflag |= CREAD;
     t.c_lflag &= ~static_cast<tcflag_t>(ECHONL | NOFLSH | XCASE | TOSTOP | ECHOPRT);
     t.c_lflag |= ISIG | ICANON | IEXTEN | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE;
-    const std::pair<int, cc_t> keys[] = {{VINTR, CINTR},   {VQUIT, CQUIT},     {VERASE, CERASE}, {VKILL, CKILL},
-                                         {VEOF, CEOF},     {VSTART, CSTART},   {VSTOP, CSTOP},   {VSUSP, CSUSP},
+    const std::pair<int, cc_t> keys[] = {{VINTR, CINTR},     {VQUIT, CQUIT},     {VERASE, CERASE}, {VKILL, CKILL},
+                                         {VEOF, CEOF},       {VSTART, CSTART},   {VSTOP, CSTOP},   {VSUSP, CSUSP},
                                          {VREPRINT, CRPRNT}, {VWERASE, CWERASE}, {VLNEXT, CLNEXT}, {VDISCARD, CFLUSH},
-                                         {VMIN, 1},        {VTIME, 0}};
+                                         {VMIN, 1},          {VTIME, 0}};
     for (const auto& [key, character] : keys) t.c_cc[key] = character;
     ::tcsetattr(fd, TCSADRAIN, &t);
 }

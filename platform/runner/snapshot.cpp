@@ -33,8 +33,8 @@ bool names_own_descriptor(const std::string& path) {
     const std::filesystem::path given(path);
     const std::filesystem::path link = std::filesystem::read_symlink(given, ec);
     if (!ec && link.string().starts_with("/proc/")) return true;
-    const std::filesystem::path folder = std::filesystem::canonical(
-        given.has_parent_path() ? given.parent_path() : std::filesystem::path("."), ec);
+    const std::filesystem::path folder =
+        std::filesystem::canonical(given.has_parent_path() ? given.parent_path() : std::filesystem::path("."), ec);
     return !ec && folder.string().starts_with("/proc/");
 }
 

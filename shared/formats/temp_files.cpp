@@ -53,7 +53,7 @@ bool is_our_temporary(std::string_view entry) {
     return true;
 }
 
-LockedTemporary::LockedTemporary(std::string path_template) {
+LockedTemporary::LockedTemporary(const std::string& path_template) {
     // A sweep that locked the new file before we did has removed it: then
     // another one is made. Where the file system has no locks the file is
     // written unlocked, as it was before locks.

@@ -27,7 +27,7 @@ bool is_our_temporary(std::string_view entry);
 class LockedTemporary {
 public:
     // Check ok(); errno says why not.
-    explicit LockedTemporary(std::string path_template);
+    explicit LockedTemporary(const std::string& path_template);
     ~LockedTemporary();
     LockedTemporary(const LockedTemporary&) = delete;
     LockedTemporary& operator=(const LockedTemporary&) = delete;

@@ -87,8 +87,9 @@ TEST(ModeRestorer, TheTerminalGetsWhatOurPellicorGaveAndTheFoldersFileNeverRuns)
     std::ostringstream report;
     ASSERT_EQ(install_support_files(game.string(), report), 0) << report.str();
     std::ofstream(game / "steps.txt") << "key Space\n";
-    const std::vector<std::string> kolvane = {fs::path(build) / "kolvane" / "kolvane", "--headless", "--no-mouse",
-                                              "--script", "steps.txt", "--log", "run.log"};
+    const std::string program = fs::path(build) / "kolvane" / "kolvane";
+    const std::vector<std::string> kolvane = {program,     "--headless", "--no-mouse", "--script",
+                                              "steps.txt", "--log",      "run.log"};
     const TerminalRun ours = run_on_a_terminal(game, kolvane);
     EXPECT_EQ(ours.status, 0);
     EXPECT_EQ(ours.output, kolvane_no_mouse_on_a_terminal());
