@@ -34,7 +34,7 @@ public:
     double now_ms() const override { return clock_ms_; }
     void on_look(pc::Look) override {
         clock_ms_ += 1;
-        if (++looks_ > 100000) throw pc::ProgramEnd{3, {}};
+        if (++looks_ > 100000) throw pc::ProgramEnd{3};
         if (pc::in_fatal_report() && pc::keys_waiting() == 0) pc::key_press({13, 0x1C});
     }
     void pause(double ms, bool) override { clock_ms_ += ms; }

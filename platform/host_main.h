@@ -39,16 +39,13 @@ std::unique_ptr<Host> make_host(HostRequest request, HostMaker interactive, std:
 
 // Runs the program once and gives the exit status: 0 the program ended
 // itself, 1 the fatal error report, 2 bad options or script, 3 a headless
-// script ran out. When the program ran another one in its place (a host
-// executable), its path is put in run_path and nothing is started: the
-// caller decides, and writes the log's exit line. Tests call this
+// script ran out. Nothing else is ever started: a program run in the
+// program's place is the PC's own (see run_program). Tests call this
 // in-process. Standard output closed under it (SIGPIPE is ignored) only
 // stops the echo.
-int run_in_process(int argc, char** argv, const Program& program, std::string* run_path,
-                   HostMaker interactive);
+int run_in_process(int argc, char** argv, const Program& program, HostMaker interactive);
 
-// run_in_process, then the program that was run in its place, if any: the
-// run ends with that program's status, and so does the log's exit line.
+// The programs' main: run_in_process.
 int host_main(int argc, char** argv, const Program& program, HostMaker interactive);
 
 }  // namespace pc

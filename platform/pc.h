@@ -24,7 +24,6 @@ namespace pc {
 // by the host's main. Program code never catches it.
 struct ProgramEnd {
     int status = 0;
-    std::string run_path;  // a host executable to start in place of the program
 };
 
 // The platform's errors, with the texts the fatal error report shows.
@@ -44,9 +43,11 @@ std::string_view error_text(Error e);
 // All files are closed and control returns to DOS with this status.
 [[noreturn]] void end_program(int status = 0);
 
-// This program ends and the named program runs in its place. A host
-// executable is started; anything else cannot run here, so the display goes
-// back to the recorded mode and the run ends with status 0.
+// This program ends and the named program runs in its place; the run ends
+// with status 0. Nothing of the folder is ever executed: the game's
+// mode-restoring program "pellicor.com" is built in (the named file only has
+// to be there), and any other program cannot run here, so the display goes
+// back to the mode the run started in.
 [[noreturn]] void run_program(std::string_view name);
 
 // --------------------------------------------------------------- display ----
@@ -209,6 +210,12 @@ void load_image_file(std::string_view name, std::span<std::byte> destination);
 // Writes the header (0xFD, segment, offset, N) and the N bytes, replacing any
 // file of that name, completely or not at all ("Disk full").
 void save_image_file(std::string_view name, std::span<const std::byte> data);
+
+// Whether a host path (in any folder) names a file of the game folder, the
+// current one, as DOS sees it: in any case of its DOS name, or through a
+// link (symbolic or hard) to one. What a script writes may never replace
+// such a file.
+bool names_game_file(const std::string& path);
 
 // ------------------------------------------------------------------ mouse ----
 

@@ -6,6 +6,14 @@
 
 namespace pc {
 
+// How a picture reaches its path. A regular file, or a new name, is
+// replaced whole: a temporary file beside it, renamed over it (a replaced
+// file keeps its permissions). A device, a FIFO or a name of one of this
+// run's descriptors (/dev/stdout) is written as it is, never replaced,
+// truncated or chmod-ed. A folder takes none.
+enum class PictureTarget { Replaced, AsItIs, Folder };
+PictureTarget picture_target(const std::string& path);
+
 // 64 768 bytes: the screen (all 0 outside mode 13h), then registers 0..255
 // as red, green, blue (0..63). Returns false when the file cannot be written.
 bool write_screen_dump(const std::string& path);

@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+
+#include "shared/formats/regular_files.h"
+#include "shared/formats/temp_files.h"
 
 namespace state {
 
@@ -70,6 +74,16 @@ bool make_private_folder(const std::string& path, std::string& error) {
     return true;
 }
 
+bool is_private_temporary(std::string_view entry) {
+    constexpr std::size_t kRandomPart = 6;
+    // A dot, at least one character of the name, a dot, the random part.
+    if (entry.size() < 3 + kRandomPart || entry[0] != '.' || entry[entry.size() - kRandomPart - 1] != '.') return false;
+    for (char c : entry.substr(entry.size() - kRandomPart)) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
 bool write_new_private_file(const std::string& folder, const std::string& name, std::span<const std::byte> bytes,
                             std::string& error, bool& exists) {
     return write_new_private_file(
@@ -79,26 +93,24 @@ bool write_new_private_file(const std::string& folder, const std::string& name, 
 bool write_new_private_file(const std::string& folder, const std::string& name, const FillFile& fill,
                             std::string& error, bool& exists) {
     exists = false;
-    std::string temp = join(folder, "." + name + ".XXXXXX");
-    const int fd = ::mkstemp(temp.data());  // 0600 already
-    if (fd < 0) {
+    // What a run killed while writing here left goes first; a live
+    // writer's file is locked and stays.
+    shared::formats::remove_stale_files(folder, is_private_temporary);
+    shared::formats::LockedTemporary temp(join(folder, "." + name + ".XXXXXX"));  // 0600 already
+    if (!temp.ok()) {
         error = "cannot write in " + folder + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = fill(fd) && ::fsync(fd) == 0;
+    bool ok = fill(temp.fd()) && ::fsync(temp.fd()) == 0;
     int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    // link() takes the name only when no file has it, even one that appeared meanwhile.
+    // link() takes the name only when no file has it, even one that appeared
+    // meanwhile; the temporary's own name goes as `temp` does.
     const std::string target = join(folder, name);
-    if (ok && ::link(temp.c_str(), target.c_str()) != 0) {
+    if (ok && ::link(temp.path().c_str(), target.c_str()) != 0) {
         ok = false;
         err = errno;
         exists = err == EEXIST;
     }
-    ::unlink(temp.c_str());
     if (!ok) {
         error = "cannot write " + target + ": " + std::strerror(err);
         return false;
@@ -108,18 +120,15 @@ bool write_new_private_file(const std::string& folder, const std::string& name, 
 }
 
 std::optional<Bytes> read_regular_file(const std::string& path, std::uint64_t limit, std::string& error) {
-    // O_NONBLOCK: a pipe in the file's place must not hang the caller.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
+    // A pipe in the file's place must not hang the caller.
+    const shared::formats::RegularFile opened = shared::formats::open_regular_file(path, true);
+    if (opened.fd < 0) {
+        error = opened.not_regular ? "not a plain file" : std::strerror(opened.error);
         return std::nullopt;
     }
+    const int fd = opened.fd;
     const FileCloser closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = "not a plain file";
-        return std::nullopt;
-    }
+    const struct stat& info = opened.info;
     if (static_cast<std::uint64_t>(info.st_size) > limit) {
         error = "larger than " + std::to_string(limit) + " bytes";
         return std::nullopt;

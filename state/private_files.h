@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace state {
@@ -19,8 +20,11 @@ using Bytes = std::vector<std::byte>;
 bool make_private_folder(const std::string& path, std::string& error);
 
 // Writes `bytes` as `folder`/`name` (mode 0600) through a temporary file
-// beside it, flushed before it takes the name. Never replaces a file that is
-// there already: false with `exists` set then.
+// beside it (".NAME.XXXXXX", locked while it is written), flushed before it
+// takes the name. Never replaces a file that is there already: false with
+// `exists` set then. The temporaries that killed writers left in the folder
+// go first.
+
 bool write_new_private_file(const std::string& folder, const std::string& name, std::span<const std::byte> bytes,
                             std::string& error, bool& exists);
 // The same with the content written by `fill` into the temporary file's
@@ -36,6 +40,9 @@ bool copy_keeping_holes(int from, int to, std::int64_t length);
 
 // Whether two regular files hold the same bytes, read a piece at a time.
 bool same_contents(const std::string& a, const std::string& b);
+
+// An entry name of the temporaries' pattern.
+bool is_private_temporary(std::string_view entry);
 
 // A regular file's whole contents, at most `limit` bytes; nothing with
 // `error` set otherwise.

@@ -13,9 +13,9 @@ namespace {
 // of another kind).
 std::optional<Bytes> read_font(const std::string& path, std::ostream& err) {
     std::string error;
-    auto bytes = read_file(path, error);
+    auto bytes = read_file(path, kFontInput, error);
     if (!bytes) {
-        fail(err, shown_name(path) + ": cannot read: " + error);
+        fail(err, shown_name(path) + ": " + error);
         return std::nullopt;
     }
     if (std::string wrong = wrong_kind(*bytes, FileKind::font); !wrong.empty()) {
@@ -60,7 +60,7 @@ int fnt_to_text(const Arguments& args, std::ostream& out, std::ostream& err) {
 }
 
 int fnt_from_text(const Arguments& args, std::ostream& out, std::ostream& err) {
-    return convert_text_file(args, "fnt from-text takes one text file and -o FILE.FNT", out, err,
+    return convert_text_file(args, "fnt from-text takes one text file and -o FILE.FNT", kFontTextInput, out, err,
                              [](const std::string& text, std::string& error, std::vector<std::string>&) {
                                  return font_from_text(text, error);
                              });

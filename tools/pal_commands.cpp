@@ -24,10 +24,10 @@ constexpr int kLengthField = shared::kPaletteLength;                 // 869
 // The palette table a file loads into, as the editors load it.
 std::optional<shared::PaletteTable> load_palette(const std::string& path, std::ostream& err, int& code) {
     std::string error;
-    auto bytes = read_file(path, error);
+    auto bytes = read_file(path, kPaletteInput, error);
     code = kExitBadFile;
     if (!bytes) {
-        fail(err, shown_name(path) + ": cannot read: " + error);
+        fail(err, shown_name(path) + ": " + error);
         return std::nullopt;
     }
     if (std::string wrong = wrong_kind(*bytes, FileKind::palette); !wrong.empty()) {
@@ -126,7 +126,7 @@ std::vector<Finding> check_palette_bytes(const Bytes& file) {
 }
 
 int pal_check(const Arguments& args, std::ostream& out, std::ostream& err) {
-    return check_files(args, "pal check takes one or more palette files", out, err, check_palette_bytes);
+    return check_files(args, "pal check takes one or more palette files", kPaletteInput, out, err, check_palette_bytes);
 }
 
 std::optional<Bytes> exported(const shared::PaletteTable& table, const std::string& format,
@@ -176,8 +176,8 @@ int pal_import(const Arguments& args, std::ostream& out, std::ostream& err) {
         return fail(err, "pal import takes one colour file and -o OUT.pal", kExitTrouble);
     const std::string& path = args.positional[0];
     std::string error;
-    auto bytes = read_file(path, error);
-    if (!bytes) return fail(err, shown_name(path) + ": cannot read: " + error);
+    auto bytes = read_file(path, kColourInput, error);
+    if (!bytes) return fail(err, shown_name(path) + ": " + error);
     auto imported = import_colours(*bytes, error);
     if (!imported) return fail(err, shown_name(path) + ": " + error);
     std::vector<std::string> notes;

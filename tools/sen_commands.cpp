@@ -28,9 +28,9 @@ struct LoadedScenario {
 
 std::optional<LoadedScenario> load_scenario(const std::string& path, std::ostream& err) {
     std::string error;
-    auto bytes = read_file(path, error);
+    auto bytes = read_file(path, kScenarioInput, error);
     if (!bytes) {
-        fail(err, shown_name(path) + ": cannot read: " + error);
+        fail(err, shown_name(path) + ": " + error);
         return std::nullopt;
     }
     if (std::string wrong = wrong_kind(*bytes, FileKind::scenario); !wrong.empty()) {
@@ -132,7 +132,7 @@ int sen_to_text(const Arguments& args, std::ostream& out, std::ostream& err) {
 }
 
 int sen_from_text(const Arguments& args, std::ostream& out, std::ostream& err) {
-    return convert_text_file(args, "sen from-text takes one text file and -o FILE.sen", out, err,
+    return convert_text_file(args, "sen from-text takes one text file and -o FILE.sen", kScenarioTextInput, out, err,
                              [](const std::string& text, std::string& error, std::vector<std::string>& warnings) {
                                  return scenario_from_text(text, error, &warnings);
                              });
@@ -142,9 +142,9 @@ std::optional<shared::PaletteTable> render_palette(const Arguments& args, std::o
     auto path = args.value("--palette");
     if (!path) return shared::formats::default_palette_table();
     std::string error;
-    auto bytes = read_file(*path, error);
+    auto bytes = read_file(*path, kPaletteInput, error);
     if (!bytes) {
-        fail(err, shown_name(*path) + ": cannot read: " + error);
+        fail(err, shown_name(*path) + ": " + error);
         return std::nullopt;
     }
     if (std::string wrong = wrong_kind(*bytes, FileKind::palette); !wrong.empty()) {
@@ -182,7 +182,7 @@ int sen_render(const Arguments& args, std::ostream& out, std::ostream& err) {
 }
 
 int sen_check(const Arguments& args, std::ostream& out, std::ostream& err) {
-    return check_files(args, "sen check takes one or more scenario files", out, err, [](const Bytes& file) {
+    return check_files(args, "sen check takes one or more scenario files", kScenarioInput, out, err, [](const Bytes& file) {
         // A file of another kind gets one finding, not one for every field.
         if (std::string wrong = wrong_kind(file, FileKind::scenario); !wrong.empty())
             return std::vector<Finding>{{0, wrong}};

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "shared/formats/regular_files.h"
 #include "shared/formats/temp_files.h"
 #include "tools/json.h"
 
@@ -24,47 +26,62 @@ std::string shown_name(const std::string& path) { return is_standard_stream(path
 
 namespace {
 
-std::optional<Bytes> read_standard_input(std::string& error) {
+std::string too_long(const InputKind& kind, const std::string& size) {
+    return "not " + std::string(kind.name) + ": " + size + " bytes";
+}
+
+// At most one byte more than the kind can hold, so that a longer file is
+// told apart without being read whole.
+std::optional<Bytes> read_at_most(int fd, const InputKind& kind, std::string& error) {
     Bytes bytes;
     std::byte block[65536];
     for (;;) {
-        ssize_t n = ::read(STDIN_FILENO, block, sizeof block);
+        const std::uint64_t room = kind.most_bytes + 1 - bytes.size();
+        const ssize_t n = ::read(fd, block, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, room)));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error = std::strerror(errno);
+            error = std::string("cannot read: ") + std::strerror(errno);
             return std::nullopt;
         }
         if (n == 0) return bytes;
         bytes.insert(bytes.end(), block, block + n);
+        if (bytes.size() > kind.most_bytes) {
+            error = too_long(kind, "more than " + std::to_string(kind.most_bytes));
+            return std::nullopt;
+        }
     }
 }
 
 }  // namespace
 
-std::optional<Bytes> read_file(const std::string& path, std::string& error) {
-    if (is_standard_stream(path)) return read_standard_input(error);
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        error = "is a folder, not a file";
+const InputKind kScenarioInput{"a scenario", kLargestGameFile};
+const InputKind kPaletteInput{"a palette", kLargestGameFile};
+const InputKind kFontInput{"a font", kLargestGameFile};
+const InputKind kColourInput{"a colour file", 64 * 1024 * 1024};
+const InputKind kScenarioTextInput{"a scenario text", 16 * 1024 * 1024};
+const InputKind kFontTextInput{"a font text", 16 * 1024 * 1024};
+
+std::optional<Bytes> read_file(const std::string& path, const InputKind& kind, std::string& error) {
+    if (is_standard_stream(path)) return read_at_most(STDIN_FILENO, kind, error);
+    // As the editors open a file: never blocking on what the name is, and
+    // only a regular file, as its descriptor says.
+    const shared::formats::RegularFile file = shared::formats::open_regular_file(path, true);
+    if (file.fd < 0) {
+        error = std::string("cannot read: ") + shared::formats::why_not_opened(file);
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return std::nullopt;
+    std::optional<Bytes> bytes;
+    if (static_cast<std::uint64_t>(file.info.st_size) > kind.most_bytes) {
+        error = too_long(kind, std::to_string(file.info.st_size));
+    } else {
+        bytes = read_at_most(file.fd, kind, error);
     }
-    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "read error";
-        return std::nullopt;
-    }
-    Bytes bytes(chars.size());
-    if (!chars.empty()) std::memcpy(bytes.data(), chars.data(), chars.size());  // an empty file has no data to copy
+    ::close(file.fd);
     return bytes;
 }
 
-std::optional<std::string> read_text_file(const std::string& path, std::string& error) {
-    auto bytes = read_file(path, error);
+std::optional<std::string> read_text_file(const std::string& path, const InputKind& kind, std::string& error) {
+    auto bytes = read_file(path, kind, error);
     if (!bytes) return std::nullopt;
     return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 }
@@ -114,14 +131,14 @@ std::string exists_message() {
 }
 
 // Gives the finished temporary file its name; false with `error` set.
-bool take_name(const std::string& temp, const std::string& path, bool force, std::string& error) {
+bool take_name(shared::formats::LockedTemporary& temp, const std::string& path, bool force, std::string& error) {
     if (force) {
-        if (::rename(temp.c_str(), path.c_str()) == 0) return true;
+        if (temp.rename_to(path)) return true;
         error = std::strerror(errno);
         return false;
     }
     // link() fails rather than replace a file, even one that appeared meanwhile.
-    if (::link(temp.c_str(), path.c_str()) == 0) return true;
+    if (::link(temp.path().c_str(), path.c_str()) == 0) return true;
     if (errno == EEXIST) {
         error = exists_message();
         return false;
@@ -139,7 +156,7 @@ bool take_name(const std::string& temp, const std::string& path, bool force, std
         return false;
     }
     ::close(fd);
-    if (::rename(temp.c_str(), path.c_str()) == 0) return true;
+    if (temp.rename_to(path)) return true;
     error = std::strerror(errno);
     ::unlink(path.c_str());
     return false;
@@ -166,20 +183,17 @@ bool write_output(const std::string& path, std::span<const std::byte> bytes, boo
     }
     fs::path target(path);
     fs::path folder = target.parent_path();
-    std::string temp = (folder / shared::formats::temporary_template(target.filename().string())).string();
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
+    // Locked until it has the name: an editor starting here leaves it alone.
+    shared::formats::LockedTemporary temp(
+        (folder / shared::formats::temporary_template(target.filename().string())).string());
+    if (!temp.ok()) {
         error = std::strerror(errno);
         return false;
     }
-    bool ok = write_all(fd, bytes) && ::fchmod(fd, mode_for(path, mode)) == 0 && ::fsync(fd) == 0;
+    bool ok = write_all(temp.fd(), bytes) && ::fchmod(temp.fd(), mode_for(path, mode)) == 0 && ::fsync(temp.fd()) == 0;
     if (!ok) error = std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = std::strerror(errno);
-    }
+    // After link() the temporary's own name goes as `temp` does.
     if (ok) ok = take_name(temp, path, force, error);
-    ::unlink(temp.c_str());  // after link() the name stays; after rename() it is gone
     if (ok) sync_folder_now_or_later(folder);
     return ok;
 }
@@ -281,8 +295,8 @@ std::optional<long> parse_number(const std::string& text, long low, long high) {
     return value;
 }
 
-int check_files(const Arguments& args, const std::string& usage, std::ostream& out, std::ostream& err,
-                const std::function<std::vector<Finding>(const Bytes&)>& check) {
+int check_files(const Arguments& args, const std::string& usage, const InputKind& kind, std::ostream& out,
+                std::ostream& err, const std::function<std::vector<Finding>(const Bytes&)>& check) {
     if (args.positional.empty()) return fail(err, usage, kExitTrouble);
     const bool json = args.has("--json");
     int code = kExitOk;
@@ -291,10 +305,10 @@ int check_files(const Arguments& args, const std::string& usage, std::ostream& o
         const std::string& path = args.positional[i];
         if (json) out << (i ? ",\n" : "\n") << "  {\"file\": " << json_name(path);
         std::string error;
-        auto bytes = read_file(path, error);
+        auto bytes = read_file(path, kind, error);
         if (!bytes) {
-            fail(err, shown_name(path) + ": cannot read: " + error);
-            if (json) out << ", \"ok\": false, \"error\": " << json_name("cannot read: " + error) << "}";
+            fail(err, shown_name(path) + ": " + error);
+            if (json) out << ", \"ok\": false, \"error\": " << json_name(error) << "}";
             code = kExitBadFile;
             continue;
         }
@@ -316,14 +330,14 @@ int check_files(const Arguments& args, const std::string& usage, std::ostream& o
     return code;
 }
 
-int convert_text_file(const Arguments& args, const std::string& usage, std::ostream& out, std::ostream& err,
-                      const TextConverter& convert) {
+int convert_text_file(const Arguments& args, const std::string& usage, const InputKind& kind, std::ostream& out,
+                      std::ostream& err, const TextConverter& convert) {
     auto output = args.value("-o");
     if (args.positional.size() != 1 || !output) return fail(err, usage, kExitTrouble);
     const std::string& path = args.positional[0];
     std::string error;
-    auto text = read_text_file(path, error);
-    if (!text) return fail(err, shown_name(path) + ": cannot read: " + error, kExitBadFile);
+    auto text = read_text_file(path, kind, error);
+    if (!text) return fail(err, shown_name(path) + ": " + error, kExitBadFile);
     std::vector<std::string> warnings;
     auto bytes = convert(*text, error, warnings);
     for (const std::string& warning : warnings) err << "drevin: " << shown_name(path) << ": " << warning << "\n";

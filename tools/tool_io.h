@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -30,10 +31,26 @@ bool is_standard_stream(const std::string& path);
 // The path as messages name it ("standard input" for "-").
 std::string shown_name(const std::string& path);
 
-// The whole file, or nothing with `error` set to why ("no such file", ...).
-std::optional<Bytes> read_file(const std::string& path, std::string& error);
+// What a command reads: the kind's name for messages ("a scenario") and the
+// most bytes a file of it can hold.
+struct InputKind {
+    const char* name;
+    std::uint64_t most_bytes;
+};
+// Far beyond any of the game's own files (the font, the largest, has 12 295
+// bytes), so that a check still sees a file with a few bytes too many.
+constexpr std::uint64_t kLargestGameFile = 1024 * 1024;
+extern const InputKind kScenarioInput, kPaletteInput, kFontInput;
+extern const InputKind kColourInput;  // pal import: a paint program's palette or a PNG
+extern const InputKind kScenarioTextInput, kFontTextInput;
+
+// The whole file, or nothing with `error` set to why ("cannot read: No such
+// file or directory", "not a scenario: 1073741824 bytes"). It is opened as
+// the editors open their files: never blocking, and only a regular file.
+// Nothing longer than the kind can hold is read, from "-" neither.
+std::optional<Bytes> read_file(const std::string& path, const InputKind& kind, std::string& error);
 // The file as text.
-std::optional<std::string> read_text_file(const std::string& path, std::string& error);
+std::optional<std::string> read_text_file(const std::string& path, const InputKind& kind, std::string& error);
 
 // Writes the bytes to `path` through a temporary file in the same folder,
 // flushed to disk before it takes the name: the output appears whole or not
@@ -100,8 +117,8 @@ struct Finding {
 // or "FILE: ok"; with --json one array of {"file", "ok", "findings"} objects
 // (an unreadable file has "error" instead). Exit 0 when clean, 1 when
 // anything was found or a file cannot be read.
-int check_files(const Arguments& args, const std::string& usage, std::ostream& out, std::ostream& err,
-                const std::function<std::vector<Finding>(const Bytes&)>& check);
+int check_files(const Arguments& args, const std::string& usage, const InputKind& kind, std::ostream& out,
+                std::ostream& err, const std::function<std::vector<Finding>(const Bytes&)>& check);
 
 // The from-text commands: one text file in, the file `convert` makes of it
 // written to -o, and "wrote FILE (N bytes)" (nothing for -o -, the
@@ -110,8 +127,8 @@ int check_files(const Arguments& args, const std::string& usage, std::ostream& o
 // may add warnings ("line N: warning: ...") about odd but accepted values.
 using TextConverter =
     std::function<std::optional<Bytes>(const std::string& text, std::string& error, std::vector<std::string>& warnings)>;
-int convert_text_file(const Arguments& args, const std::string& usage, std::ostream& out, std::ostream& err,
-                      const TextConverter& convert);
+int convert_text_file(const Arguments& args, const std::string& usage, const InputKind& kind, std::ostream& out,
+                      std::ostream& err, const TextConverter& convert);
 
 // A whole number in [low, high], or nothing.
 std::optional<long> parse_number(const std::string& text, long low, long high);

@@ -129,7 +129,7 @@ class PageHost {
         this.tone = oscillator;
     }
     keyStored() { drevin.keysStored++; }
-    ended(status, runPath) { programEnded(status, runPath); }
+    ended(status) { programEnded(status); }
 }
 
 let pointerPicture = null;
@@ -643,11 +643,11 @@ async function start() {
     module.callMain(args);
 }
 
-function programEnded(status, runPath) {
+function programEnded(status) {
     drevin.runMs = performance.now() - drevin.runStart;
     const fs = FS();
     const log = fs.analyzePath('/tmp/run/run.log').exists ? fs.readFile('/tmp/run/run.log', { encoding: 'utf8' }) : '';
-    const ran = runPath || /^run /m.test(log);
+    const ran = /^run /m.test(log);  // handed over to the mode-restoring program, which the PC plays itself
     const error = /^error (.*)$/m.exec(log);
     const title = PROGRAMS[programName];
     drevin.status = status;
@@ -657,7 +657,7 @@ function programEnded(status, runPath) {
     const onTextScreen = screenCanvas.width !== SCREEN_W;
     keyCard.hide();
     $('support').classList.toggle('suggested', onTextScreen && !ran);
-    if (ran) setStatus(title + ' cannot run here: it asked to start another program.');
+    if (ran) setStatus(title + ' ended on the screen above with status ' + status + ', handing over to the mode-restoring program.');
     else if (onTextScreen) setStatus(title + ' ended on the screen above with status ' + status + (error ? ' (' + error[1] + ')' : '') +
                                      '. If it names a missing or damaged support file, "Restore support files" puts ours back.');
     else setStatus(title + ' ended with status ' + status + (error ? ' (' + error[1] + ')' : '') + '.');

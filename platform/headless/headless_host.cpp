@@ -28,7 +28,7 @@ private:
     void hand_over(Look what, bool in_pause = false);
     void check_stall() const;
     double next_stop(double end) const;
-    [[noreturn]] void end_run() const { throw ProgramEnd{in_fatal_report() ? 1 : 3, {}}; }
+    [[noreturn]] void end_run() const { throw ProgramEnd{in_fatal_report() ? 1 : 3}; }
 
     ScriptPlayer player_;
     double now_ = 0;

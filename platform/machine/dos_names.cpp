@@ -1,10 +1,14 @@
 #include "platform/machine/dos_names.h"
 
+#include "platform/pc.h"
+
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace pc::machine {
 
@@ -171,3 +175,26 @@ HostEntry choose_host_entry(std::string_view name) {
 }
 
 }  // namespace pc::machine
+
+namespace pc {
+
+bool names_game_file(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path given(path);
+    const std::filesystem::path parent = given.has_parent_path() ? given.parent_path() : ".";
+    const std::filesystem::path name = given.filename();
+    if (std::filesystem::equivalent(parent, ".", ec) && machine::is_valid_dos_name(name.string()) &&
+        machine::choose_host_entry(name.string()).kind != machine::EntryKind::Missing) {
+        return true;
+    }
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) return false;
+    for (const std::string& entry : machine::directory_entries()) {
+        struct stat info {};
+        if (!machine::is_valid_dos_name(entry) || ::lstat(entry.c_str(), &info) != 0) continue;
+        if (info.st_dev == target.st_dev && info.st_ino == target.st_ino) return true;
+    }
+    return false;
+}
+
+}  // namespace pc

@@ -12,6 +12,7 @@
 #include "platform/machine/dos_names.h"
 #include "platform/machine/machine_state.h"
 #include "platform/machine/safe_write.h"
+#include "shared/formats/regular_files.h"
 
 namespace pc {
 namespace machine {
@@ -152,18 +153,13 @@ void file_deleted(const std::string& dos_name, const std::string& host_name) {
 Descriptor open_for_reading(const HostEntry& entry) {
     // Without blocking, whatever the name has become since it was resolved;
     // without following a link that was not one a moment ago.
-    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (entry.through_link ? 0 : O_NOFOLLOW);
-    Descriptor fd(::open(entry.name.c_str(), flags));
+    const shared::formats::RegularFile opened = shared::formats::open_regular_file(entry.name, entry.through_link);
+    Descriptor fd(opened.fd);
     if (fd.get() < 0) fatal_error(Error::PathFileAccess);
-    struct stat info {};
-    // The descriptor, not the name: what was opened is what is checked.
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != entry.info.st_dev ||
-        info.st_ino != entry.info.st_ino) {
-        fatal_error(Error::PathFileAccess);
-    }
+    // The file that was resolved, not one that took its name since.
+    const struct stat& info = opened.info;
+    if (info.st_dev != entry.info.st_dev || info.st_ino != entry.info.st_ino) fatal_error(Error::PathFileAccess);
     if (info.st_size >= kTooLongForDos) fatal_error(Error::PathFileAccess);
-    const int status = ::fcntl(fd.get(), F_GETFL);
-    if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) fatal_error(Error::PathFileAccess);
     return fd;
 }
 

@@ -1,13 +1,12 @@
 // The machine as a whole: installing a host, the event log, and the three
 // ways a program ends (end program, run program, the fatal error report).
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <utility>
 
 #include "platform/machine/dos_names.h"
 #include "platform/machine/machine_state.h"
@@ -178,7 +177,7 @@ void fatal_error(Error e) {
     if (m.in_fatal) {
         // A failure inside the report itself: the report is already showing.
         machine::close_all_files_quietly();
-        throw ProgramEnd{1, {}};
+        throw ProgramEnd{1};
     }
     m.in_fatal = true;
     const std::string text(error_text(e));
@@ -194,28 +193,15 @@ void fatal_error(Error e) {
     }
     machine::close_all_files_quietly();
     m.in_fatal = false;
-    throw ProgramEnd{1, {}};
+    throw ProgramEnd{1};
 }
 
 void end_program(int status) {
     close_all_files();
-    throw ProgramEnd{status, {}};
+    throw ProgramEnd{status};
 }
 
 namespace {
-
-// A program the host itself can start: an executable script or ELF file.
-bool is_host_executable(const machine::HostEntry& entry) {
-    if (entry.kind != machine::EntryKind::Plain) return false;
-    if ((entry.info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return false;
-    const int fd = ::open(entry.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char magic[4] = {};
-    const ssize_t got = ::pread(fd, magic, sizeof magic, 0);
-    ::close(fd);
-    if (got >= 2 && magic[0] == '#' && magic[1] == '!') return true;
-    return got == 4 && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
-}
 
 void restore_start_mode() {
     switch (state().options.video_mode) {
@@ -225,6 +211,42 @@ void restore_start_mode() {
     }
 }
 
+// The terminal as `stty sane` leaves it: lines edited and echoed, signals
+// from the keys, output post-processed; the keys' usual characters.
+void make_terminal_sane(int fd) {
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) return;
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | INLCR | IGNCR | IXOFF | IUCLC | IXANY);
+    t.c_iflag |= BRKINT | ICRNL | IMAXBEL;
+    t.c_oflag &= ~static_cast<tcflag_t>(OLCUC | OCRNL | ONOCR | ONLRET | OFILL | OFDEL | NLDLY | CRDLY | TABDLY |
+                                        BSDLY | VTDLY | FFDLY);
+    t.c_oflag |= OPOST | ONLCR;
+    t.c_cflag |= CREAD;
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHONL | NOFLSH | XCASE | TOSTOP | ECHOPRT);
+    t.c_lflag |= ISIG | ICANON | IEXTEN | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE;
+    const std::pair<int, cc_t> keys[] = {{VINTR, CINTR},     {VQUIT, CQUIT},     {VERASE, CERASE}, {VKILL, CKILL},
+                                         {VEOF, CEOF},       {VSTART, CSTART},   {VSTOP, CSTOP},   {VSUSP, CSUSP},
+                                         {VREPRINT, CRPRNT}, {VWERASE, CWERASE}, {VLNEXT, CLNEXT}, {VDISCARD, CFLUSH},
+                                         {VMIN, 1},          {VTIME, 0}};
+    for (const auto& [key, character] : keys) t.c_cc[key] = character;
+    ::tcsetattr(fd, TCSADRAIN, &t);
+}
+
+// The game's mode-restoring program, built in: it sets the display back to
+// the video mode Kolvane recorded in Tolmere.dat. Whatever mode that is,
+// this host's display is the terminal the run was started from, so the
+// record need not be read: the terminal gets its usual state back, its
+// settings sane, attributes off and the cursor shown (no screen switch, as
+// none was made). Nothing when standard output is no terminal. The
+// emulated screen stays as the program left it, for the dump.
+void run_mode_restorer() {
+    if (!state().options.stdout_is_terminal) return;
+    // Only the terminal's foreground may change its settings.
+    if (::isatty(STDIN_FILENO) == 1 && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) make_terminal_sane(STDIN_FILENO);
+    std::fputs("\x1b[0m\x1b[?25h", stdout);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 void run_program(std::string_view name) {
@@ -232,17 +254,16 @@ void run_program(std::string_view name) {
     if (!machine::is_valid_dos_name(name)) fatal_error(Error::FileNotFound);
     const machine::DosFile found = machine::resolve_dos_file(name);
     if (found.kind != machine::DosFile::Kind::Plain) fatal_error(Error::FileNotFound);
-    if (is_host_executable(found.entry)) {
-        std::error_code ec;
-        std::string absolute = std::filesystem::absolute(found.entry.name, ec).string();
-        close_all_files();
-        throw ProgramEnd{0, absolute};
+    // Nothing of the folder is ever run: the file only has to be there.
+    if (machine::dos_upper(name) == "PELLICOR.COM") {
+        run_mode_restorer();
+    } else {
+        // No other program can run here: the display goes back to the mode
+        // the run started in, as the program would have left it.
+        restore_start_mode();
     }
-    // Not something this host can run: the display goes back to the mode the
-    // run started in, as the program would have left it.
-    restore_start_mode();
     close_all_files();
-    throw ProgramEnd{0, {}};
+    throw ProgramEnd{0};
 }
 
 }  // namespace pc

@@ -58,22 +58,11 @@ namespace {
 
 std::optional<Error> write_and_rename(const std::string& name, const HostEntry& old, const FillFile& fill) {
     const mode_t mode = old.kind == EntryKind::Plain ? (old.info.st_mode & 07777) : default_mode();
-    std::string temp = shared::formats::temporary_template(name);
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return error_of(errno);
-    bool ok = fill(fd) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), name.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return error_of(err);
+    // Locked until it has the name: a second editor's start leaves it alone.
+    shared::formats::LockedTemporary temp(shared::formats::temporary_template(name));
+    if (!temp.ok()) return error_of(errno);
+    if (!fill(temp.fd()) || ::fchmod(temp.fd(), mode) != 0 || ::fsync(temp.fd()) != 0 || !temp.rename_to(name)) {
+        return error_of(errno);
     }
     sync_directory();
     return std::nullopt;

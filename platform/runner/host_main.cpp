@@ -3,9 +3,7 @@
 #include "platform/host_main.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,12 +12,14 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/runner/options.h"
 #include "platform/script.h"
 #include "platform/snapshot.h"
+#include "shared/formats/temp_files.h"
 
 namespace pc {
 namespace {
@@ -43,17 +43,40 @@ struct RunSetup {
     LogFile log;
 };
 
-// The dump is written at the end into a new file beside its path, renamed
-// over it: the folder must take a new file, and the path must be no folder.
-// The reason when it cannot be written.
+// The dump is written at the end: into a new file beside its path, renamed
+// over it, so the folder must take a new file; or, for a device or FIFO,
+// into it as it is. The reason when it cannot be written.
 std::optional<std::string> dump_problem(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return std::string("it is a folder");
-    std::string probe = path + ".XXXXXX";
-    const int fd = mkstemp(probe.data());
-    if (fd < 0) return std::string(std::strerror(errno));
-    close(fd);
-    unlink(probe.c_str());
+    switch (picture_target(path)) {
+        case PictureTarget::Folder: return std::string("it is a folder");
+        case PictureTarget::AsItIs:
+            if (::access(path.c_str(), W_OK) != 0) return std::string(std::strerror(errno));
+            return std::nullopt;
+        case PictureTarget::Replaced: break;
+    }
+    const std::filesystem::path target(path);
+    const shared::formats::LockedTemporary probe(
+        (target.parent_path() / shared::formats::temporary_template(target.filename().string())).string());
+    if (!probe.ok()) return std::string(std::strerror(errno));
+    return std::nullopt;
+}
+
+// The first picture step of the script that would replace a file of the
+// game folder, as "script:LINE: ..."; nothing when there is none. A script
+// may make new files there, or write anywhere else.
+std::optional<std::string> script_picture_problem(const Script& script) {
+    std::set<std::string> fine;
+    for (const ScriptStep& step : script.steps) {
+        if (step.kind != ScriptStep::Kind::Dump && step.kind != ScriptStep::Kind::Shot) continue;
+        if (fine.count(step.file)) continue;
+        if (names_game_file(step.file)) {
+            return ScriptError{step.line, "\"" + step.file + "\" is a file of the game folder; a " +
+                                              (step.kind == ScriptStep::Kind::Dump ? "dump" : "shot") +
+                                              " never replaces one"}
+                .what();
+        }
+        fine.insert(step.file);
+    }
     return std::nullopt;
 }
 
@@ -64,6 +87,12 @@ std::optional<RunSetup> prepare(int argc, char** argv, const Program& program) {
         setup.options = parse_options(argc, argv);
         if (setup.options.help || setup.options.version) return setup;
         if (setup.options.script_path) setup.script = load_script(*setup.options.script_path);
+        if (setup.script) {
+            if (std::optional<std::string> problem = script_picture_problem(*setup.script)) {
+                std::fprintf(stderr, "%s\n", problem->c_str());
+                return std::nullopt;
+            }
+        }
     } catch (const OptionError& error) {
         std::fprintf(stderr, "%s: %s\n", program.name, error.message.c_str());
         return std::nullopt;
@@ -112,12 +141,11 @@ MachineOptions machine_options(const RunSetup& setup, const Host& host) {
 }
 
 // The status the program ends with; a main routine that returns ends with 0.
-int run_program_main(const Program& program, std::string* run_path) {
+int run_program_main(const Program& program) {
     try {
         program.main();
         return 0;
     } catch (const ProgramEnd& end) {
-        if (run_path) *run_path = end.run_path;
         return end.status;
     }
 }
@@ -151,70 +179,27 @@ std::optional<int> print_help_or_version(const HostOptions& options, const Progr
 }
 
 // The program on the installed machine; the dump, the exit line and the
-// host's shutdown however it ends. A program run in place of this one
-// ends the run later, with its own status: its starter writes the line.
-int run_installed(const RunSetup& setup, const Program& program, Host& host, std::string* run_path) {
+// host's shutdown however it ends.
+int run_installed(const RunSetup& setup, const Program& program, Host& host) {
     int status = 0;
-    std::string in_place;
     try {
-        status = process_status(run_program_main(program, &in_place));
+        status = process_status(run_program_main(program));
     } catch (...) {
         write_final_dump(setup, program);
         host.shutdown();
         throw;
     }
     write_final_dump(setup, program);
-    if (in_place.empty()) log_event("exit " + std::to_string(status));
+    log_event("exit " + std::to_string(status));
     host.run_ended(status);
-    if (run_path) *run_path = in_place;
     host.shutdown();
     std::fflush(stdout);
     return status;
 }
 
-// The program run in place of this one gets the terminal as it would under
-// DOS, and the run ends with its status. Meanwhile the terminal's Ctrl+C
-// and the like are its alone; it starts with the signals as they usually are.
-int run_in_place(const std::string& path, const Program& program) {
-    std::fflush(nullptr);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int sig : {SIGINT, SIGQUIT, SIGPIPE}) sigaddset(&defaults, sig);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    struct sigaction ignore {}, old_int {}, old_quit {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGINT, &ignore, &old_int);
-    sigaction(SIGQUIT, &ignore, &old_quit);
-    std::string argv0 = path;
-    char* args[] = {argv0.data(), nullptr};
-    pid_t child = 0;
-    const int error = posix_spawn(&child, path.c_str(), nullptr, &attributes, args, environ);
-    posix_spawnattr_destroy(&attributes);
-    int status = 0;
-    if (error != 0) {
-        std::fprintf(stderr, "%s: cannot start \"%s\": %s; the run ends here\n", program.name, path.c_str(),
-                     std::strerror(error));
-    } else {
-        int wait_status = 0;
-        while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
-        }
-        status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                         : 128 + (WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0);
-    }
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
-    log_event("exit " + std::to_string(status));
-    return status;
-}
-
 }  // namespace
 
-int run_in_process(int argc, char** argv, const Program& program, std::string* run_path,
-                   HostMaker interactive) {
-    if (run_path) run_path->clear();
+int run_in_process(int argc, char** argv, const Program& program, HostMaker interactive) {
     // A closed standard output (a pipe into "head -1") must not end the
     // run: the echo stops, the dump and the log are still written.
     signal(SIGPIPE, SIG_IGN);
@@ -230,14 +215,11 @@ int run_in_process(int argc, char** argv, const Program& program, std::string* r
     }
     install_host(host.get(), machine_options(*setup, *host));
     keep_log_open_until_next_run(std::move(setup->log));
-    return run_installed(*setup, program, *host, run_path);
+    return run_installed(*setup, program, *host);
 }
 
 int host_main(int argc, char** argv, const Program& program, HostMaker interactive) {
-    std::string run_path;
-    const int status = run_in_process(argc, argv, program, &run_path, interactive);
-    if (run_path.empty()) return status;
-    return run_in_place(run_path, program);
+    return run_in_process(argc, argv, program, interactive);
 }
 
 }  // namespace pc

@@ -114,7 +114,7 @@ void ScriptPlayer::start_step(double now_ms) {
         mouse_set_buttons(buttons_);
         break;
     case ScriptStep::Kind::Close:
-        throw ProgramEnd{in_fatal_report() ? 1 : 0, {}};
+        throw ProgramEnd{in_fatal_report() ? 1 : 0};
     default:
         break;
     }

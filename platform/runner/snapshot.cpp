@@ -13,9 +13,11 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "platform/host.h"
+#include "shared/formats/temp_files.h"
 
 namespace pc {
 namespace {
@@ -23,29 +25,74 @@ namespace {
 constexpr std::size_t kScreenBytes = std::size_t{kScreenWidth} * kScreenHeight;
 constexpr std::size_t kDumpBytes = kScreenBytes + 256 * 3;
 
-// Files made by mkstemp are private; a picture gets the usual permissions.
-void give_usual_permissions(int fd) {
+// /dev/stdout, /dev/fd/N, /proc/self/fd/N: a name of an open descriptor,
+// whatever file it has open. Such a file is written, never replaced (the
+// replacing rename would land in /dev).
+bool names_own_descriptor(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path given(path);
+    const std::filesystem::path link = std::filesystem::read_symlink(given, ec);
+    if (!ec && link.string().starts_with("/proc/")) return true;
+    const std::filesystem::path folder =
+        std::filesystem::canonical(given.has_parent_path() ? given.parent_path() : std::filesystem::path("."), ec);
+    return !ec && folder.string().starts_with("/proc/");
+}
+
+// Files made by mkstemp are private; a new picture gets the usual
+// permissions, one that replaces a file keeps that file's.
+mode_t picture_mode(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    return 0666 & ~mask;
+}
+
+// The writes into `fd`, through a stream of its own, so `fd` stays open.
+bool write_through_stream(int fd, const std::function<bool(std::FILE*)>& write) {
+    const int copy = dup(fd);
+    std::FILE* file = copy < 0 ? nullptr : fdopen(copy, "wb");
+    if (!file) {
+        if (copy >= 0) close(copy);
+        return false;
+    }
+    const bool ok = write(file) && std::fflush(file) == 0;
+    return std::fclose(file) == 0 && ok;
+}
+
+// A device, a FIFO or one of this run's own descriptors (/dev/stdout) takes
+// the bytes as it is: never replaced, truncated or chmod-ed. A FIFO nobody
+// reads is an error, not a wait.
+bool write_in_place(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    bool ok = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && flags >= 0 &&
+              ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 && write_through_stream(fd, write);
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
+// Into a temporary file of ours beside it (locked while it is written, so
+// a start in that folder leaves it alone), flushed to the disk, then
+// renamed over the path.
+bool replace_whole(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+    const std::filesystem::path target(path);
+    shared::formats::LockedTemporary temp(
+        (target.parent_path() / shared::formats::temporary_template(target.filename().string())).string());
+    if (!temp.ok()) return false;
+    return ::fchmod(temp.fd(), picture_mode(path)) == 0 && write_through_stream(temp.fd(), write) &&
+           ::fsync(temp.fd()) == 0 && temp.rename_to(path);
 }
 
 bool write_file_whole(const std::string& path, const std::function<bool(std::FILE*)>& write) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    give_usual_permissions(fd);
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        close(fd);
-        unlink(temporary.c_str());
-        return false;
+    switch (picture_target(path)) {
+        case PictureTarget::Folder: return false;
+        case PictureTarget::AsItIs: return write_in_place(path, write);
+        case PictureTarget::Replaced: return replace_whole(path, write);
     }
-    bool ok = write(file) && std::fflush(file) == 0;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
-    return ok;
+    return false;
 }
 
 #ifdef DREVIN_HAVE_PNG
@@ -93,6 +140,14 @@ bool write_png(std::FILE*, const std::string&) { return false; }
 #endif
 
 }  // namespace
+
+PictureTarget picture_target(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return PictureTarget::Replaced;  // a new file
+    if (S_ISDIR(info.st_mode)) return PictureTarget::Folder;
+    if (!S_ISREG(info.st_mode) || names_own_descriptor(path)) return PictureTarget::AsItIs;
+    return PictureTarget::Replaced;
+}
 
 bool write_screen_dump(const std::string& path) {
     const std::string dump = screen_dump();

@@ -36,7 +36,7 @@ void SdlHost::pump_events() {
 void SdlHost::end_if_closed() {
     if (!quit_requested_) return;
     if (recorder_) recorder_->closed(input_looks_);
-    throw ProgramEnd{in_fatal_report() ? 1 : 0, {}};
+    throw ProgramEnd{in_fatal_report() ? 1 : 0};
 }
 
 void SdlHost::handle(const SDL_Event& event) {

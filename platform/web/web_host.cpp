@@ -47,8 +47,8 @@ EM_JS(void, web_sound, (double frequency_hz, double ms), {
 EM_JS(void, web_key_stored, (), {
     Module.drevinPage.keyStored();
 });
-EM_JS(void, web_ended, (int status, const char* run_path), {
-    Module.drevinPage.ended(status, UTF8ToString(run_path));
+EM_JS(void, web_ended, (int status), {
+    Module.drevinPage.ended(status);
 });
 // clang-format on
 
@@ -370,10 +370,9 @@ std::unique_ptr<Host> make_web_host(HostRequest request, std::string&) {
 
 int web_main(int argc, char** argv, const Program& program) {
     give_usual_umask();
-    std::string run_path;
-    const int status = run_in_process(argc, argv, program, &run_path, &make_web_host);
+    const int status = run_in_process(argc, argv, program, &make_web_host);
     std::fflush(nullptr);
-    web_ended(status, run_path.c_str());
+    web_ended(status);
     return status;
 }
 

@@ -3,6 +3,10 @@
 // make, ".NAME.drevin-XXXXXX", so one left behind by a run that was killed
 // can be told from anyone else's file and removed later. Both the emulated
 // PC and the drevin tool write through it; no platform here.
+//
+// A writer holds an exclusive flock on its temporary from the moment it is
+// made until it has its name or is gone, and a sweep removes only what it
+// can lock: another editor's save in progress is never taken from it.
 #pragma once
 
 #include <string>
@@ -17,10 +21,37 @@ std::string temporary_template(std::string_view name);
 // An entry name of that pattern, with the six characters mkstemp fills in.
 bool is_our_temporary(std::string_view entry);
 
-// Removes from `folder` every regular file of our pattern whose last change
-// is older than the start of this process: a run that was killed left it,
-// since a run writing now made its own after we started. Gives how many
-// went.
+// A temporary file being written, made from a mkstemp template (the
+// folder, if any, included) and locked before anything is written to it.
+// Whatever has not taken a name by the end is removed.
+class LockedTemporary {
+public:
+    // Check ok(); errno says why not.
+    explicit LockedTemporary(const std::string& path_template);
+    ~LockedTemporary();
+    LockedTemporary(const LockedTemporary&) = delete;
+    LockedTemporary& operator=(const LockedTemporary&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+
+    // Renames the file to `target`, still locked while it does. False with
+    // errno set.
+    bool rename_to(const std::string& target);
+
+private:
+    int fd_ = -1;
+    std::string path_;
+    bool renamed_ = false;
+};
+
+// Removes from `folder` every regular file that `ours` picks, whose last
+// change is older than the start of this process and that no live writer
+// holds locked: what a killed run left. Gives how many went.
+int remove_stale_files(const std::string& folder, bool (*ours)(std::string_view entry));
+
+// The same for the pattern above.
 int remove_stale_temporaries(const std::string& folder);
 
 }  // namespace shared::formats

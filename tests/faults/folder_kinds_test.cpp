@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -110,6 +111,7 @@ struct Row {
     std::set<std::string> may_change;  // every other entry stays exactly as it was
     std::function<void(FolderKinds&, const Ran&)> check = nullptr;
     bool backups = false;  // the run keeps backups in io/kept
+    std::vector<std::string> options = {};  // host options beyond --headless, --script and --log
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -131,6 +133,7 @@ public:
         ASSERT_EQ(install_support_files(game_.string(), report), 0) << report.str();
     }
     void TearDown() override {
+        for (int fd : held_) ::close(fd);
         if (!base_.empty()) fs::remove_all(base_);
     }
 
@@ -206,6 +209,20 @@ public:
     std::string font() const { return slurp(at("DREVIN.FNT")); }
     // Moves a support file to another spelling of its name.
     void respell(const std::string& from, const std::string& to) const { fs::rename(at(from), at(to)); }
+    // A file last changed long before the run starts.
+    void write_old(const std::string& name, const std::string& bytes) const {
+        write(name, bytes);
+        const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        ::utimensat(AT_FDCWD, at(name).c_str(), old, 0);
+    }
+    // Held locked by this process, as a writer holds its temporary while it
+    // saves, until the test ends.
+    void hold_locked(const std::string& name) {
+        const int fd = ::open(at(name).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        held_.push_back(fd);
+    }
 
     // The inode a file had before the run.
     ino_t inode_of(const std::string& name) const {
@@ -215,6 +232,7 @@ public:
 
     fs::path build_, base_, game_, io_;
     ino_t noted_inode_ = 0;
+    std::vector<int> held_;
 };
 
 // ------------------------------------------------------------ scripts ----
@@ -240,14 +258,30 @@ const std::string kDeclined = "key n\nwait 2100\n";  // no to the overwrite ques
 
 constexpr const char* kPathError = "error Path/File access error";
 
+// Kolvane's no-mouse screen on standard output, not a terminal.
+const std::string kNoMouseText =
+    "The mouse was not detected.\n"
+    "This program reqiures that a mouse is present and a  \n"
+    "mouse driver installed. \n"
+    "If you have a mouse present and the mouse driver is \n"
+    "installed , then you may have mouse or driver that  \n"
+    "is not compatable with this program.\n"
+    "If you are trying to start this program from windows ,\n"
+    "exit windows and start form the dos prompt.\n"
+    "Press any key to quit\n"
+    "                     \n";
+
 // ------------------------------------------------------------- the rows ----
 
 TEST_P(FolderKinds, RunsToItsEndAndChangesOnlyWhatItShould) {
     const Row& row = GetParam();
     if (row.prepare) row.prepare(*this);
     const auto before = fingerprint(game_);
-    std::vector<std::string> extra;
-    if (row.backups) extra = {"--backups", (io_ / "kept").string()};
+    std::vector<std::string> extra = row.options;
+    if (row.backups) {
+        extra.push_back("--backups");
+        extra.push_back((io_ / "kept").string());
+    }
     const Ran ran = run(row.program, row.script, extra);
     EXPECT_EQ(ran.status, row.status) << ran.err;
     if (!row.logged.empty()) {
@@ -486,24 +520,38 @@ std::vector<Row> rows() {
              EXPECT_FALSE(fs::exists(f.at(".LEVEL.SEN.drevin-a1B2c3")));
              EXPECT_FALSE(fs::exists(f.at(".DREVIN.PAL.drevin-zzzzzz")));
          }},
+        // A second start while another editor saves: its temporary is locked
+        // and stays; an unlocked one of the same age was left by a killed run.
+        {"ConcurrentStartLeavesASaveInProgress", "tavorin",
+         [](F& f) {
+             f.write_old(".LEVEL.SEN.drevin-live01", "half");
+             f.hold_locked(".LEVEL.SEN.drevin-live01");
+             f.write_old(".LEVEL.SEN.drevin-dead01", "half");
+         },
+         kTitle + kF10, 0, "exit 0", {".LEVEL.SEN.drevin-dead01"},
+         [](F& f, const Ran&) {
+             EXPECT_EQ(slurp(f.at(".LEVEL.SEN.drevin-live01")), "half");
+             EXPECT_FALSE(fs::exists(f.at(".LEVEL.SEN.drevin-dead01")));
+         }},
+        // The folder's pellicor.com is never run, whatever it holds: the PC
+        // restores the mode itself, and the run ends as with our own.
+        {"KolvaneNeverRunsTheFoldersPellicor", "kolvane",
+         [](F& f) {
+             f.write("pellicor.com", padded_to("#!/bin/sh\necho ran > ran.txt\nexit 7\n", kPellicorSize()));
+             ::chmod(f.at("pellicor.com").c_str(), 0755);
+         },
+         kKolvaneTitle, 0, "run pellicor.com", record,
+         [](F& f, const Ran& r) {
+             EXPECT_FALSE(fs::exists(f.at("ran.txt")));
+             ASSERT_GE(r.log.size(), 2u);
+             EXPECT_EQ(r.log.back(), "exit 0");
+             EXPECT_EQ(r.err, kNoMouseText) << "standard output as with our own pellicor.com";
+         },
+         {"--no-mouse"}},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FolderKinds, ::testing::ValuesIn(rows()),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The mode-restoring program Kolvane hands over to inherits no descriptor
-// of the run: not the log, not the script, no file of the folder.
-TEST_F(FolderKinds, TheModeRestoringProgramInheritsNoDescriptorOfOurs) {
-    write("pellicor.com", padded_to("#!/bin/sh\nls -l /proc/$$/fd > fds.txt 2>&1\n", kPellicorSize()));
-    ::chmod(at("pellicor.com").c_str(), 0755);
-    const Ran ran = run("kolvane", kKolvaneTitle, {"--no-mouse"});
-    EXPECT_EQ(ran.status, 0) << ran.err;
-    ASSERT_TRUE(fs::exists(at("fds.txt"))) << ran.err;
-    const std::string fds = slurp(at("fds.txt"));
-    for (const char* ours : {"events.log", "steps.txt", "DREVIN", "Tolmere"}) {
-        EXPECT_EQ(fds.find(ours), std::string::npos) << ours << " inherited:\n" << fds;
-    }
-}
 
 }  // namespace

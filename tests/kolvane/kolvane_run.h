@@ -27,7 +27,6 @@ Palette palette_from_file_bytes(const std::string& bytes);
 
 struct RunResult {
     int status = -1;
-    std::string run_path;
     std::string dump;  // 64 768 bytes
     std::vector<std::string> log;
     // The driver's pointer when the run ended: the program shows it again

@@ -95,7 +95,6 @@ TEST_F(KolvaneRun, ShortPaletteFileEndsWithBadFileMode) {
 TEST_F(KolvaneRun, WithoutAMouseTheModeRestoringProgramRunsInItsPlace) {
     const RunResult r = run("key Space", {"--no-mouse"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_FALSE(r.run_path.empty());
     const char* lines[] = {
         "The mouse was not detected.",
         "This program reqiures that a mouse is present and a  ",
@@ -118,7 +117,10 @@ TEST_F(KolvaneRun, WithoutAMouseTheModeRestoringProgramRunsInItsPlace) {
         });
         ASSERT_NE(at, r.log.end()) << text;
     }
-    EXPECT_NE(std::find(at, r.log.end(), "run pellicor.com"), r.log.end());
+    // The PC's own restorer, then the run's end: no mode line, nothing else.
+    ASSERT_GE(r.log.size(), 2u);
+    EXPECT_EQ(r.log[r.log.size() - 2], "run pellicor.com");
+    EXPECT_EQ(r.log.back(), "exit 0");
 }
 
 TEST_F(KolvaneRun, MissingSupportFileStopsBeforeTheGraphicsMode) {

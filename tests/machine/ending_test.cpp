@@ -96,18 +96,20 @@ TEST(EndProgram, ClosesFilesAndEndsWithTheStatus) {
     EXPECT_EQ(run_until_end([] { end_program(7); })->status, 7);
 }
 
-TEST(RunProgram, StartsOnlyHostExecutables) {
+// Whatever the folder's file holds, nothing of it runs: the restorer is the
+// PC's own. A script that would leave a marker, an ELF header, a DOS
+// program: each ends the run with status 0 and the screen as it was.
+TEST(RunProgram, NeverExecutesTheFolderFile) {
     ScratchDir dir;
     struct Case {
         const char* file;
         std::string bytes;
         bool executable;
-        bool runs_on_host;
     };
-    for (const Case& c : std::vector<Case>{{"Pellicor.com", "#!/bin/sh\necho hi\n", true, true},
-                                            {"pellicor.COM", "\x7f" "ELF\2\1\1", true, true},
-                                            {"PELLICOR.COM", "#!/bin/sh\n", false, false},
-                                            {"pellicor.com", "\xb4\x4c\xcd\x21", true, false}}) {
+    for (const Case& c : std::vector<Case>{{"Pellicor.com", "#!/bin/sh\necho ran > marker.txt\n", true},
+                                            {"pellicor.COM", "\x7f" "ELF\2\1\1", true},
+                                            {"PELLICOR.COM", "#!/bin/sh\necho ran > marker.txt\n", false},
+                                            {"pellicor.com", "\xb4\x4c\xcd\x21", true}}) {
         for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
         { std::ofstream(c.file, std::ios::binary) << c.bytes; }
         fs::permissions(c.file, c.executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
@@ -118,16 +120,27 @@ TEST(RunProgram, StartsOnlyHostExecutables) {
         const auto end = run_until_end([] { run_program("pellicor.com"); });
         ASSERT_TRUE(end) << c.file;
         EXPECT_EQ(end->status, 0);
-        const auto log = machine.log_lines();
-        EXPECT_EQ(log[1], "run pellicor.com");
-        if (c.runs_on_host) {
-            EXPECT_EQ(end->run_path, (fs::current_path() / c.file).string()) << c.file;
-            EXPECT_EQ(current_mode(), VideoMode::Vga320x200);
-        } else {
-            EXPECT_EQ(end->run_path, "") << c.file;
-            EXPECT_EQ(current_mode(), VideoMode::Text80) << "back to the mode the run started in";
-        }
+        EXPECT_EQ(machine.log_lines(), (std::vector<std::string>{"mode 13h", "run pellicor.com"})) << c.file;
+        EXPECT_EQ(current_mode(), VideoMode::Vga320x200) << c.file;
+        EXPECT_FALSE(fs::exists("marker.txt")) << c.file;
     }
+}
+
+// A program other than the restorer cannot run here: the display goes back
+// to the mode the run started in.
+TEST(RunProgram, AnotherProgramOnlyRestoresTheStartMode) {
+    ScratchDir dir;
+    { std::ofstream("OTHER.EXE") << "#!/bin/sh\necho ran > marker.txt\n"; }
+    fs::permissions("OTHER.EXE", fs::perms::owner_all);
+    MachineOptions options;
+    options.video_mode = 3;
+    FakeMachine machine(options);
+    set_graphics_mode();
+    const auto end = run_until_end([] { run_program("other.exe"); });
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(current_mode(), VideoMode::Text80);
+    EXPECT_FALSE(fs::exists("marker.txt"));
 }
 
 TEST(RunProgram, AMissingProgramIsFileNotFound) {

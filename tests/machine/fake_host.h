@@ -49,7 +49,7 @@ public:
     void on_look(Look what) override {
         looks.push_back(what);
         clock_ms += look_step_ms;
-        if (static_cast<long>(looks.size()) > look_limit) throw ProgramEnd{3, {}};
+        if (static_cast<long>(looks.size()) > look_limit) throw ProgramEnd{3};
         if (on_each_look) on_each_look(what);
         if (what != Look::Keyboard || keys_waiting() != 0) return;
         if (!keys_to_type.empty()) {

@@ -159,15 +159,14 @@ TEST(MouseService, MissingMouseScreenWaitsForAKeyThenRunsTheRestorer) {
     const auto end = testing::run_until_end([] { mouse_service(1); });
     ASSERT_TRUE(end);
     EXPECT_EQ(end->status, 0);
-    EXPECT_EQ(end->run_path, "");
     const auto log = machine.log_lines();
-    ASSERT_EQ(log.size(), 13u);
+    ASSERT_EQ(log.size(), 12u);
     EXPECT_EQ(log[0], "mode 10h");
     EXPECT_EQ(log[1], "print 1 1 15 \"The mouse was not detected.\" nl");
     EXPECT_EQ(log[2], "print 2 1 15 \"This program reqiures that a mouse is present and a  \" nl");
     EXPECT_EQ(log[10], "print 10 1 15 \"                     \" nl");
     EXPECT_EQ(log[11], "run pellicor.com");
-    EXPECT_EQ(log[12], "mode 3") << "the display goes back to the mode the run started in";
+    EXPECT_EQ(current_mode(), VideoMode::Ega640x350) << "the screen stays as the program left it";
     EXPECT_EQ(keys_waiting(), 0);
 }
 

@@ -52,7 +52,7 @@ TEST(RecordOption, WithHeadlessTheProgramDoesNotStart) {
     std::vector<char*> argv = argv_of(words);
     g_ran = false;
     const pc::Program program{"prog", "Prog", &note_run};
-    EXPECT_EQ(pc::run_in_process(4, argv.data(), program, nullptr, &pc::make_window_host), 2);
+    EXPECT_EQ(pc::run_in_process(4, argv.data(), program, &pc::make_window_host), 2);
     EXPECT_FALSE(g_ran);
 }
 

@@ -192,7 +192,7 @@ int run_with_window(pc::HostMaker maker, std::vector<std::string> args) {
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const pc::Program program{"testprog", "Test Title", note_start};
-    return pc::run_in_process(static_cast<int>(args.size()), argv.data(), program, nullptr, maker);
+    return pc::run_in_process(static_cast<int>(args.size()), argv.data(), program, maker);
 }
 
 TEST_F(EntryWiring, AWindowThatCannotOpenGivesItsReasonAndStatusTwo) {

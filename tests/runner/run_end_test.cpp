@@ -1,5 +1,5 @@
 // How a run ends: the status, the dump written however it ends, the last
-// log line, and a program run in place of this one.
+// log line, and a program run in place of this one (never started).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -69,17 +69,6 @@ TEST_F(RunEntry, HeadlessWithoutAScriptEndsAtTheFirstLookForInput) {
     EXPECT_EQ(run(read_keys_forever, {"--headless"}), 3);
 }
 
-TEST_F(RunEntry, AProgramRunInItsPlaceIsHandedToTheCaller) {
-    write_file("other.exe", "#!/bin/sh\nexit 0\n");
-    ASSERT_EQ(chmod("other.exe", 0755), 0);
-    std::string run_path;
-    EXPECT_EQ(run(run_other, {"--headless", "--log", "run.log"}, &run_path), 0);
-    ASSERT_GE(run_path.size(), 10u);
-    EXPECT_EQ(run_path.substr(run_path.size() - 10), "/other.exe");
-    // The run ends when that program does: whoever starts it writes the exit line.
-    EXPECT_EQ(read_file("run.log").find("exit "), std::string::npos);
-}
-
 // The whole entry in a child process, as a real program runs; its exit
 // status, with standard output on `out_fd` when that is given.
 int host_main_in_child(void (*main)(), std::vector<std::string> args, int out_fd = -1) {
@@ -106,36 +95,17 @@ std::string last_line(const std::string& text) {
     return text.substr(start == std::string::npos ? 0 : start + 1);
 }
 
-struct InPlaceCase {
-    const char* name;
-    const char* other;  // the program run in place
-    int status;
-};
-
-class RunInPlace : public runner_test::RunnerTest, public ::testing::WithParamInterface<InPlaceCase> {};
-
-// The exit line is the status the process really ends with: the other
-// program's own, or 0 when it could not be started (which is said).
-TEST_P(RunInPlace, TheExitLineIsTheStatusTheProcessEndsWith) {
-    write_file("other.exe", GetParam().other);
-    ASSERT_EQ(chmod("other.exe", 0755), 0);
-    ::testing::internal::CaptureStderr();
-    const int status = host_main_in_child(run_other, {"--headless", "--log", "run.log"});
-    const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, GetParam().status);
-    EXPECT_EQ(last_line(read_file("run.log")), "exit " + std::to_string(GetParam().status) + "\n");
-    if (std::string(GetParam().name) == "CannotStart") {
-        EXPECT_NE(errors.find("cannot start"), std::string::npos) << errors;
-        EXPECT_NE(errors.find("No such file"), std::string::npos) << errors;
+// A program run in the program's place is never started from the folder,
+// whatever it holds: the process ends with 0, and so does the log.
+TEST_F(RunEntry, NothingIsStartedInTheProgramsPlace) {
+    for (const char* other : {"#!/bin/sh\necho ran > started.txt\nexit 5\n", "#!/bin/sh\nkill -TERM $$\n"}) {
+        write_file("other.exe", other);
+        ASSERT_EQ(chmod("other.exe", 0755), 0);
+        EXPECT_EQ(host_main_in_child(run_other, {"--headless", "--log", "run.log"}), 0) << other;
+        EXPECT_EQ(last_line(read_file("run.log")), "exit 0\n") << other;
+        EXPECT_FALSE(std::filesystem::exists("started.txt")) << other;
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Table, RunInPlace,
-                         ::testing::Values(InPlaceCase{"EndsWithZero", "#!/bin/sh\nexit 0\n", 0},
-                                           InPlaceCase{"EndsWithFive", "#!/bin/sh\nexit 5\n", 5},
-                                           InPlaceCase{"KilledBySignal", "#!/bin/sh\nkill -TERM $$\n", 128 + 15},
-                                           InPlaceCase{"CannotStart", "#!/no/such/shell\n", 0}),
-                         [](const ::testing::TestParamInfo<InPlaceCase>& info) { return info.param.name; });
 
 void print_lines_in_text_mode() {
     for (int i = 0; i < 200; ++i) pc::print_text("a line nobody reads any more", true);
@@ -171,26 +141,6 @@ TEST_F(RunEntry, ADumpPathThatCannotBeWrittenIsRefusedBeforeTheStart) {
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     }
     EXPECT_TRUE(std::filesystem::is_empty("a-folder"));  // the probe leaves nothing
-}
-
-TEST_F(RunEntry, HostMainStartsTheProgramRunInItsPlace) {
-    write_file("other.exe", "#!/bin/sh\necho \"$0\" > started.txt\n");
-    ASSERT_EQ(chmod("other.exe", 0755), 0);
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        char name[] = "testprog";
-        char headless[] = "--headless";
-        char* argv[] = {name, headless, nullptr};
-        std::_Exit(pc::host_main(2, argv, pc::Program{"testprog", "Test program", run_other}, nullptr) + 100);
-    }
-    int wait_status = 0;
-    ASSERT_EQ(waitpid(child, &wait_status, 0), child);
-    ASSERT_TRUE(WIFEXITED(wait_status));
-    EXPECT_EQ(WEXITSTATUS(wait_status), 100) << "host_main returns the started program's own status";
-    const std::string started = read_file("started.txt");
-    EXPECT_NE(started.find("other.exe"), std::string::npos) << started;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ protected:
     void TearDown() override;
 
     // Runs main as program "testprog" with these host options.
-    int run(void (*main)(), std::vector<std::string> args, std::string* run_path = nullptr);
+    int run(void (*main)(), std::vector<std::string> args);
     // --headless with a script of these lines (in the file "test.script").
     int run_script(void (*main)(), const std::string& script, std::vector<std::string> more_args = {});
 

@@ -130,15 +130,12 @@ RunResult TavorinRun::run(const std::string& script) {
     argv.push_back(nullptr);
 
     RunResult result;
-    std::string run_path;
     result.status = pc::run_in_process(static_cast<int>(args.size()), argv.data(),
-                                       {"tavorin", "Tavorin", tavorin::main_routine}, &run_path,
-                                       &pc::make_window_host);
+                                       {"tavorin", "Tavorin", tavorin::main_routine}, &pc::make_window_host);
     result.dump = slurp(dump_path);
     std::istringstream log(slurp(log_path));
     for (std::string line; std::getline(log, line);) result.log.push_back(line);
     EXPECT_EQ(result.dump.size(), 64768u);
-    EXPECT_TRUE(run_path.empty());  // Tavorin starts no other program
     return result;
 }
 

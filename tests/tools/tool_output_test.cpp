@@ -62,7 +62,7 @@ TEST_F(OutputTest, ForceReplacesRegularFilesOnly) {
 TEST_F(OutputTest, AnEmptyInputReadsAsNoBytes) {
     write("empty.sen", std::string());
     std::string error;
-    const auto bytes = tools::read_file(path("empty.sen"), error);
+    const auto bytes = tools::read_file(path("empty.sen"), tools::kScenarioInput, error);
     ASSERT_TRUE(bytes) << error;
     EXPECT_TRUE(bytes->empty());
     EXPECT_EQ(sen({"check", "@empty.sen"}).code, 1) << "an empty file is no scenario";
