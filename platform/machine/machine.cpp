@@ -214,6 +214,9 @@ void restore_start_mode() {
 // The terminal as `stty sane` leaves it: lines edited and echoed, signals
 // from the keys, output post-processed; the keys' usual characters.
 void make_terminal_sane(int fd) {
+#ifdef __EMSCRIPTEN__
+    (void)fd;  // the page has no terminal
+#else
     termios t{};
     if (::tcgetattr(fd, &t) != 0) return;
     t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | INLCR | IGNCR | IXOFF | IUCLC | IXANY);
@@ -230,6 +233,7 @@ void make_terminal_sane(int fd) {
                                          {VMIN, 1},          {VTIME, 0}};
     for (const auto& [key, character] : keys) t.c_cc[key] = character;
     ::tcsetattr(fd, TCSADRAIN, &t);
+#endif
 }
 
 // The game's mode-restoring program, built in: it sets the display back to

@@ -110,8 +110,8 @@ struct Row {
     std::string logged;                // a log line the run must have (empty: no check)
     std::set<std::string> may_change;  // every other entry stays exactly as it was
     std::function<void(FolderKinds&, const Ran&)> check = nullptr;
-    bool backups = false;  // the run keeps backups in io/kept
     std::vector<std::string> options = {};  // host options beyond --headless, --script and --log
+    bool backups = false;                   // the run keeps backups in io/kept
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -346,6 +346,7 @@ std::vector<Row> rows() {
              }
              EXPECT_EQ(versions, 1) << r.err;
          },
+         {},
          true},
         // Larger than DOS can address: never taken for a short or empty file.
         {"KolvaneRefusesAPaletteTooLongForDos", "kolvane",
