@@ -215,8 +215,10 @@ void SdlHost::send_key_press(KeyStroke key) {
     key_press(key);
 }
 
+// A click shorter than the program's pass is still seen (the machine holds
+// an unread press until the program's next read).
 void SdlHost::send_buttons(int mask) {
-    mouse_set_buttons(mask);
+    mouse_buttons_from_person(mask);
 }
 
 void SdlHost::send_pointer_to(ScreenPoint point) {
