@@ -97,6 +97,16 @@ void key_down(KeyStroke key);
 void key_up(KeyStroke key);
 // A press and release at once.
 void key_press(KeyStroke key);
+// Ctrl+Break, as the BIOS handles it: the buffer is emptied and the word
+// 0000h goes in (character 0, scan 0). key_down of KeyStroke{} does the same,
+// so a recorded or scripted Break replays as one.
+void ctrl_break();
+// Alt held with a keypad digit: the BIOS keeps the decimal code it composes
+// (modulo 256) and puts nothing in the buffer. When Alt goes up, a code that
+// is not 0 goes in as that character with scan 0 (Alt+6,5 types "A"). Any
+// other key pressed meanwhile starts the code afresh.
+void alt_keypad_digit(int digit);
+void alt_released();
 int keys_waiting();  // keys in the BIOS buffer
 // Count of keys that have left the buffer (read or discarded) so far.
 uint64_t keys_taken();

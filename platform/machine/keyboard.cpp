@@ -1,6 +1,8 @@
 // The BIOS keyboard buffer (a ring of 16 slots that holds 15 keys, head and
 // tail as at 0040:001A/1C) and the keyboard's own typematic repeat, run on
 // the program clock rather than the host's key repeat.
+#include <utility>
+
 #include "platform/machine/machine_state.h"
 
 namespace pc {
@@ -62,6 +64,9 @@ void keyboard_catch_up() { machine::update_typematic(); }
 
 void key_down(KeyStroke key) {
     machine::Machine& m = state();
+    if (key == KeyStroke{}) return ctrl_break();
+    m.alt_code = 0;
+    m.alt_code_typed = false;
     machine::Typematic& t = m.typematic;
     if (t.held && t.key == key) return;  // already down: only the keyboard repeats it
     machine::push_key(key);
@@ -80,6 +85,26 @@ void key_up(KeyStroke key) {
 void key_press(KeyStroke key) {
     key_down(key);
     key_up(key);
+}
+
+void ctrl_break() {
+    machine::Machine& m = state();
+    m.taken += static_cast<uint64_t>(keys_waiting());
+    m.head = m.tail;
+    m.typematic.held = false;
+    machine::push_key(KeyStroke{});
+}
+
+void alt_keypad_digit(int digit) {
+    machine::Machine& m = state();
+    m.alt_code = (m.alt_code * 10 + digit) % 256;
+    m.alt_code_typed = true;
+}
+
+void alt_released() {
+    machine::Machine& m = state();
+    const int code = std::exchange(m.alt_code, 0);
+    if (std::exchange(m.alt_code_typed, false) && code != 0) machine::push_key({static_cast<uint8_t>(code), 0});
 }
 
 int keys_waiting() {

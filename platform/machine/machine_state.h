@@ -107,6 +107,8 @@ struct Machine {
     int head = 0, tail = 0;
     uint64_t taken = 0;
     Typematic typematic;
+    int alt_code = 0;             // the code Alt and the keypad digits compose
+    bool alt_code_typed = false;  // a digit came since Alt went down
 
     // Random numbers.
     uint64_t random_state = 0;

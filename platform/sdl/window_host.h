@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios_keys.h"
 #include "platform/host.h"
 #include "platform/runner/spin_watch.h"
 #include "platform/script.h"
@@ -112,6 +113,7 @@ private:
     void handle_motion(const SDL_MouseMotionEvent& event);
     void handle_button(const SDL_MouseButtonEvent& event);
     void press(SDL_Scancode scancode, KeyStroke key);
+    bool handle_bios_key(SDL_Scancode scancode, uint16_t modifiers);
     void type_text_that_never_came();
     // The window's own keys; true when the key was one of them.
     bool handle_window_key(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t modifiers);
@@ -192,6 +194,11 @@ private:
         bool drop_text;  // the host's own repeat, or a key the PC takes as a stroke
         bool released;   // the key came up before its text arrived
         std::optional<KeyStroke> without_text = std::nullopt;  // what the key gives when no text comes
+        // Right Alt was down: text that is the key's own character (a layout
+        // without AltGr there) means Alt+key, which is without_text.
+        bool right_alt = false;
+        SDL_Keycode keycode = SDLK_UNKNOWN;
+        PcKey key = {};
     };
     std::vector<HeldKey> held_;
     std::optional<PendingText> pending_;

@@ -86,7 +86,7 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& event) {
         pending_ = drop;
         return toggle_help();
     }
-    if (handle_window_key(scancode, keycode, modifiers)) {
+    if (handle_window_key(scancode, keycode, modifiers) || handle_bios_key(scancode, modifiers)) {
         pending_ = drop;
         return;
     }
@@ -96,7 +96,9 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& event) {
             return press(scancode, *decision.stroke);
         case KeyDecision::Kind::Text: {
             const std::optional<PcKey> key = pc_key(scancode);
-            pending_ = PendingText{scancode, key ? key->scan : uint8_t{0}, false, false, decision.stroke};
+            const bool right_alt = (modifiers & KMOD_RALT) && !(modifiers & (KMOD_LALT | KMOD_CTRL));
+            pending_ = PendingText{scancode,   key ? key->scan : uint8_t{0}, false, false, decision.stroke,
+                                   right_alt, keycode,  key.value_or(PcKey{})};
             return;
         }
         case KeyDecision::Kind::Nothing:
@@ -120,6 +122,22 @@ bool SdlHost::handle_window_key(SDL_Scancode scancode, SDL_Keycode keycode, uint
     }
 }
 
+// What the BIOS keyboard interrupt does itself: Ctrl+Break (Ctrl with Pause,
+// or with Scroll Lock as on the old keyboards), and Alt with keypad digits,
+// which compose a character code typed when Alt goes up.
+bool SdlHost::handle_bios_key(SDL_Scancode scancode, uint16_t modifiers) {
+    if ((modifiers & KMOD_CTRL) && (scancode == SDL_SCANCODE_PAUSE || scancode == SDL_SCANCODE_SCROLLLOCK)) {
+        ctrl_break();
+        return true;
+    }
+    if (!(modifiers & KMOD_ALT) || (modifiers & KMOD_CTRL)) return false;
+    const std::optional<PcKey> key = pc_key(scancode);
+    const std::optional<int> digit = key ? keypad_digit(*key) : std::nullopt;
+    if (!digit) return false;
+    alt_keypad_digit(*digit);
+    return true;
+}
+
 // A key whose text did not come with it (AltGr with a key the layout
 // gives nothing on) is what the PC gives for it.
 void SdlHost::type_text_that_never_came() {
@@ -131,6 +149,7 @@ void SdlHost::type_text_that_never_came() {
 
 void SdlHost::handle_key_up(const SDL_KeyboardEvent& event) {
     const SDL_Scancode scancode = event.keysym.scancode;
+    if (scancode == SDL_SCANCODE_LALT || scancode == SDL_SCANCODE_RALT) alt_released();
     if (pending_ && pending_->scancode == scancode) pending_->released = true;
     for (auto it = held_.begin(); it != held_.end(); ++it) {
         if (it->scancode != scancode) continue;
@@ -146,8 +165,14 @@ void SdlHost::handle_key_up(const SDL_KeyboardEvent& event) {
 void SdlHost::handle_text(const char* text) {
     const std::optional<PendingText> from = std::exchange(pending_, std::nullopt);
     if (from && from->drop_text) return;
+    const std::vector<uint8_t> characters = typeable_characters(text);
+    if (from && from->right_alt && from->without_text && characters.size() == 1 &&
+        right_alt_gave_nothing(characters[0], from->keycode, from->key)) {
+        if (from->released) return send_key_press(*from->without_text);
+        return press(from->scancode, *from->without_text);
+    }
     bool first = true;
-    for (uint8_t ch : typeable_characters(text)) {
+    for (uint8_t ch : characters) {
         const uint8_t scan = from && from->scan ? from->scan : us_scan_code(ch);
         if (first && from && !from->released) {
             press(from->scancode, {ch, scan});

@@ -111,8 +111,8 @@ TEST_F(Recording, InputIsWrittenAtTheLookWhereTheProgramSawIt) {
 TEST_F(Recording, KeysWithoutANameArePressedByCode) {
     recorder.key_stored({200, 0}, 1);
     recorder.key_stored({0, 0x57}, 1);
-    recorder.key_stored({0, 0}, 1);  // nothing a script can press
-    EXPECT_EQ(take(), (Lines{"looks 1", "press code 200", "press scan 87"}));
+    recorder.key_stored({0, 0}, 1);  // what Ctrl+Break leaves
+    EXPECT_EQ(take(), (Lines{"looks 1", "press code 200", "press scan 87", "press Break"}));
 }
 
 TEST_F(Recording, EveryButtonStateHasItsName) {
