@@ -173,6 +173,7 @@ void SdlHost::close_window() {
     if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
     captured_ = false;
     help_texture_.reset();
+    question_texture_.reset();
     picture_texture_.reset();
     pointer_texture_.reset();
     renderer_.reset();
@@ -188,7 +189,8 @@ void SdlHost::shutdown() {
 }
 
 double SdlHost::now_ms() const {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_ - time_stood_still_)
+        .count();
 }
 
 // ------------------------------------------------------------- looking ----
@@ -336,6 +338,7 @@ void SdlHost::present() {
     }
     draw_pointer(picture);
     if (help_shown_) draw_help(picture);
+    if (asking_to_quit_) draw_question(picture);
     SDL_RenderPresent(renderer_.get());
     shown_pointer_ = current_pointer();
     shown_picture_ = picture;
@@ -347,7 +350,7 @@ void SdlHost::present() {
 // The software renderer draws straight onto the window's surface, which
 // keeps the last frame; other renderers may not keep it.
 bool SdlHost::can_redraw_part(const Rect& picture) const {
-    return keeps_last_frame_ && frames_ > 0 && !window_dirty_ && !help_shown_ && showing_graphics_ &&
+    return keeps_last_frame_ && frames_ > 0 && !window_dirty_ && !help_shown_ && !asking_to_quit_ && showing_graphics_ &&
            picture == shown_picture_ && whole_zoom(picture, options_.square_pixels);
 }
 

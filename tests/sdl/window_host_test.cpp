@@ -380,6 +380,7 @@ TEST(WindowClose, ClosingAsksFirstAndQuitsOnlyWhenTheAnswerIsQuit) {
     options.scale = 1;
     options.confirm_quit = [&](const std::string& question) {
         questions.push_back(question);
+        SDL_Delay(300);  // the person thinks it over: the program's time stands still
         return answer;
     };
     std::string error;
@@ -393,7 +394,9 @@ TEST(WindowClose, ClosingAsksFirstAndQuitsOnlyWhenTheAnswerIsQuit) {
         SDL_PushEvent(&event);
     };
     close_window();
+    const double before = pc::host().now_ms();
     EXPECT_NO_THROW(pc::host().on_look(pc::Look::Keyboard));
+    EXPECT_LT(pc::host().now_ms() - before, 150);
     EXPECT_EQ(questions, std::vector<std::string>{"Quit Tavorin? Unsaved work is lost."});
     answer = true;
     close_window();
