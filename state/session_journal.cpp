@@ -94,7 +94,11 @@ SessionInfo read_session(const std::string& path) {
             if (auto v = field(line, "started")) info.started = *v;
         }
         if (auto v = field(line, "length")) info.length_s = std::strtod(v->c_str(), nullptr);
-        if (auto v = field(line, "ended"); v && v->starts_with("exit ")) info.status = static_cast<int>(std::strtol(v->c_str() + 5, nullptr, 10));
+        if (auto v = field(line, "ended"); v && v->starts_with("exit ")) {
+            info.status = static_cast<int>(std::strtol(v->c_str() + 5, nullptr, 10));
+            const std::size_t why = v->find(": ");
+            info.reason = why == std::string::npos ? "" : v->substr(why + 2);
+        }
     }
     return info;
 }
@@ -152,13 +156,13 @@ std::unique_ptr<SessionJournal> SessionJournal::start(const std::string& folder,
     return journal;
 }
 
-void SessionJournal::finish(double length_ms, int status) {
+void SessionJournal::finish(double length_ms, int status, const std::string& reason) {
     if (finished_) return;
     finished_ = true;
     char length[64];
     std::snprintf(length, sizeof length, "# length: %.1f s", length_ms > 0 ? length_ms / 1000 : 0.0);
     write(length);
-    write("# ended: exit " + std::to_string(status));
+    write("# ended: exit " + std::to_string(status) + (reason.empty() ? "" : ": " + escape_for_line(reason)));
 }
 
 std::vector<SessionInfo> list_sessions(const std::string& folder) {

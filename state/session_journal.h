@@ -11,6 +11,7 @@
 //   # length: 83.4 s
 //   # ended: exit 0
 //
+// (or "# ended: exit 0: the display went away", when there is a reason).
 // A session that never wrote its last two lines was cut off (a crash, a
 // kill, or it still runs); every line before that reached the disk as it was
 // written.
@@ -58,9 +59,10 @@ public:
                                                  const std::string& game_folder, std::string& error);
 
     void write(const std::string& line) { file_->write(line); }
-    // The closing lines: how long the session ran and its exit status. Only
-    // the first call counts.
-    void finish(double length_ms, int status);
+    // The closing lines: how long the session ran and its exit status, and
+    // why it ended when that is worth telling ("the display went away").
+    // Only the first call counts.
+    void finish(double length_ms, int status, const std::string& reason = "");
     const std::string& path() const { return file_->path(); }
 
 private:
@@ -74,6 +76,7 @@ struct SessionInfo {
     std::string program, folder, started;
     std::optional<double> length_s;  // none: cut off
     std::optional<int> status;
+    std::string reason;  // why it ended, when the journal says
 };
 
 // The journals in `folder`, newest first.

@@ -240,6 +240,7 @@ int list_sessions(const Arguments& args, std::ostream& out, std::ostream& err) {
     };
     auto length = [&](const state::SessionInfo& s) { return s.length_s ? seconds(s) + " s" : std::string("?"); };
     auto ended = [](const state::SessionInfo& s) {
+        if (!s.reason.empty()) return s.reason;
         return s.status ? "exit " + std::to_string(*s.status) : std::string("cut off");
     };
     if (args.has("--json")) {

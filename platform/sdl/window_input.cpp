@@ -6,6 +6,7 @@
 
 #include "platform/sdl/window_host.h"
 #include "platform/sdl/window_keys.h"
+#include "platform/sdl/x11_errors.h"
 
 namespace pc::window {
 
@@ -34,6 +35,7 @@ void SdlHost::pump_events() {
 // Closing the window ends the program at its look; during the fatal error
 // report the run still ends as that report ends.
 void SdlHost::end_if_closed() {
+    if (display_went_away()) quit_requested_ = true;  // as a closed window ends it
     if (!quit_requested_) return;
     if (recorder_) recorder_->closed(input_looks_);
     throw ProgramEnd{in_fatal_report() ? 1 : 0, {}};

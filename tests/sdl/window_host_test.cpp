@@ -530,8 +530,13 @@ TEST(WindowRun, ClosingTheWindowAtTheFatalErrorReportEndsLikeTheReport) {
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -586,13 +591,23 @@ int free_display_number() {
     return -1;
 }
 
-// An X server that is slow to come: the first tries are refused, and the
-// window that opens at a later try is still the plain software picture.
+// An X server that is busy at first: its socket is there but refuses the
+// first tries, and the window that opens at a later try is still the plain
+// software picture.
 TEST(WindowStart, ADisplayThatAnswersLateStillGetsThePlainPicture) {
     if (!display_expected()) GTEST_SKIP() << "only in the run under Xvfb";
     const int number = free_display_number();
     ASSERT_GE(number, 0);
     const std::string display = ":" + std::to_string(number);
+    // A socket bound and never listening: a connection to it is refused. The
+    // server that comes takes its place.
+    const std::string socket_path = "/tmp/.X11-unix/X" + std::to_string(number);
+    const int refusing = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(refusing, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+    ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
     const std::string command =
         "sleep 0.3; exec Xvfb " + display + " -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1";
     const pid_t server = fork();
@@ -619,6 +634,7 @@ TEST(WindowStart, ADisplayThatAnswersLateStillGetsThePlainPicture) {
     setenv("DISPLAY", old_display.c_str(), 1);
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
+    ::close(refusing);
     EXPECT_EQ(renderer, "software") << error;
 }
 
