@@ -35,7 +35,7 @@ TEST(RecordedKeyLine, NamesCodesAndScans) {
         {{'5', 0x4C}, "key 5"},  // the keypad's 5: the program sees only the character
         {{0, 0x48}, "key Up"},         {{0, 0x44}, "key F10"},      {{0, 0x86}, "key F12"},
         {{200, 0}, "code 200"},        {{1, 0x1E}, "code 1"},       {{0, 0x57}, "scan 87"},
-        {{0, 0}, ""},
+        {{0, 0}, "key Break"},  // what Ctrl+Break leaves
     };
     for (const KeyLineCase& c : cases) {
         EXPECT_EQ(pc::window::key_line(c.key), c.line) << int(c.key.ascii) << "/" << int(c.key.scan);
