@@ -148,7 +148,7 @@ std::optional<KeyStroke> bios_keystroke(PcKey key, KeyModifiers modifiers) {
 }
 
 std::optional<int> keypad_digit(PcKey key) {
-    static constexpr std::array<int8_t, 13> kDigits = {7, 8, 9, -1, 4, 5, 6, -1, 1, 2, 3, 0, -1};  // 47h..53h
+    static constexpr std::array<int, 13> kDigits = {7, 8, 9, -1, 4, 5, 6, -1, 1, 2, 3, 0, -1};  // 47h..53h
     if (key.grey || key.scan < 0x47 || key.scan > 0x53) return std::nullopt;
     const int digit = kDigits[key.scan - 0x47];
     if (digit < 0) return std::nullopt;

@@ -61,7 +61,7 @@ struct Mouse {
     int hide_counter = -1;  // 0 = shown
     int x_min = 0, x_max = 639, y_min = 0, y_max = 199;
     int x = 0, y = 0;
-    int buttons = 0;             // what a read of the buttons gives
+    int buttons = 0;  // what a read of the buttons gives
     // A person's presses the program has not read yet, and releases held
     // back until the program has read the press.
     int unread_presses = 0, held_releases = 0;

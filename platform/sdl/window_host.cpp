@@ -1,18 +1,18 @@
 #include "platform/sdl/window_host.h"
 
+#include <SDL_syswm.h>
+#include <netdb.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <utility>
 
 #include "platform/sdl/x11_errors.h"
-
-#include <SDL_syswm.h>
-#include <netdb.h>
-#include <sys/stat.h>
 
 namespace pc::window {
 
@@ -220,9 +220,9 @@ bool SdlHost::open(std::string& error) {
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
     SDL_RenderPresent(renderer_.get());
-    start_ = std::chrono::steady_clock::now() -
-             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                 std::chrono::duration<double, std::milli>(kTickMs - kStartBeforeTickMs));
+    start_ =
+        std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double, std::milli>(kTickMs - kStartBeforeTickMs));
     return true;
 }
 
@@ -429,8 +429,8 @@ void SdlHost::present() {
 // The software renderer draws straight onto the window's surface, which
 // keeps the last frame; other renderers may not keep it.
 bool SdlHost::can_redraw_part(const Rect& picture) const {
-    return keeps_last_frame_ && frames_ > 0 && !window_dirty_ && !help_shown_ && !asking_to_quit_ && showing_graphics_ &&
-           picture == shown_picture_ && whole_zoom(picture, options_.square_pixels);
+    return keeps_last_frame_ && frames_ > 0 && !window_dirty_ && !help_shown_ && !asking_to_quit_ &&
+           showing_graphics_ && picture == shown_picture_ && whole_zoom(picture, options_.square_pixels);
 }
 
 void SdlHost::redraw_all(const Rect& picture) {

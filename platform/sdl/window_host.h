@@ -21,8 +21,8 @@
 #include "platform/sdl/sdl_window_info.h"
 #include "platform/sdl/session_recorder.h"
 #include "platform/sdl/window_extras.h"
-#include "platform/sdl/window_journal.h"
 #include "platform/sdl/window_frame.h"
+#include "platform/sdl/window_journal.h"
 #include "platform/sdl/window_layout.h"
 #include "platform/sdl/window_sound.h"
 

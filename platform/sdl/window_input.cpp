@@ -99,8 +99,8 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& event) {
         case KeyDecision::Kind::Text: {
             const std::optional<PcKey> key = pc_key(scancode);
             const bool right_alt = (modifiers & KMOD_RALT) && !(modifiers & (KMOD_LALT | KMOD_CTRL));
-            pending_ = PendingText{scancode,   key ? key->scan : uint8_t{0}, false, false, decision.stroke,
-                                   right_alt, keycode,  key.value_or(PcKey{})};
+            pending_ = PendingText{scancode, key ? key->scan : uint8_t{0}, false, false, decision.stroke, right_alt,
+                                   keycode,  key.value_or(PcKey{})};
             return;
         }
         case KeyDecision::Kind::Nothing:
@@ -244,9 +244,7 @@ void SdlHost::send_key_press(KeyStroke key) {
 
 // A click shorter than the program's pass is still seen (the machine holds
 // an unread press until the program's next read).
-void SdlHost::send_buttons(int mask) {
-    mouse_buttons_from_person(mask);
-}
+void SdlHost::send_buttons(int mask) { mouse_buttons_from_person(mask); }
 
 void SdlHost::send_pointer_to(ScreenPoint point) {
     mouse_move_to(2 * point.x, point.y);

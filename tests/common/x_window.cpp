@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     const bool hash = argc == 7 && std::strcmp(argv[1], "hash") == 0;
     const bool pixel = argc == 5 && std::strcmp(argv[1], "pixel") == 0;
     if (!close && !hash && !pixel) {
-        std::fprintf(stderr, "usage: x_window close WINDOW | x_window hash WINDOW X Y W H | x_window pixel WINDOW X Y\n");
+        std::fprintf(stderr,
+                     "usage: x_window close WINDOW | x_window hash WINDOW X Y W H | x_window pixel WINDOW X Y\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -76,11 +77,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto window = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
-    const int status = close   ? close_window(display, window)
-                       : pixel ? print_pixel(display, window, number(argv[3]), number(argv[4]))
-                               : hash_area(display, window, number(argv[3]), number(argv[4]),
-                                         static_cast<unsigned>(number(argv[5])),
-                                         static_cast<unsigned>(number(argv[6])));
+    const int status = close ? close_window(display, window)
+                       : pixel
+                           ? print_pixel(display, window, number(argv[3]), number(argv[4]))
+                           : hash_area(display, window, number(argv[3]), number(argv[4]),
+                                       static_cast<unsigned>(number(argv[5])), static_cast<unsigned>(number(argv[6])));
     XCloseDisplay(display);
     return status;
 }

@@ -90,12 +90,9 @@ TEST(Keyboard, AltWithKeypadDigitsTypesTheCodeWhenAltGoesUp) {
         std::vector<int> digits;
         std::vector<std::string> keys;
     } cases[] = {
-        {"6 5", {6, 5}, {"A"}},
-        {"1 2 8", {1, 2, 8}, {"\x80"}},
-        {"2 5 5", {2, 5, 5}, {"\xFF"}},
-        {"3 2 1: modulo 256", {3, 2, 1}, {"A"}},
-        {"0 0 9", {0, 0, 9}, {"\t"}},
-        {"2 5 6: 0 types nothing", {2, 5, 6}, {}},
+        {"6 5", {6, 5}, {"A"}},         {"1 2 8", {1, 2, 8}, {"\x80"}},
+        {"2 5 5", {2, 5, 5}, {"\xFF"}}, {"3 2 1: modulo 256", {3, 2, 1}, {"A"}},
+        {"0 0 9", {0, 0, 9}, {"\t"}},   {"2 5 6: 0 types nothing", {2, 5, 6}, {}},
         {"no digit", {}, {}},
     };
     for (const auto& c : cases) {

@@ -188,16 +188,16 @@ TEST_P(PersonButtons, ReadsSeeWhatThePersonDid) {
     EXPECT_EQ(seen, c.reads);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mouse, PersonButtons,
-    ::testing::Values(
-        PersonClick{"AShortClickIsSeenAtOneRead", {4 | 1, -1, -1}, {1, 0, 0}},
-        PersonClick{"AShortRightClick", {-1, 4 | 2, -1}, {0, 2, 0}},
-        PersonClick{"APressSeenIsNotLengthened", {1, 0, -1}, {1, 0, 0}},
-        PersonClick{"AHeldPressStaysDown", {1, -1, -1, 0, -1}, {1, 1, 1, 0, 0}},
-        PersonClick{"DownUpDownBeforeARead", {4 | 1, 1, -1, 0}, {1, 1, 1, 0}},
-        PersonClick{"TwoButtonsClickedTogether", {4 | 3, -1}, {3, 0}}),
-    [](const ::testing::TestParamInfo<PersonClick>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Mouse, PersonButtons,
+                         ::testing::Values(PersonClick{"AShortClickIsSeenAtOneRead", {4 | 1, -1, -1}, {1, 0, 0}},
+                                           PersonClick{"AShortRightClick", {-1, 4 | 2, -1}, {0, 2, 0}},
+                                           PersonClick{"APressSeenIsNotLengthened", {1, 0, -1}, {1, 0, 0}},
+                                           PersonClick{"AHeldPressStaysDown", {1, -1, -1, 0, -1}, {1, 1, 1, 0, 0}},
+                                           PersonClick{"DownUpDownBeforeARead", {4 | 1, 1, -1, 0}, {1, 1, 1, 0}},
+                                           PersonClick{"TwoButtonsClickedTogether", {4 | 3, -1}, {3, 0}}),
+                         [](const ::testing::TestParamInfo<PersonClick>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(MouseService, AScriptsUpIsNotHeldBack) {
     FakeMachine machine;

@@ -530,13 +530,13 @@ TEST(WindowRun, ClosingTheWindowAtTheFatalErrorReportEndsLikeTheReport) {
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 
 namespace {
 
