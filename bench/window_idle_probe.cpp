@@ -7,7 +7,9 @@
 // DREVIN_PROBE_LOOP=pulse: reads keys and steps a pulsing colour at every
 // read, like the name-entry dialog.
 // It prints "first-frame-ns N" (the realtime clock) once the window has shown
-// its first frame.
+// its first frame. Before it draws, it times one BIOS tick as the editors'
+// calibrated delay does at their start, so the first frame comes when
+// theirs does.
 #include <time.h>
 
 #include <cstdio>
@@ -30,6 +32,15 @@ void report_first_frame() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     std::fprintf(stderr, "first-frame-ns %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+}
+
+// Wait for a fresh tick, then count the polls through one whole tick.
+void calibrate_as_the_programs_do() {
+    const uint8_t start = pc::tick_byte();
+    uint8_t last = start;
+    while (last == start) last = pc::tick_byte();
+    while (pc::tick_byte() == last) {
+    }
 }
 
 void draw_picture() {
@@ -72,6 +83,7 @@ void mouse_loop() {
 }
 
 void probe_main() {
+    calibrate_as_the_programs_do();
     draw_picture();
     const char* loop = std::getenv("DREVIN_PROBE_LOOP");
     if (loop && std::strcmp(loop, "mouse") == 0) mouse_loop();

@@ -107,6 +107,16 @@ void key_down_at(KeyStroke key, double at_ms);
 void key_up_at(KeyStroke key, double at_ms);
 // A press and release at once.
 void key_press(KeyStroke key);
+// Ctrl+Break, as the BIOS handles it: the buffer is emptied and the word
+// 0000h goes in (character 0, scan 0). key_down of KeyStroke{} does the same,
+// so a recorded or scripted Break replays as one.
+void ctrl_break();
+// Alt held with a keypad digit: the BIOS keeps the decimal code it composes
+// (modulo 256) and puts nothing in the buffer. When Alt goes up, a code that
+// is not 0 goes in as that character with scan 0 (Alt+6,5 types "A"). Any
+// other key pressed meanwhile starts the code afresh.
+void alt_keypad_digit(int digit);
+void alt_released();
 int keys_waiting();  // keys in the BIOS buffer
 // Count of keys that have left the buffer (read or discarded) so far.
 uint64_t keys_taken();
@@ -126,6 +136,13 @@ void mouse_move_to(int column, int row);
 // a second on the host's clock) counts twice; fractions carry over.
 void mouse_move_by(int dx, int dy);
 void mouse_set_buttons(int mask);  // bit 0 left, bit 1 right
+// The buttons a person holds (an interactive host's input): as
+// mouse_set_buttons, except that a press the program has not read yet stays
+// down until its next read of the mouse or the buttons, and its release
+// comes after that read, so a click shorter than the program's pass is
+// still seen once. A press the program has read is not lengthened. Scripts
+// use mouse_set_buttons: their `down` and `up` mean what they say.
+void mouse_buttons_from_person(int mask);
 bool mouse_driver_present();
 bool mouse_pointer_visible();      // the driver's show/hide counter is 0
 int mouse_column();                // driver position

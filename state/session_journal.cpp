@@ -127,7 +127,12 @@ SessionInfo read_session(const std::string& path) {
             if (auto v = field(line, "started")) info.started = *v;
         }
         if (auto v = field(line, "length")) info.length_s = length_of(*v);
-        if (auto v = field(line, "ended")) info.status = status_of(*v);
+        if (auto v = field(line, "ended")) {
+            // "exit 0", or "exit 0: the display went away" with the reason.
+            const std::size_t why = v->find(": ");
+            info.status = status_of(v->substr(0, why));
+            if (info.status && why != std::string::npos) info.reason = v->substr(why + 2);
+        }
     }
     info.running = journal_in_use(path);
     return info;
@@ -194,13 +199,13 @@ std::unique_ptr<SessionJournal> SessionJournal::start(const std::string& folder,
     return journal;
 }
 
-void SessionJournal::finish(double length_ms, int status) {
+void SessionJournal::finish(double length_ms, int status, const std::string& reason) {
     if (finished_) return;
     finished_ = true;
     char length[64];
     std::snprintf(length, sizeof length, "# length: %.1f s", length_ms > 0 ? length_ms / 1000 : 0.0);
     write(length);
-    write("# ended: exit " + std::to_string(status));
+    write("# ended: exit " + std::to_string(status) + (reason.empty() ? "" : ": " + escape_for_line(reason)));
 }
 
 std::vector<SessionInfo> list_sessions(const std::string& folder) {

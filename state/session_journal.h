@@ -11,6 +11,7 @@
 //   # length: 83.4 s
 //   # ended: exit 0
 //
+// (or "# ended: exit 0: the display went away", when there is a reason).
 // A session that never wrote its last two lines was cut off (a crash, a
 // kill) or still runs; every line before that reached the disk as it was
 // written. A running session holds an flock on its journal, so another
@@ -68,9 +69,10 @@ public:
 
     void write(const std::string& line) { file_->write(line); }
     void on_failure(std::function<void(const std::string&)> tell) { file_->on_failure(std::move(tell)); }
-    // The closing lines: how long the session ran and its exit status. Only
-    // the first call counts.
-    void finish(double length_ms, int status);
+    // The closing lines: how long the session ran and its exit status, and
+    // why it ended when that is worth telling ("the display went away").
+    // Only the first call counts.
+    void finish(double length_ms, int status, const std::string& reason = "");
     const std::string& path() const { return file_->path(); }
 
 private:
@@ -85,6 +87,7 @@ struct SessionInfo {
     std::optional<double> length_s;  // none: cut off (or an unreadable length)
     std::optional<int> status;
     bool running = false;  // its session holds the journal's lock now
+    std::string reason;    // why it ended, when the journal says
 };
 
 // The journals in `folder`, newest first.

@@ -318,6 +318,7 @@ int list_sessions(const Arguments& args, std::ostream& out, std::ostream& err) {
     };
     auto length = [&](const state::SessionInfo& s) { return s.length_s ? seconds(s) + " s" : std::string("?"); };
     auto ended = [](const state::SessionInfo& s) {
+        if (!s.reason.empty()) return s.reason;
         if (s.status) return "exit " + std::to_string(*s.status);
         return std::string(s.running ? "running" : "cut off");
     };

@@ -110,6 +110,9 @@ constexpr Row kTable[] = {
     {0x51, true, Kind::Plain, ext(0x51), ext(0x51), ext(0x76), ext(0xA1)},
     {0x52, true, Kind::Plain, ext(0x52), ext(0x52), ext(0x92), ext(0xA2)},
     {0x53, true, Kind::Plain, ext(0x53), ext(0x53), ext(0x93), ext(0xA3)},
+    // PrtSc: alone or with Shift it prints the screen, with Alt it is SysReq;
+    // only Ctrl+PrtSc stores a word.
+    {0x37, true, Kind::Plain, 0, 0, ext(0x72), 0},
 };
 
 const Row* find_row(PcKey key) {
@@ -142,6 +145,14 @@ std::optional<KeyStroke> bios_keystroke(PcKey key, KeyModifiers modifiers) {
     const Word word = word_for(*row, modifiers);
     if (word == 0) return std::nullopt;
     return KeyStroke{static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
+}
+
+std::optional<int> keypad_digit(PcKey key) {
+    static constexpr std::array<int, 13> kDigits = {7, 8, 9, -1, 4, 5, 6, -1, 1, 2, 3, 0, -1};  // 47h..53h
+    if (key.grey || key.scan < 0x47 || key.scan > 0x53) return std::nullopt;
+    const int digit = kDigits[key.scan - 0x47];
+    if (digit < 0) return std::nullopt;
+    return digit;
 }
 
 // A character with or without Shift first, so Esc types 27 rather than

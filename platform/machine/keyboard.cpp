@@ -2,6 +2,7 @@
 // tail as at 0040:001A/1C) and the keyboard's own typematic repeat, run on
 // the program clock rather than the host's key repeat.
 #include <algorithm>
+#include <utility>
 
 #include "platform/machine/machine_state.h"
 
@@ -76,6 +77,9 @@ void key_up(KeyStroke key) { key_up_at(key, host_now()); }
 
 void key_down_at(KeyStroke key, double at_ms) {
     machine::Machine& m = state();
+    if (key == KeyStroke{}) return ctrl_break();
+    m.alt_code = 0;
+    m.alt_code_typed = false;
     machine::Typematic& t = m.typematic;
     if (t.held && t.key == key) return;  // already down: only the keyboard repeats it
     machine::push_key(key);
@@ -100,6 +104,26 @@ void key_up_at(KeyStroke key, double at_ms) {
 void key_press(KeyStroke key) {
     key_down(key);
     key_up(key);
+}
+
+void ctrl_break() {
+    machine::Machine& m = state();
+    m.taken += static_cast<uint64_t>(keys_waiting());
+    m.head = m.tail;
+    m.typematic.held = false;
+    machine::push_key(KeyStroke{});
+}
+
+void alt_keypad_digit(int digit) {
+    machine::Machine& m = state();
+    m.alt_code = (m.alt_code * 10 + digit) % 256;
+    m.alt_code_typed = true;
+}
+
+void alt_released() {
+    machine::Machine& m = state();
+    const int code = std::exchange(m.alt_code, 0);
+    if (std::exchange(m.alt_code_typed, false) && code != 0) machine::push_key({static_cast<uint8_t>(code), 0});
 }
 
 int keys_waiting() {

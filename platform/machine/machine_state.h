@@ -62,7 +62,10 @@ struct Mouse {
     int hide_counter = -1;  // 0 = shown
     int x_min = 0, x_max = 639, y_min = 0, y_max = 199;
     int x = 0, y = 0;
-    int buttons = 0;
+    int buttons = 0;  // what a read of the buttons gives
+    // A person's presses the program has not read yet, and releases held
+    // back until the program has read the press.
+    int unread_presses = 0, held_releases = 0;
     std::array<int, 2> press_count{};
     std::array<int, 2> press_x{}, press_y{};
     int h_sensitivity = 50, v_sensitivity = 50, double_speed = 64;
@@ -105,6 +108,8 @@ struct Machine {
     int head = 0, tail = 0;
     uint64_t taken = 0;
     Typematic typematic;
+    int alt_code = 0;             // the code Alt and the keypad digits compose
+    bool alt_code_typed = false;  // a digit came since Alt went down
 
     // Random numbers.
     uint64_t random_state = 0;

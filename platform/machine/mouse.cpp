@@ -51,6 +51,17 @@ void set_range(int& low, int& high, uint16_t cx, uint16_t dx) {
     clamp_position();
 }
 
+// The program has read the buttons: the presses it saw are read, and a
+// release held back for one of them comes now, before its next read.
+void buttons_read() {
+    Mouse& d = mouse();
+    const int seen = d.buttons & d.unread_presses;
+    d.unread_presses &= ~seen;
+    const int release = d.held_releases & ~d.unread_presses;
+    d.held_releases &= ~release;
+    d.buttons &= ~release;
+}
+
 void button_status(MouseRegisters& r) {
     Mouse& d = mouse();
     const int button = r.bx;
@@ -128,10 +139,12 @@ void int33(MouseRegisters& r) {
             r.bx = static_cast<uint16_t>(d.buttons);
             r.cx = static_cast<uint16_t>(d.x);
             r.dx = static_cast<uint16_t>(d.y);
+            machine::buttons_read();
             break;
         case 0x05:
             machine::look(Look::Mouse);
             machine::button_status(r);
+            machine::buttons_read();
             break;
         case 0x07: machine::set_range(d.x_min, d.x_max, r.cx, r.dx); break;
         case 0x08: machine::set_range(d.y_min, d.y_max, r.cx, r.dx); break;
@@ -214,6 +227,8 @@ void mouse_move_by(int dx, int dy) {
 
 void mouse_set_buttons(int mask) {
     machine::Mouse& d = machine::mouse();
+    d.unread_presses &= mask;
+    d.held_releases &= mask;
     for (int button = 0; button < 2; ++button) {
         const int bit = 1 << button;
         if ((mask & bit) && !(d.buttons & bit)) {
@@ -223,6 +238,17 @@ void mouse_set_buttons(int mask) {
         }
     }
     d.buttons = mask & 3;
+}
+
+void mouse_buttons_from_person(int mask) {
+    machine::Mouse& d = machine::mouse();
+    mask &= 3;
+    const int pressed = mask & ~d.buttons;
+    const int released = d.buttons & ~mask & ~d.held_releases;
+    d.unread_presses |= pressed;
+    d.held_releases &= ~mask;  // down again: nothing to release later
+    d.held_releases |= released & d.unread_presses;
+    mouse_set_buttons((mask | d.held_releases) & 3);
 }
 
 bool mouse_driver_present() { return machine::mouse().present; }

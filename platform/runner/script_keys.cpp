@@ -61,9 +61,13 @@ uint8_t scan_for_code(uint8_t code) {
     return typed ? typed->key.scan : 0;
 }
 
+// Ctrl+Break: the BIOS empties its buffer and stores the word 0000h.
+constexpr std::string_view kBreak = "Break";
+
 std::vector<std::string_view> key_names() {
     std::vector<std::string_view> names;
     for (const NamedKey& named : kNamedKeys) names.push_back(named.name);
+    names.push_back(kBreak);
     return names;
 }
 
@@ -77,6 +81,7 @@ std::optional<KeyStroke> key_by_name(std::string_view name) {
     for (const NamedKey& named : kNamedKeys) {
         if (same_name(named.name, name)) return bios_keystroke(named.key, {});
     }
+    if (same_name(kBreak, name)) return KeyStroke{};
     return std::nullopt;
 }
 

@@ -31,8 +31,9 @@ struct WindowOptions {
     // keeps that screen shown until a key or the window's close.
     bool hold_final_text = false;
     // Asked when the person closes the window while the program runs: true
-    // to quit. Unset: a message box asks ("Quit Tavorin? Unsaved work is
-    // lost."); a close while it asks, or the box closed, quits too.
+    // to quit. Unset: the window asks over its picture ("Quit Tavorin?
+    // Unsaved work is lost.", Quit or Go back); a close while it asks quits
+    // too. Program time stands still while it asks.
     std::function<bool(const std::string& question)> confirm_quit;
 };
 

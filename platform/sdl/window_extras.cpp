@@ -110,6 +110,22 @@ CardImage render_card(const std::vector<std::string>& lines) {
     return card;
 }
 
+// "Q Quit" and "Esc Go back" on the last line, each a cell of room around
+// it for the click.
+QuestionCard quit_question_card(const std::string& question) {
+    static const std::string kQuit = "Q  Quit", kGoBack = "Esc  Go back";
+    const std::size_t width = std::max<std::size_t>(question.size(), kQuit.size() + kGoBack.size() + 6);
+    const std::size_t gap = width - kQuit.size() - kGoBack.size() - 2;
+    const std::string answers = " " + kQuit + std::string(gap, ' ') + kGoBack + " ";
+    QuestionCard card;
+    card.image = render_card({question, "", answers});
+    const int row_y = 3 * kCell;  // the answers' line, below the frame's cell
+    card.quit = {kCell, row_y - kCell / 2, static_cast<int>(kQuit.size() + 2) * kCell, 2 * kCell};
+    const int go_back_column = static_cast<int>(1 + kQuit.size() + gap);
+    card.go_back = {go_back_column * kCell, row_y - kCell / 2, static_cast<int>(kGoBack.size() + 2) * kCell, 2 * kCell};
+    return card;
+}
+
 std::string shot_file_name(const std::tm& local_time, int attempt) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local_time);

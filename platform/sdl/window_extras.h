@@ -27,6 +27,19 @@ struct CardImage {
 };
 CardImage render_card(const std::vector<std::string>& lines);
 
+// The question before a closed window quits, as a card: the question, then
+// its two answers side by side. `quit` and `go_back` are where the answers
+// lie on the card, in its pixels.
+struct QuestionCard {
+    CardImage image;
+    struct Area {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+    };
+    Area quit, go_back;
+};
+QuestionCard quit_question_card(const std::string& question);
+
 // "drevin-shot-20240131-235959.png", then "-2", "-3", ... before ".png" for
 // the later tries of the same second. No DOS program lists such a name.
 std::string shot_file_name(const std::tm& local_time, int attempt);

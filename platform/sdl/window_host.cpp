@@ -1,11 +1,15 @@
 #include "platform/sdl/window_host.h"
 
+#include <SDL_syswm.h>
+#include <netdb.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <utility>
 
 #include "platform/sdl/x11_errors.h"
@@ -69,6 +73,52 @@ void ask_for_plain_video(bool driver_named) {
     if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
+// The program clock starts as the window shows, in the last moments of a
+// BIOS tick (a PC's tick stands anywhere as a program starts): the
+// calibrated delay that opens every run waits for a fresh tick and then
+// counts one whole tick, so the fresh tick comes soon and the first picture
+// follows about one tick after the window. The count is the same. The
+// room before the tick is for the first frame of the machine's screen,
+// drawn at the program's first look, before the tick it waits for.
+constexpr double kTickMs = 1000.0 / 18.2;
+constexpr double kStartBeforeTickMs = 25;
+
+// Whether an X server can be there to answer later: the socket of a local
+// display exists (a busy server refuses a connection now and then), or a
+// remote display's host name is known. Else no try will open it, and the
+// run says so at once.
+bool display_may_answer(const char* display) {
+    if (!display || !*display) return false;
+    const std::string name = display;
+    const std::size_t colon = name.rfind(':');
+    if (colon == std::string::npos) return false;
+    const std::string host = name.substr(0, colon);
+    if (host.empty() || host == "unix") {
+        const std::string number = name.substr(colon + 1, name.find('.', colon) - colon - 1);
+        struct stat info {};
+        return ::stat(("/tmp/.X11-unix/X" + number).c_str(), &info) == 0;
+    }
+    addrinfo* found = nullptr;
+    const bool known = ::getaddrinfo(host.c_str(), nullptr, nullptr, &found) == 0;
+    if (found) ::freeaddrinfo(found);
+    return known;
+}
+
+// What to do instead of a window.
+constexpr const char* kInstead = "use --headless with a --script, or ./run web for the browser";
+
+std::string no_window_reason() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) {
+        return std::string("cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set); ") + kInstead;
+    }
+    std::string tried;
+    if (display && *display) tried = std::string("DISPLAY=") + display;
+    if (wayland && *wayland) tried += std::string(tried.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + wayland;
+    return "cannot open a window: no display answers (" + tried + "); " + kInstead;
+}
+
 int desktop_scale(bool square_pixels) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
@@ -85,13 +135,13 @@ SdlHost::~SdlHost() {
     if (recorder_) recorder_->finish(input_looks_);
     speaker_.reset();
     close_window();
-    if (video_ready_) SDL_Quit();
+    if (video_ready_ && !display_went_away()) SDL_Quit();  // a display gone cannot be closed
 }
 
 // A display that is there but busy (a loaded X server) can refuse the first
 // connection; try again a few times before saying there is no display.
 bool SdlHost::start_video(std::string& error) {
-    const bool display_named = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    const bool may_answer = display_may_answer(std::getenv("DISPLAY")) || std::getenv("WAYLAND_DISPLAY");
     const char* named_driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool driver_named = named_driver && *named_driver;
     constexpr int kTries = 10;
@@ -103,8 +153,8 @@ bool SdlHost::start_video(std::string& error) {
     for (int attempt = 1; attempt <= kTries; ++attempt) {
         ask_for_plain_video(driver_named);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = driver_named ? std::string("cannot open a window: ") + SDL_GetError()
-                                 : "cannot open a window: no display found";
+            error = driver_named ? std::string("cannot open a window: ") + SDL_GetError() + "; " + kInstead
+                                 : no_window_reason();
         } else {
             video_ready_ = true;
             error.clear();
@@ -112,7 +162,7 @@ bool SdlHost::start_video(std::string& error) {
             return true;
         }
         SDL_Quit();
-        if (!display_named || attempt == kTries) break;
+        if (!may_answer || attempt == kTries) break;
         SDL_Delay(200);
     }
     return false;
@@ -158,7 +208,22 @@ bool SdlHost::open(std::string& error) {
     SDL_SetTextureBlendMode(pointer_texture_.get(), SDL_BLENDMODE_BLEND);
     SDL_StartTextInput();
     speaker_ = std::make_unique<Speaker>(program_name());
-    return start_recording(error);
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(window_.get(), &wm) && wm.subsystem == SDL_SYSWM_X11) {
+        notice_when_the_display_goes(wm.info.x11.display);
+    }
+    if (!start_recording(error)) return false;
+    // The window shows (black: the machine is not there yet; its first
+    // frame can take a while on a large screen), then the program's clock
+    // starts.
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderPresent(renderer_.get());
+    start_ =
+        std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double, std::milli>(kTickMs - kStartBeforeTickMs));
+    return true;
 }
 
 bool SdlHost::start_recording(std::string& error) {
@@ -174,9 +239,20 @@ bool SdlHost::start_recording(std::string& error) {
 }
 
 void SdlHost::close_window() {
+    if (display_went_away()) {
+        // Nothing can be asked of a display that is gone: SDL's handles are
+        // let go of unfreed, the process ends soon.
+        for (TextureHandle* texture : {&help_texture_, &question_texture_, &picture_texture_, &pointer_texture_}) {
+            (void)texture->release();
+        }
+        (void)renderer_.release();
+        (void)window_.release();
+        return;
+    }
     if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
     captured_ = false;
     help_texture_.reset();
+    question_texture_.reset();
     picture_texture_.reset();
     pointer_texture_.reset();
     renderer_.reset();
@@ -185,14 +261,19 @@ void SdlHost::close_window() {
 
 void SdlHost::shutdown() {
     if (recorder_) recorder_->finish(input_looks_);
-    if (journal_ && ended_status_) journal_->finish(now_ms(), *ended_status_);
+    if (journal_ && ended_status_) {
+        journal_->finish(now_ms(), *ended_status_, display_went_away() ? "the display went away" : "");
+    }
     if (speaker_) speaker_.reset();
-    if (window_ && options_.hold_final_text && ends_on_text_to_read()) hold_final_text_screen();
+    if (window_ && !display_went_away() && options_.hold_final_text && ends_on_text_to_read()) {
+        hold_final_text_screen();
+    }
     close_window();
 }
 
 double SdlHost::now_ms() const {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_ - time_stood_still_)
+        .count();
 }
 
 // ------------------------------------------------------------- looking ----
@@ -238,7 +319,7 @@ void SdlHost::pause(double ms, bool wake_on_key) {
     const double end = now_ms() + (ms > 0 ? ms : 0);  // also for NaN
     for (;;) {
         pump_events();
-        if (quit_requested_) return;
+        if (quit_requested_ || display_went_away()) return;
         // A wait that ends on a key looks at the keyboard at each turn; any
         // other wait only lets timed script steps run on time.
         if (player_) {
@@ -340,6 +421,7 @@ void SdlHost::present() {
     }
     draw_pointer(picture);
     if (help_shown_) draw_help(picture);
+    if (asking_to_quit_) draw_question(picture);
     SDL_RenderPresent(renderer_.get());
     shown_pointer_ = current_pointer();
     shown_picture_ = picture;
@@ -351,8 +433,8 @@ void SdlHost::present() {
 // The software renderer draws straight onto the window's surface, which
 // keeps the last frame; other renderers may not keep it.
 bool SdlHost::can_redraw_part(const Rect& picture) const {
-    return keeps_last_frame_ && frames_ > 0 && !window_dirty_ && !help_shown_ && showing_graphics_ &&
-           picture == shown_picture_ && whole_zoom(picture, options_.square_pixels);
+    return keeps_last_frame_ && frames_ > 0 && !window_dirty_ && !help_shown_ && !asking_to_quit_ &&
+           showing_graphics_ && picture == shown_picture_ && whole_zoom(picture, options_.square_pixels);
 }
 
 void SdlHost::redraw_all(const Rect& picture) {

@@ -13,14 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios_keys.h"
 #include "platform/host.h"
 #include "platform/runner/spin_watch.h"
 #include "platform/script.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_window_info.h"
 #include "platform/sdl/session_recorder.h"
-#include "platform/sdl/window_journal.h"
+#include "platform/sdl/window_extras.h"
 #include "platform/sdl/window_frame.h"
+#include "platform/sdl/window_journal.h"
 #include "platform/sdl/window_layout.h"
 #include "platform/sdl/window_sound.h"
 
@@ -114,11 +116,16 @@ private:
     void handle_motion(const SDL_MouseMotionEvent& event);
     void handle_button(const SDL_MouseButtonEvent& event);
     void press(SDL_Scancode scancode, KeyStroke key);
+    bool handle_bios_key(SDL_Scancode scancode, uint16_t modifiers);
     void type_text_that_never_came();
     // The window's own keys; true when the key was one of them.
     bool handle_window_key(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t modifiers);
+    // Closing the window (window_question.cpp).
     void close_requested();
     bool person_confirms_quit();
+    bool ask_in_window(const std::string& question);
+    std::optional<bool> answer_to(const SDL_Event& event);
+    void draw_question(const Rect& picture);
     // The person's input reaching the machine (the recording takes what the
     // program sees of it at its looks).
     void send_key_down(KeyStroke key);
@@ -194,6 +201,11 @@ private:
         bool drop_text;  // the host's own repeat, or a key the PC takes as a stroke
         bool released;   // the key came up before its text arrived
         std::optional<KeyStroke> without_text = std::nullopt;  // what the key gives when no text comes
+        // Right Alt was down: text that is the key's own character (a layout
+        // without AltGr there) means Alt+key, which is without_text.
+        bool right_alt = false;
+        SDL_Keycode keycode = SDLK_UNKNOWN;
+        PcKey key = {};
     };
     std::vector<HeldKey> held_;
     std::optional<PendingText> pending_;
@@ -203,6 +215,11 @@ private:
     bool quit_requested_ = false;
     bool asking_to_quit_ = false;
     bool close_again_quits_ = false;  // the question could not be shown: the next close ends
+    // The question over the picture while it asks; program time stands
+    // still meanwhile: now_ms() leaves out the time it was up.
+    TextureHandle question_texture_;
+    QuestionCard question_;
+    std::chrono::steady_clock::duration time_stood_still_{};
 
     // The help card over the picture; the key that closes it goes nowhere.
     bool help_shown_ = false;

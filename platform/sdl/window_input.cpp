@@ -6,6 +6,7 @@
 
 #include "platform/sdl/window_host.h"
 #include "platform/sdl/window_keys.h"
+#include "platform/sdl/x11_errors.h"
 
 namespace pc::window {
 
@@ -34,6 +35,7 @@ void SdlHost::pump_events() {
 // Closing the window ends the program at its look; during the fatal error
 // report the run still ends as that report ends.
 void SdlHost::end_if_closed() {
+    if (display_went_away()) quit_requested_ = true;  // as a closed window ends it
     if (!quit_requested_) return;
     if (recorder_) recorder_->closed(input_looks_);
     throw ProgramEnd{in_fatal_report() ? 1 : 0};
@@ -86,7 +88,7 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& event) {
         pending_ = drop;
         return toggle_help();
     }
-    if (handle_window_key(scancode, keycode, modifiers)) {
+    if (handle_window_key(scancode, keycode, modifiers) || handle_bios_key(scancode, modifiers)) {
         pending_ = drop;
         return;
     }
@@ -96,7 +98,9 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& event) {
             return press(scancode, *decision.stroke);
         case KeyDecision::Kind::Text: {
             const std::optional<PcKey> key = pc_key(scancode);
-            pending_ = PendingText{scancode, key ? key->scan : uint8_t{0}, false, false, decision.stroke};
+            const bool right_alt = (modifiers & KMOD_RALT) && !(modifiers & (KMOD_LALT | KMOD_CTRL));
+            pending_ = PendingText{scancode, key ? key->scan : uint8_t{0}, false, false, decision.stroke, right_alt,
+                                   keycode,  key.value_or(PcKey{})};
             return;
         }
         case KeyDecision::Kind::Nothing:
@@ -120,6 +124,22 @@ bool SdlHost::handle_window_key(SDL_Scancode scancode, SDL_Keycode keycode, uint
     }
 }
 
+// What the BIOS keyboard interrupt does itself: Ctrl+Break (Ctrl with Pause,
+// or with Scroll Lock as on the old keyboards), and Alt with keypad digits,
+// which compose a character code typed when Alt goes up.
+bool SdlHost::handle_bios_key(SDL_Scancode scancode, uint16_t modifiers) {
+    if ((modifiers & KMOD_CTRL) && (scancode == SDL_SCANCODE_PAUSE || scancode == SDL_SCANCODE_SCROLLLOCK)) {
+        ctrl_break();
+        return true;
+    }
+    if (!(modifiers & KMOD_ALT) || (modifiers & KMOD_CTRL)) return false;
+    const std::optional<PcKey> key = pc_key(scancode);
+    const std::optional<int> digit = key ? keypad_digit(*key) : std::nullopt;
+    if (!digit) return false;
+    alt_keypad_digit(*digit);
+    return true;
+}
+
 // A key whose text did not come with it (AltGr with a key the layout
 // gives nothing on) is what the PC gives for it.
 void SdlHost::type_text_that_never_came() {
@@ -131,6 +151,7 @@ void SdlHost::type_text_that_never_came() {
 
 void SdlHost::handle_key_up(const SDL_KeyboardEvent& event) {
     const SDL_Scancode scancode = event.keysym.scancode;
+    if (scancode == SDL_SCANCODE_LALT || scancode == SDL_SCANCODE_RALT) alt_released();
     if (pending_ && pending_->scancode == scancode) pending_->released = true;
     for (auto it = held_.begin(); it != held_.end(); ++it) {
         if (it->scancode != scancode) continue;
@@ -146,8 +167,14 @@ void SdlHost::handle_key_up(const SDL_KeyboardEvent& event) {
 void SdlHost::handle_text(const char* text) {
     const std::optional<PendingText> from = std::exchange(pending_, std::nullopt);
     if (from && from->drop_text) return;
+    const std::vector<uint8_t> characters = typeable_characters(text);
+    if (from && from->right_alt && from->without_text && characters.size() == 1 &&
+        right_alt_gave_nothing(characters[0], from->keycode, from->key)) {
+        if (from->released) return send_key_press(*from->without_text);
+        return press(from->scancode, *from->without_text);
+    }
     bool first = true;
-    for (uint8_t ch : typeable_characters(text)) {
+    for (uint8_t ch : characters) {
         const uint8_t scan = from && from->scan ? from->scan : us_scan_code(ch);
         if (first && from && !from->released) {
             press(from->scancode, {ch, scan});
@@ -215,9 +242,9 @@ void SdlHost::send_key_press(KeyStroke key) {
     key_press(key);
 }
 
-void SdlHost::send_buttons(int mask) {
-    mouse_set_buttons(mask);
-}
+// A click shorter than the program's pass is still seen (the machine holds
+// an unread press until the program's next read).
+void SdlHost::send_buttons(int mask) { mouse_buttons_from_person(mask); }
 
 void SdlHost::send_pointer_to(ScreenPoint point) {
     mouse_move_to(2 * point.x, point.y);
@@ -272,55 +299,6 @@ void SdlHost::show_title_note(const std::string& note) {
     title_note_ = note;
     title_note_until_ms_ = now_ms() + kNoteMs;
     update_title();
-}
-
-// ------------------------------------------------ closing the window ----
-
-// Closing the window while the program runs asks first, as the program
-// itself would not; during the fatal error report nothing is left to lose.
-void SdlHost::close_requested() {
-    if (quit_requested_) return;
-    if (asking_to_quit_ || close_again_quits_ || in_fatal_report()) {
-        quit_requested_ = true;
-        return;
-    }
-    asking_to_quit_ = true;
-    release_held_keys();  // their releases go to the question
-    if (buttons_ != 0) send_buttons(buttons_ = 0);
-    quit_requested_ = person_confirms_quit();
-    asking_to_quit_ = false;
-    window_dirty_ = true;
-}
-
-bool SdlHost::person_confirms_quit() {
-    const std::string question = "Quit " + options_.title + "? Unsaved work is lost.";
-    if (options_.confirm_quit) return options_.confirm_quit(question);
-    enum { kQuit = 1, kGoBack = 2 };
-    const SDL_MessageBoxButtonData buttons[] = {
-        {0, kQuit, "Quit"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kGoBack, "Go back"},
-    };
-    const std::string title = "Quit " + options_.title + "?";
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, window_.get(), title.c_str(), question.c_str(),
-                                 SDL_arraysize(buttons), buttons, nullptr};
-    int chosen = 0;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
-        // No box on this display: the title asks, and a second close quits.
-        close_again_quits_ = true;
-        update_title();
-        return false;
-    }
-    if (chosen == kGoBack) {
-        // A close of the window that came while the box was up is the second close.
-        SDL_PumpEvents();
-        SDL_Event events[32];
-        const int count = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
-        for (int i = 0; i < count; ++i) {
-            if (events[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
-        }
-        return false;
-    }
-    return true;  // Quit, or the box itself closed: a second close
 }
 
 }  // namespace pc::window

@@ -1,5 +1,9 @@
 #include "platform/sdl/window_keys.h"
 
+#include <cctype>
+
+#include "shared/formats/code_page_437.h"
+
 namespace pc::window {
 
 namespace {
@@ -57,7 +61,7 @@ constexpr KeyPlace kPlaces[] = {
     {SDL_SCANCODE_HOME, grey(0x47)}, {SDL_SCANCODE_UP, grey(0x48)}, {SDL_SCANCODE_PAGEUP, grey(0x49)},
     {SDL_SCANCODE_LEFT, grey(0x4B)}, {SDL_SCANCODE_RIGHT, grey(0x4D)}, {SDL_SCANCODE_END, grey(0x4F)},
     {SDL_SCANCODE_DOWN, grey(0x50)}, {SDL_SCANCODE_PAGEDOWN, grey(0x51)}, {SDL_SCANCODE_INSERT, grey(0x52)},
-    {SDL_SCANCODE_DELETE, grey(0x53)},
+    {SDL_SCANCODE_DELETE, grey(0x53)}, {SDL_SCANCODE_PRINTSCREEN, grey(0x37)},
 };
 
 // A key of the typing block (not the keypad), whose character the layout
@@ -130,15 +134,42 @@ uint8_t us_scan_code(uint8_t character) {
     return typed && !typed->ctrl ? typed->key.scan : 0;
 }
 
-std::vector<uint8_t> typeable_characters(std::string_view utf8) {
-    std::vector<uint8_t> out;
-    for (char c : utf8) {
-        const auto byte = static_cast<uint8_t>(c);
-        // Bytes of a multi-byte sequence are all 0x80 or above, so skipping
-        // them drops exactly the characters outside ASCII.
-        if (byte >= 0x20 && byte < 0x7F) out.push_back(byte);
+std::vector<char32_t> utf8_characters(std::string_view utf8) {
+    std::vector<char32_t> out;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<uint8_t>(utf8[i]);
+        const int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                           : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || i + static_cast<std::size_t>(length) > utf8.size()) {
+            ++i;  // not a character: skipped
+            continue;
+        }
+        char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+        bool whole = true;
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<uint8_t>(utf8[i + static_cast<std::size_t>(k)]);
+            whole = whole && (next & 0xC0) == 0x80;
+            character = character << 6 | (next & 0x3F);
+        }
+        i += whole ? static_cast<std::size_t>(length) : 1;
+        if (whole) out.push_back(character);
     }
     return out;
+}
+
+std::vector<uint8_t> typeable_characters(std::string_view utf8) {
+    std::vector<uint8_t> out;
+    for (char32_t character : utf8_characters(utf8)) {
+        const std::optional<uint8_t> byte = shared::formats::code_page_437_byte(character);
+        if (byte && *byte >= 0x20 && *byte != 0x7F) out.push_back(*byte);
+    }
+    return out;
+}
+
+bool right_alt_gave_nothing(uint8_t character, SDL_Keycode keycode, PcKey key) {
+    if (character < 0x80 && std::tolower(character) == keycode) return true;
+    return !key.grey && us_scan_code(character) == key.scan;
 }
 
 }  // namespace pc::window

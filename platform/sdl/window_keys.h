@@ -45,8 +45,15 @@ KeyDecision decide_key(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t sdl_
 // 0 when none does. For text that arrives without a key press.
 uint8_t us_scan_code(uint8_t character);
 
-// The characters of a piece of host text that the PC can type: printable
-// ASCII. Anything else is dropped.
+// The characters of a piece of host text that the PC can type, as code
+// page 437 bytes: printable ASCII and the characters the PC's upper half
+// shows (é, ü, ñ, £, ...). Anything else is dropped.
 std::vector<uint8_t> typeable_characters(std::string_view utf8);
+std::vector<char32_t> utf8_characters(std::string_view utf8);
+
+// Right Alt with a key typed the key's own character (its layout has no
+// AltGr character there, as a US one has none anywhere): the Right Alt is
+// the PC's Alt. `keycode` is what the key gives alone on the layout.
+bool right_alt_gave_nothing(uint8_t character, SDL_Keycode keycode, PcKey key);
 
 }  // namespace pc::window

@@ -9,4 +9,12 @@ namespace pc::window {
 // Elsewhere this does nothing.
 void keep_x_errors_from_ending_the_program();
 
+// The X server going away (it ended, the connection broke) must not end the
+// process from inside Xlib either: the run ends as a closed window ends it,
+// with its log's exit line and its journal's end. `x_display` is the
+// window's Xlib Display; afterwards display_went_away() tells, and nothing
+// may be asked of that display again. Elsewhere these do nothing.
+void notice_when_the_display_goes(void* x_display);
+bool display_went_away();
+
 }  // namespace pc::window

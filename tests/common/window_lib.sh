@@ -109,19 +109,31 @@ long_click_button() {
   xdotool mouseup "$1"
 }
 
-# Closes the window as a window manager's close button does. The window
-# asks first ("Quit NAME?"); closing that question too quits.
+# The window's question before it quits ("Quit NAME? Unsaved work is
+# lost."), a card in the middle of the picture: up when its dark blue shows
+# just inside its corner (screen pixel 14, 82), Quit at 40, 108, Go back at
+# 240, 108.
+pixel_at() {
+  local x y
+  read -r x y < <(to_window "$1" "$2")
+  "$x_window" pixel "$window" "$x" "$y"
+}
+question_up() { [ "$(pixel_at 14 82)" = 000080 ]; }
+wait_for_question() {
+  for _ in $(seq 1 300); do
+    question_up && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  fail "closing the window did not ask"
+}
+
+# Closes the window as a window manager's close button does; the window
+# asks first, and Q answers Quit.
 close_window() {
   "$x_window" close "$window"
-  local box=""
-  for _ in $(seq 1 80); do
-    box="$(xwininfo -root -tree 2>/dev/null | awk -v q="\"Quit $name?\"" 'index($0, q) { print $1; exit }')"
-    [ -n "$box" ] && break
-    kill -0 "$pid" 2>/dev/null || return 0  # it ended without asking
-    sleep 0.1
-  done
-  [ -n "$box" ] || fail "closing the window did not ask"
-  "$x_window" close "$box"
+  wait_for_question || return 0  # it ended without asking
+  type_keys q
 }
 
 # Screen pixel (x, y) to window coordinates: the 320 x 200 picture shown

@@ -3,6 +3,7 @@
 // window's picture, to wait until the program has drawn something.
 //   x_window close WINDOW
 //   x_window hash WINDOW X Y W H     (window pixels; prints a number)
+//   x_window pixel WINDOW X Y        (prints the colour as RRGGBB)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -51,13 +52,23 @@ int hash_area(Display* display, Window window, int x, int y, unsigned w, unsigne
     return 0;
 }
 
+int print_pixel(Display* display, Window window, int x, int y) {
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 1;
+    std::printf("%06lX\n", XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool close = argc == 3 && std::strcmp(argv[1], "close") == 0;
     const bool hash = argc == 7 && std::strcmp(argv[1], "hash") == 0;
-    if (!close && !hash) {
-        std::fprintf(stderr, "usage: x_window close WINDOW | x_window hash WINDOW X Y W H\n");
+    const bool pixel = argc == 5 && std::strcmp(argv[1], "pixel") == 0;
+    if (!close && !hash && !pixel) {
+        std::fprintf(stderr,
+                     "usage: x_window close WINDOW | x_window hash WINDOW X Y W H | x_window pixel WINDOW X Y\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -67,9 +78,10 @@ int main(int argc, char** argv) {
     }
     const auto window = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
     const int status = close ? close_window(display, window)
-                             : hash_area(display, window, number(argv[3]), number(argv[4]),
-                                         static_cast<unsigned>(number(argv[5])),
-                                         static_cast<unsigned>(number(argv[6])));
+                       : pixel
+                           ? print_pixel(display, window, number(argv[3]), number(argv[4]))
+                           : hash_area(display, window, number(argv[3]), number(argv[4]),
+                                       static_cast<unsigned>(number(argv[5])), static_cast<unsigned>(number(argv[6])));
     XCloseDisplay(display);
     return status;
 }

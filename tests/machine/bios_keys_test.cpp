@@ -161,6 +161,24 @@ TEST(BiosKeys, EveryKindOfKeyWithEveryModifier) {
     }
 }
 
+// PrtSc stores a word only with Ctrl (7200h); alone it prints the screen,
+// with Alt it is SysReq.
+TEST(BiosKeys, OnlyCtrlPrtScStoresAWord) {
+    const PcKey prtsc{pc::scan::kPrintScreen, true};
+    EXPECT_EQ(shown(pc::bios_keystroke(prtsc, kCtrl)), shown(KeyStroke{0, 0x72}));
+    for (const KeyModifiers m : {KeyModifiers{}, kShift, kAlt}) EXPECT_FALSE(pc::bios_keystroke(prtsc, m).has_value());
+}
+
+TEST(BiosKeys, KeypadDigitsAreTheKeypadsOwn) {
+    const int expected[] = {7, 8, 9, -1, 4, 5, 6, -1, 1, 2, 3, 0, -1};
+    for (int scan = 0x47; scan <= 0x53; ++scan) {
+        const std::optional<int> digit = pc::keypad_digit({static_cast<uint8_t>(scan), false});
+        EXPECT_EQ(digit.value_or(-1), expected[scan - 0x47]) << scan;
+        EXPECT_FALSE(pc::keypad_digit({static_cast<uint8_t>(scan), true}).has_value()) << scan;  // the grey keys
+    }
+    EXPECT_FALSE(pc::keypad_digit({0x02, false}).has_value());  // the 1 of the typing keys
+}
+
 // A PC program that checks for F10 sees 68 only for the plain key.
 TEST(BiosKeys, OnlyThePlainF10IsF10) {
     const PcKey f10 = main_key(pc::scan::kF10);

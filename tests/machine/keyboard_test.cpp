@@ -81,6 +81,49 @@ std::vector<double> repeat_times(FakeMachine& machine, double held_ms) {
     return times;
 }
 
+// Alt with keypad digits: the decimal code, modulo 256, typed with scan 0
+// when Alt goes up; a code of 0 types nothing; another key starts afresh.
+TEST(Keyboard, AltWithKeypadDigitsTypesTheCodeWhenAltGoesUp) {
+    FakeMachine machine;
+    const struct {
+        const char* what;
+        std::vector<int> digits;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"6 5", {6, 5}, {"A"}},         {"1 2 8", {1, 2, 8}, {"\x80"}},
+        {"2 5 5", {2, 5, 5}, {"\xFF"}}, {"3 2 1: modulo 256", {3, 2, 1}, {"A"}},
+        {"0 0 9", {0, 0, 9}, {"\t"}},   {"2 5 6: 0 types nothing", {2, 5, 6}, {}},
+        {"no digit", {}, {}},
+    };
+    for (const auto& c : cases) {
+        for (int digit : c.digits) alt_keypad_digit(digit);
+        EXPECT_EQ(keys_waiting(), 0) << c.what;
+        alt_released();
+        EXPECT_EQ(drain(), c.keys) << c.what;
+    }
+    alt_keypad_digit(6);
+    key_press(kA);  // Alt+A: the code starts afresh
+    alt_keypad_digit(6);
+    alt_keypad_digit(6);
+    alt_released();
+    alt_released();  // a second release types nothing more
+    EXPECT_EQ(drain(), (std::vector<std::string>{"a", "B"}));
+}
+
+TEST(Keyboard, CtrlBreakEmptiesTheBufferAndLeavesZeroZero) {
+    FakeMachine machine;
+    key_press(kA);
+    key_press(kUp);
+    const uint64_t taken = keys_taken();
+    ctrl_break();
+    EXPECT_EQ(keys_waiting(), 1);
+    EXPECT_EQ(keys_taken(), taken + 2);
+    EXPECT_EQ(read_key(), std::string("\0\0", 2));
+    key_press(KeyStroke{});  // a script's or a recording's Break
+    key_press(kA);
+    EXPECT_EQ(drain(), (std::vector<std::string>{std::string("\0\0", 2), "a"}));
+}
+
 TEST(Typematic, DefaultRepeatsAfter500MsAtTenPointNinePerSecond) {
     FakeMachine machine;
     const auto times = repeat_times(machine, 1000);

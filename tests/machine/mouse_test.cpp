@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/host.h"
@@ -146,6 +148,63 @@ TEST(MouseService, WaitForReleaseReadsUntilNoButtonIsHeld) {
     };
     wait_for_release();
     EXPECT_EQ(reads, 3);
+    EXPECT_EQ(button_state, 0);
+}
+
+// A person's click between two reads of the program is still seen, once;
+// a press the program has read ends when the person lets go.
+struct PersonClick {
+    const char* name;
+    std::vector<int> between_reads;  // the person's buttons before each read (-1: no change)
+    std::vector<int> reads;          // what each read gives
+};
+
+void PrintTo(const PersonClick& click, std::ostream* out) { *out << click.name; }
+
+class PersonButtons : public ::testing::TestWithParam<PersonClick> {};
+
+TEST_P(PersonButtons, ReadsSeeWhatThePersonDid) {
+    FakeMachine machine;
+    mouse_service(1);
+    const PersonClick& c = GetParam();
+    std::size_t read = 0;
+    std::vector<int> seen;
+    machine.host.on_each_look = [&](Look what) {
+        if (what != Look::Mouse || read >= c.between_reads.size()) return;
+        const int person = c.between_reads[read++];
+        if (person == -1) return;
+        // A click is down and up: both come between the same two reads.
+        if (person >= 4) {
+            mouse_buttons_from_person(person & 3);
+            mouse_buttons_from_person(0);
+        } else {
+            mouse_buttons_from_person(person);
+        }
+    };
+    for (std::size_t i = 0; i < c.reads.size(); ++i) {
+        mouse_service(i % 2 ? 6 : 2);  // read buttons and read mouse alike
+        seen.push_back(button_state);
+    }
+    EXPECT_EQ(seen, c.reads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mouse, PersonButtons,
+                         ::testing::Values(PersonClick{"AShortClickIsSeenAtOneRead", {4 | 1, -1, -1}, {1, 0, 0}},
+                                           PersonClick{"AShortRightClick", {-1, 4 | 2, -1}, {0, 2, 0}},
+                                           PersonClick{"APressSeenIsNotLengthened", {1, 0, -1}, {1, 0, 0}},
+                                           PersonClick{"AHeldPressStaysDown", {1, -1, -1, 0, -1}, {1, 1, 1, 0, 0}},
+                                           PersonClick{"DownUpDownBeforeARead", {4 | 1, 1, -1, 0}, {1, 1, 1, 0}},
+                                           PersonClick{"TwoButtonsClickedTogether", {4 | 3, -1}, {3, 0}}),
+                         [](const ::testing::TestParamInfo<PersonClick>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(MouseService, AScriptsUpIsNotHeldBack) {
+    FakeMachine machine;
+    mouse_service(1);
+    mouse_set_buttons(1);
+    mouse_set_buttons(0);
+    mouse_service(6);
     EXPECT_EQ(button_state, 0);
 }
 

@@ -35,7 +35,7 @@ TEST(RecordedKeyLine, NamesCodesAndScans) {
         {{'5', 0x4C}, "key 5"},  // the keypad's 5: the program sees only the character
         {{0, 0x48}, "key Up"},         {{0, 0x44}, "key F10"},      {{0, 0x86}, "key F12"},
         {{200, 0}, "code 200"},        {{1, 0x1E}, "code 1"},       {{0, 0x57}, "scan 87"},
-        {{0, 0}, ""},
+        {{0, 0}, "key Break"},  // what Ctrl+Break leaves
     };
     for (const KeyLineCase& c : cases) {
         EXPECT_EQ(pc::window::key_line(c.key), c.line) << int(c.key.ascii) << "/" << int(c.key.scan);
@@ -111,8 +111,8 @@ TEST_F(Recording, InputIsWrittenAtTheLookWhereTheProgramSawIt) {
 TEST_F(Recording, KeysWithoutANameArePressedByCode) {
     recorder.key_stored({200, 0}, 1);
     recorder.key_stored({0, 0x57}, 1);
-    recorder.key_stored({0, 0}, 1);  // nothing a script can press
-    EXPECT_EQ(take(), (Lines{"looks 1", "press code 200", "press scan 87"}));
+    recorder.key_stored({0, 0}, 1);  // what Ctrl+Break leaves
+    EXPECT_EQ(take(), (Lines{"looks 1", "press code 200", "press scan 87", "press Break"}));
 }
 
 TEST_F(Recording, EveryButtonStateHasItsName) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tavorin in a real window where it meets the desktop: a last text screen
 # kept until a key, keys with Shift that a PC would ignore, a screenshot
-# into the game folder, and the question before a close.
+# into the game folder, the question before a close (drawn in the window,
+# answered by key and by mouse), and signals that end it at any moment.
 #   desktop_test.sh TAVORIN DREVIN   (inside xvfb-run, as CTest runs it)
 set -u
 tavorin="$(realpath "$1")"
@@ -10,7 +11,6 @@ here="$(cd "$(dirname "$0")" && pwd)"
 name=Tavorin
 program="$tavorin"
 source "$here/../common/window_lib.sh"
-command -v xwininfo >/dev/null || { echo "no xwininfo: skipped"; exit 77; }
 
 window_named() {  # the newest visible window whose title holds the text, waited for
   local found=""
@@ -24,16 +24,6 @@ window_named() {  # the newest visible window whose title holds the text, waited
 
 still_running() { kill -0 "$pid" 2>/dev/null; }
 
-# The question's box, waited for (xdotool does not see its name; xwininfo does).
-question_box() {
-  local found=""
-  for _ in $(seq 1 40); do
-    found="$(xwininfo -root -tree 2>/dev/null | awk '/"Quit Tavorin\?"/ { print $1; exit }')"
-    [ -n "$found" ] && break
-    sleep 0.25
-  done
-  echo "$found"
-}
 
 # 1. No support files: the message stays in the window until a key.
 mkdir -p "$tmp/empty"
@@ -64,23 +54,45 @@ grep -q "$shot" "$tmp/live.err" || fail "the screenshot's name is not on standar
 echo "ok: $shot"
 
 "$x_window" close "$window"
-box="$(question_box)"
-[ -n "$box" ] || fail "closing the window did not ask"
-xdotool windowfocus --sync "$box" 2>/dev/null || true
-xdotool key Escape
-for _ in $(seq 1 20); do
-  xwininfo -root -tree 2>/dev/null | grep -q '"Quit Tavorin?"' || break
-  sleep 0.25
-done
-xwininfo -root -tree 2>/dev/null | grep -q '"Quit Tavorin?"' && fail "Escape left the question up"
-sleep 0.5
+wait_for_question
+type_keys Escape
+for _ in $(seq 1 200); do question_up || break; sleep 0.05; done
+question_up && fail "Escape left the question up"
 still_running || fail "Go back ended Tavorin"
-echo "ok: the question, and Go back"
+echo "ok: the question in the window, and Go back by key"
 
 "$x_window" close "$window"
-box="$(question_box)"
-[ -n "$box" ] || fail "the second close did not ask"
-"$x_window" close "$box"  # closing the question too: quit
+wait_for_question
+point_at 240 108
+click_button 1
+for _ in $(seq 1 200); do question_up || break; sleep 0.05; done
+question_up && fail "a click on Go back left the question up"
+still_running || fail "Go back ended Tavorin"
+echo "ok: Go back by mouse"
+
+"$x_window" close "$window"
+wait_for_question
+point_at 40 108
+click_button 1
 wait_for_end
-echo "ok: a second close quits with status 0"
+grep -q '^exit 0$' "$live_log" || fail "no exit line after Quit"
+echo "ok: Quit by mouse ends with status 0"
+
+# Signals end it at once, the question up or not, with the log's exit line
+# and the journal's end.
+for signal in TERM INT; do
+  rm -f "$live_log"
+  start_in_window "$tmp/game"
+  type_keys a
+  if [ "$signal" = TERM ]; then
+    "$x_window" close "$window"
+    wait_for_question
+  fi
+  kill -"$signal" "$pid"
+  wait_for_end
+  grep -q '^exit 0$' "$live_log" || fail "SIG$signal: no exit line in the log"
+  echo "ok: SIG$signal ends it$([ "$signal" = TERM ] && echo " while the question is up")"
+done
+journals="$(grep -l '^# ended: ' "$XDG_STATE_HOME"/drevin/sessions/*.txt | wc -l)"
+[ "$journals" -ge 4 ] || fail "only $journals journals have their end"
 exit 0

@@ -72,6 +72,13 @@ SDL_Point window_point(int x, int y) {
     return {info.picture_x + (2 * x + 1) * info.picture_w / 640, info.picture_y + (2 * y + 1) * info.picture_h / 400};
 }
 
+void push_ctrl_key(SDL_Scancode scancode, SDL_Keycode keycode) {
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL);
+    push_key(SDL_KEYDOWN, scancode, keycode, KMOD_LCTRL);
+    push_key(SDL_KEYUP, scancode, keycode, KMOD_LCTRL);
+    push_key(SDL_KEYUP, SDL_SCANCODE_LCTRL, SDLK_LCTRL);
+}
+
 class WindowHost : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -235,6 +242,42 @@ TEST_F(WindowHost, KeysArriveOncePerPressWithTheirCodes) {
     EXPECT_EQ(pc::read_key(), "");
 }
 
+// The keys a PC keyboard has: Right Alt is Alt where the layout types the
+// key's own character with it (US), AltGr's character where it makes one
+// (German "@"); Alt with keypad digits; Ctrl+Break; code page 437 text.
+TEST_F(WindowHost, KeysAPcKeyboardHas) {
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_q, KMOD_RALT);
+    push_text("q");  // a US layout: Right Alt changes nothing
+    push_key(SDL_KEYUP, SDL_SCANCODE_Q, SDLK_q, KMOD_RALT);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_q, KMOD_RALT);
+    push_text("@");  // a German one: AltGr+Q
+    push_key(SDL_KEYUP, SDL_SCANCODE_Q, SDLK_q, KMOD_RALT);
+    push_key(SDL_KEYUP, SDL_SCANCODE_RALT, SDLK_RALT);
+    EXPECT_EQ(pc::read_key(), std::string("\0\x10", 2));
+    EXPECT_EQ(pc::read_key(), "@");
+    push_text("\xC3\xA9");  // "é"
+    EXPECT_EQ(pc::read_key(), "\x82");
+
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT);
+    for (SDL_Scancode digit : {SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_8}) {
+        push_key(SDL_KEYDOWN, digit, SDLK_UNKNOWN, KMOD_LALT | KMOD_NUM);
+        push_key(SDL_KEYUP, digit, SDLK_UNKNOWN, KMOD_LALT | KMOD_NUM);
+    }
+    EXPECT_EQ(pc::read_key(), "");  // nothing until Alt goes up
+    push_key(SDL_KEYUP, SDL_SCANCODE_LALT, SDLK_LALT);
+    EXPECT_EQ(pc::read_key(), "\x80");
+
+    push_ctrl_key(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
+    EXPECT_EQ(pc::read_key(), std::string("\0\x72", 2));
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
+    push_text("a");
+    push_key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a);
+    push_ctrl_key(SDL_SCANCODE_PAUSE, SDLK_PAUSE);  // Ctrl+Break: what was waiting is gone
+    EXPECT_EQ(pc::read_key(), std::string("\0\0", 2));
+    EXPECT_EQ(pc::read_key(), "");
+}
+
 TEST_F(WindowHost, AltEnterAndCtrlF10BelongToTheWindow) {
     const bool was_full = pc::window_info(pc::host())->fullscreen;
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
@@ -264,13 +307,6 @@ TEST_F(WindowHost, PointerFollowsTheHostMouseThroughTheLetterbox) {
     push_button(SDL_BUTTON_LEFT, false, window_point(319, 199));
     pc::mouse_service(6);
     EXPECT_EQ(pc::button_state, 2);
-}
-
-void push_ctrl_key(SDL_Scancode scancode, SDL_Keycode keycode) {
-    push_key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL);
-    push_key(SDL_KEYDOWN, scancode, keycode, KMOD_LCTRL);
-    push_key(SDL_KEYUP, scancode, keycode, KMOD_LCTRL);
-    push_key(SDL_KEYUP, SDL_SCANCODE_LCTRL, SDLK_LCTRL);
 }
 
 // The card lies over the picture, not in the screen, and the key that
@@ -344,6 +380,7 @@ TEST(WindowClose, ClosingAsksFirstAndQuitsOnlyWhenTheAnswerIsQuit) {
     options.scale = 1;
     options.confirm_quit = [&](const std::string& question) {
         questions.push_back(question);
+        SDL_Delay(300);  // the person thinks it over: the program's time stands still
         return answer;
     };
     std::string error;
@@ -357,7 +394,9 @@ TEST(WindowClose, ClosingAsksFirstAndQuitsOnlyWhenTheAnswerIsQuit) {
         SDL_PushEvent(&event);
     };
     close_window();
+    const double before = pc::host().now_ms();
     EXPECT_NO_THROW(pc::host().on_look(pc::Look::Keyboard));
+    EXPECT_LT(pc::host().now_ms() - before, 150);
     EXPECT_EQ(questions, std::vector<std::string>{"Quit Tavorin? Unsaved work is lost."});
     answer = true;
     close_window();
@@ -491,8 +530,13 @@ TEST(WindowRun, ClosingTheWindowAtTheFatalErrorReportEndsLikeTheReport) {
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -547,13 +591,23 @@ int free_display_number() {
     return -1;
 }
 
-// An X server that is slow to come: the first tries are refused, and the
-// window that opens at a later try is still the plain software picture.
+// An X server that is busy at first: its socket is there but refuses the
+// first tries, and the window that opens at a later try is still the plain
+// software picture.
 TEST(WindowStart, ADisplayThatAnswersLateStillGetsThePlainPicture) {
     if (!display_expected()) GTEST_SKIP() << "only in the run under Xvfb";
     const int number = free_display_number();
     ASSERT_GE(number, 0);
     const std::string display = ":" + std::to_string(number);
+    // A socket bound and never listening: a connection to it is refused. The
+    // server that comes takes its place.
+    const std::string socket_path = "/tmp/.X11-unix/X" + std::to_string(number);
+    const int refusing = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(refusing, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+    ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
     const std::string command =
         "sleep 0.3; exec Xvfb " + display + " -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1";
     const pid_t server = fork();
@@ -580,6 +634,7 @@ TEST(WindowStart, ADisplayThatAnswersLateStillGetsThePlainPicture) {
     setenv("DISPLAY", old_display.c_str(), 1);
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
+    ::close(refusing);
     EXPECT_EQ(renderer, "software") << error;
 }
 

@@ -94,17 +94,38 @@ TEST(SdlKeys, HostKeysSitWhereThePcKeysDo) {
     EXPECT_EQ(pc::window::us_scan_code(0x7F), 0);
 }
 
-TEST(SdlKeys, OnlyPrintableAsciiIsTyped) {
+// Text types what code page 437 shows: ASCII, and the accented letters and
+// signs of its upper half; what it lacks (the euro) is dropped.
+TEST(SdlKeys, TextTypesItsCodePage437Bytes) {
     const struct {
         const char* text;
         std::vector<uint8_t> expected;
     } cases[] = {
         {"aZ~ ", {'a', 'Z', '~', ' '}},
-        {"\xC3\xA9t\xC3\xA9", {'t'}},  // "été": the accented letters have no PC key here
+        {"\xC3\xA9t\xC3\xA9", {0x82, 't', 0x82}},                        // "été"
+        {"\xC3\xBC\xC3\xB1\xC2\xA3\xC3\x9F", {0x81, 0xA4, 0x9C, 0xE1}},  // "üñ£ß"
         {"a\tb", {'a', 'b'}},
-        {"\xE2\x82\xAC", {}},
+        {"\xE2\x82\xAC", {}},  // "€"
+        {"\xC3", {}},          // half a character
+        {"\xFF"
+         "a"
+         "\x80",
+         {'a'}},
     };
     for (const auto& c : cases) EXPECT_EQ(pc::window::typeable_characters(c.text), c.expected) << c.text;
+}
+
+// Right Alt with a key: when the layout typed the key's own character it
+// has no AltGr character there, and Right Alt is the PC's Alt.
+TEST(SdlKeys, RightAltIsAltWhereTheLayoutTypesTheKeysOwnCharacter) {
+    const pc::PcKey q{0x10, false}, two{0x03, false}, one{0x02, false}, z{0x2C, false};
+    EXPECT_TRUE(pc::window::right_alt_gave_nothing('q', SDLK_q, q));      // US
+    EXPECT_TRUE(pc::window::right_alt_gave_nothing('Q', SDLK_q, q));      // US, with Shift
+    EXPECT_TRUE(pc::window::right_alt_gave_nothing('!', SDLK_1, one));    // US, Shift+1
+    EXPECT_TRUE(pc::window::right_alt_gave_nothing('y', SDLK_y, z));      // German Y, where US has Z
+    EXPECT_FALSE(pc::window::right_alt_gave_nothing('@', SDLK_q, q));     // German AltGr+Q
+    EXPECT_FALSE(pc::window::right_alt_gave_nothing(0xFD, SDLK_2, two));  // German AltGr+2: "²"
+    EXPECT_FALSE(pc::window::right_alt_gave_nothing('{', SDLK_7, pc::PcKey{0x08, false}));
 }
 
 }  // namespace
