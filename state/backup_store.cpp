@@ -61,7 +61,9 @@ std::string version_name(int number, std::int64_t ms) {
     return text;
 }
 
-std::optional<BackupVersion> parse_version(const std::string& file_folder, const std::string& name) {
+}  // namespace
+
+std::optional<VersionName> parse_version_name(const std::string& name) {
     int number = 0, year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milli = 0;
     char zone = 0;
     int used = 0;
@@ -73,9 +75,6 @@ std::optional<BackupVersion> parse_version(const std::string& file_folder, const
         zone != 'Z' || static_cast<std::size_t>(used) != name.size() || number < 1) {
         return std::nullopt;
     }
-    BackupVersion version;
-    version.number = number;
-    version.path = join(file_folder, name);
     tm utc {};
     utc.tm_year = year - 1900;
     utc.tm_mon = month - 1;
@@ -83,7 +82,18 @@ std::optional<BackupVersion> parse_version(const std::string& file_folder, const
     utc.tm_hour = hour;
     utc.tm_min = minute;
     utc.tm_sec = second;
-    version.saved_ms = static_cast<std::int64_t>(::timegm(&utc)) * 1000 + milli;
+    return VersionName{number, static_cast<std::int64_t>(::timegm(&utc)) * 1000 + milli};
+}
+
+namespace {
+
+std::optional<BackupVersion> parse_version(const std::string& file_folder, const std::string& name) {
+    const std::optional<VersionName> parsed = parse_version_name(name);
+    if (!parsed) return std::nullopt;
+    BackupVersion version;
+    version.number = parsed->number;
+    version.path = join(file_folder, name);
+    version.saved_ms = parsed->saved_ms;
     struct stat info {};
     if (::stat(version.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     version.size = static_cast<std::uint64_t>(info.st_size);

@@ -71,13 +71,10 @@ std::optional<std::string> field(std::string_view line, std::string_view key) {
     return unescape_line(std::string(line.substr(prefix.size())));
 }
 
-SessionInfo read_session(const std::string& path) {
+}  // namespace
+
+SessionInfo parse_session(std::string_view text) {
     SessionInfo info;
-    info.path = path;
-    std::string error;
-    const std::optional<Bytes> bytes = read_regular_file(path, kLargestJournal, error);
-    if (!bytes) return info;
-    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     bool in_header = true;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -96,6 +93,17 @@ SessionInfo read_session(const std::string& path) {
         if (auto v = field(line, "length")) info.length_s = std::strtod(v->c_str(), nullptr);
         if (auto v = field(line, "ended"); v && v->starts_with("exit ")) info.status = static_cast<int>(std::strtol(v->c_str() + 5, nullptr, 10));
     }
+    return info;
+}
+
+namespace {
+
+SessionInfo read_session(const std::string& path) {
+    std::string error;
+    const std::optional<Bytes> bytes = read_regular_file(path, kLargestJournal, error);
+    SessionInfo info =
+        bytes ? parse_session({reinterpret_cast<const char*>(bytes->data()), bytes->size()}) : SessionInfo{};
+    info.path = path;
     return info;
 }
 
