@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -95,7 +96,7 @@ Failure session_journal(Input input) {
     // A journal written for the input (its program, up to a zero byte and at
     // most 32 bytes, as the file's name holds it; its folder, the rest) is
     // listed with what was written.
-    const std::size_t zero = std::min(text.find('\0'), std::size_t{32});
+    const std::size_t zero = std::min({text.find('\0'), std::size_t{32}, text.size()});
     const std::string program = text.substr(0, zero);
     const bool cut_at_zero = zero < text.size() && text[zero] == '\0';
     const std::string game_folder = text.substr(zero + (cut_at_zero ? 1 : 0));
