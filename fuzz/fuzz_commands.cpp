@@ -38,7 +38,7 @@ Ran run(Group group, const std::vector<std::string>& words) {
 tools::Bytes as_bytes(Input input) { return tools::Bytes(input.begin(), input.end()); }
 
 std::string input_file(const char* name, Input input) {
-    const std::string path = (scratch() / name).string();
+    std::string path = (scratch() / name).string();
     write_input(path, input);
     return path;
 }
