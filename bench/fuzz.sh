@@ -8,6 +8,7 @@
 #   bench/fuzz.sh                 all targets, 10 minutes each
 #   FUZZ_SECONDS=60 bench/fuzz.sh scenario script
 #   FUZZ_JOBS=4                   how many targets run at once (default: cores)
+#   DREVIN_JOBS=4                 how many compiles at once (default: cores)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -29,9 +30,11 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(scenario palette font script tavorin_open palette_load font_load
-           pal_import sen_from_text sen_to_text fnt_from_text fnt_to_text)
+           pal_import sen_from_text sen_to_text fnt_from_text fnt_to_text
+           sen_check pal_check sen_render session_journal backup_names backup_listing
+           dos_names dos_listing)
 fi
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
+cmake --build "$build" -j "${DREVIN_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 # The fatal report's copy on standard error is the targets' own noise: the
 # fuzzer keeps its own stream for what it reports.
@@ -66,7 +69,7 @@ for t in "${targets[@]}"; do
 done
 wait
 
-printf '\n%-14s %12s %8s %8s %6s %s\n' target runs cov corpus kept crashes
+printf '\n%-16s %12s %8s %8s %6s %s\n' target runs cov corpus kept crashes
 found=0
 for t in "${targets[@]}"; do
   dir="$work/$t"
@@ -75,7 +78,7 @@ for t in "${targets[@]}"; do
   corpus=$(ls "$here/fuzz/corpus/$t" | wc -l)
   crashes=$(ls "$dir" | grep -E '^(crash|leak|timeout|oom)-' || true)
   [ -n "$crashes" ] && found=1
-  printf '%-14s %12s %8s %8s %6s %s\n' "$t" "${runs:-?}" "${cov:-?}" "$corpus" "$(cat "$dir/kept")" \
+  printf '%-16s %12s %8s %8s %6s %s\n' "$t" "${runs:-?}" "${cov:-?}" "$corpus" "$(cat "$dir/kept")" \
     "$(echo $crashes)"
 done
 if [ "$found" -ne 0 ]; then

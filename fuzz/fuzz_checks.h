@@ -34,5 +34,11 @@ Failure sen_from_text(Input input);
 Failure sen_to_text(Input input);
 Failure fnt_from_text(Input input);
 Failure fnt_to_text(Input input);
+Failure sen_check(Input input);
+Failure pal_check(Input input);
+Failure sen_render(Input input);
+Failure session_journal(Input input);
+Failure backup_names(Input input);
+Failure backup_listing(Input input);
 
 }  // namespace fuzz

@@ -18,6 +18,12 @@ constexpr std::array kEntries = {
     Entry{"sen_to_text", &sen_to_text},
     Entry{"fnt_from_text", &fnt_from_text},
     Entry{"fnt_to_text", &fnt_to_text},
+    Entry{"sen_check", &sen_check},
+    Entry{"pal_check", &pal_check},
+    Entry{"sen_render", &sen_render},
+    Entry{"session_journal", &session_journal},
+    Entry{"backup_names", &backup_names},
+    Entry{"backup_listing", &backup_listing},
 };
 
 }  // namespace

@@ -1,19 +1,18 @@
 // The readers that go through the emulated PC's files: Tavorin's Open, the
 // palette and the font loaded into their tables. Each input is written to a
 // scratch folder of this process and read from there on a fresh machine.
-// The host's script parser is here too: it belongs to the runner.
-#include <unistd.h>
-
+// The host's script parser is here too: it belongs to the runner. The DOS
+// names and listing are in fuzz_dos.cpp.
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <stdexcept>
 
 #include "fuzz/fuzz_checks.h"
+#include "fuzz/fuzz_pc.h"
+#include "fuzz/fuzz_scratch.h"
 #include "platform/host.h"
 #include "platform/script.h"
 #include "shared/font.h"
@@ -46,34 +45,11 @@ private:
     long looks_ = 0;
 };
 
-struct ScratchFolder {
-    std::filesystem::path path;
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "drevin-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-        path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+}  // namespace
 
-const std::filesystem::path& scratch() {
-    static ScratchFolder folder;
-    return folder.path;
-}
-
-// Writes the input under the name, runs the code on a fresh machine inside
-// the scratch folder and gives the status the program ended with, or
-// nothing when the code returned.
-std::optional<int> run_on_file(const char* name, Input input, const std::function<void()>& code) {
+std::optional<int> run_on_machine(const std::filesystem::path& folder, const std::function<void()>& code) {
     const std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(scratch());
-    {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
-    }
+    std::filesystem::current_path(folder);
     QuietHost host;
     pc::MachineOptions options;
     options.echo_text_to_stdout = false;
@@ -84,8 +60,19 @@ std::optional<int> run_on_file(const char* name, Input input, const std::functio
     } catch (const pc::ProgramEnd& end) {
         status = end.status;
     }
-    std::filesystem::remove(name);
     std::filesystem::current_path(old);
+    return status;
+}
+
+namespace {
+
+// Writes the input under the name in the scratch folder, runs the code on a
+// fresh machine there and gives the status the program ended with, or
+// nothing when the code returned.
+std::optional<int> run_on_file(const char* name, Input input, const std::function<void()>& code) {
+    write_input(scratch() / name, input);
+    const std::optional<int> status = run_on_machine(scratch(), code);
+    std::filesystem::remove(scratch() / name);
     return status;
 }
 
@@ -167,10 +154,8 @@ Failure script_parse(Input input) {
 namespace {
 
 constexpr std::array kPcEntries = {
-    Entry{"script", &script_parse},
-    Entry{"tavorin_open", &tavorin_open},
-    Entry{"palette_load", &palette_load},
-    Entry{"font_load", &font_load},
+    Entry{"script", &script_parse}, Entry{"tavorin_open", &tavorin_open}, Entry{"palette_load", &palette_load},
+    Entry{"font_load", &font_load}, Entry{"dos_names", &dos_names},       Entry{"dos_listing", &dos_listing},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The companion tool's readers: palette imports and the text forms of
-// scenario and font files. A text form must give back the very bytes it was
-// made from, whatever they were.
+// The companion tool's readers: palette imports (every format the tool
+// knows, PNG's palette included) and the text forms of scenario and font
+// files. A text form must give back the very bytes it was made from,
+// whatever they were.
 #include "fuzz/fuzz_checks.h"
 #include "tools/fnt_text.h"
 #include "tools/pal_convert.h"
@@ -19,7 +20,9 @@ Failure palette_import(Input input) {
     const auto imported = tools::import_colours(as_bytes(input), error);
     if (!imported) return error.empty() ? Failure{"an import was refused without a reason"} : Failure{};
     const std::string& f = imported->format;
-    if (f != "gpl" && f != "jasc" && f != "act" && f != "hex") return "an import of no known format: " + f;
+    if (f != "gpl" && f != "jasc" && f != "act" && f != "paint.net" && f != "hex" && f != "png")
+        return "an import of no known format: " + f;
+    if ((f == "act" || f == "png") && imported->colours.size() > 256) return "a " + f + " of over 256 colours";
     std::vector<std::string> notes;
     const shared::PaletteTable table = tools::table_from_colours(imported->colours, notes);
     if (const auto bad = tools::out_of_range_entry(table)) return "an imported colour is out of range: " + *bad;

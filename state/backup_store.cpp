@@ -79,9 +79,9 @@ std::string version_name(int number, std::int64_t ms, KeepFor why) {
     return std::string(text) + (why == KeepFor::Restore ? std::string(kRestoreMark) : "");
 }
 
-std::optional<BackupVersion> parse_version(const std::string& file_folder, const std::string& entry) {
-    const bool before_restore = entry.ends_with(kRestoreMark);
-    const std::string name = before_restore ? entry.substr(0, entry.size() - kRestoreMark.size()) : entry;
+}  // namespace
+
+std::optional<VersionName> parse_version_name(const std::string& name) {
     int number = 0, year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milli = 0;
     char zone = 0;
     int used = 0;
@@ -93,10 +93,6 @@ std::optional<BackupVersion> parse_version(const std::string& file_folder, const
         zone != 'Z' || static_cast<std::size_t>(used) != name.size() || number < 1) {
         return std::nullopt;
     }
-    BackupVersion version;
-    version.number = number;
-    version.before_restore = before_restore;
-    version.path = join(file_folder, entry);
     tm utc {};
     utc.tm_year = year - 1900;
     utc.tm_mon = month - 1;
@@ -104,7 +100,21 @@ std::optional<BackupVersion> parse_version(const std::string& file_folder, const
     utc.tm_hour = hour;
     utc.tm_min = minute;
     utc.tm_sec = second;
-    version.saved_ms = static_cast<std::int64_t>(::timegm(&utc)) * 1000 + milli;
+    return VersionName{number, static_cast<std::int64_t>(::timegm(&utc)) * 1000 + milli};
+}
+
+namespace {
+
+std::optional<BackupVersion> parse_version(const std::string& file_folder, const std::string& entry) {
+    const bool before_restore = entry.ends_with(kRestoreMark);
+    const std::string name = before_restore ? entry.substr(0, entry.size() - kRestoreMark.size()) : entry;
+    const std::optional<VersionName> parsed = parse_version_name(name);
+    if (!parsed) return std::nullopt;
+    BackupVersion version;
+    version.number = parsed->number;
+    version.before_restore = before_restore;
+    version.path = join(file_folder, entry);
+    version.saved_ms = parsed->saved_ms;
     struct stat info {};
     if (::lstat(version.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     version.size = static_cast<std::uint64_t>(info.st_size);

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,5 +102,13 @@ std::string folder_key(const std::string& folder);
 std::string file_key(const std::string& name);
 // The name a file key stands for.
 std::string name_of_file_key(const std::string& key);
+
+// What a backup file's name says ("000007-20240501T103005.123Z"): its
+// number and when it was kept. Nothing for a name that is no version's.
+struct VersionName {
+    int number = 0;
+    std::int64_t saved_ms = 0;
+};
+std::optional<VersionName> parse_version_name(const std::string& name);
 
 }  // namespace state

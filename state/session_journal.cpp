@@ -104,13 +104,10 @@ std::optional<int> status_of(const std::string& text) {
     return status;
 }
 
-SessionInfo read_session(const std::string& path) {
+}  // namespace
+
+SessionInfo parse_session(std::string_view text) {
     SessionInfo info;
-    info.path = path;
-    std::string error;
-    const std::optional<Bytes> bytes = read_regular_file(path, kLargestJournal, error);
-    if (!bytes) return info;
-    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     bool in_header = true;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -134,6 +131,17 @@ SessionInfo read_session(const std::string& path) {
             if (info.status && why != std::string::npos) info.reason = v->substr(why + 2);
         }
     }
+    return info;
+}
+
+namespace {
+
+SessionInfo read_session(const std::string& path) {
+    std::string error;
+    const std::optional<Bytes> bytes = read_regular_file(path, kLargestJournal, error);
+    SessionInfo info =
+        bytes ? parse_session({reinterpret_cast<const char*>(bytes->data()), bytes->size()}) : SessionInfo{};
+    info.path = path;
     info.running = journal_in_use(path);
     return info;
 }

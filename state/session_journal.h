@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace state {
@@ -92,6 +93,9 @@ struct SessionInfo {
 
 // The journals in `folder`, newest first.
 std::vector<SessionInfo> list_sessions(const std::string& folder);
+// What one journal's text says of its session (no path): what the listing
+// reads from each file.
+SessionInfo parse_session(std::string_view text);
 
 // A text for one comment line: control characters and backslashes escaped
 // (\n, \t, \\, \xHH), so nothing in it can start a line of its own.

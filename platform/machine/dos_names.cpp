@@ -164,7 +164,8 @@ HostEntry choose_host_entry(std::string_view name) {
     name = without_trailing_dot(name);
     std::optional<HostEntry> best;
     for (const std::string& entry : directory_entries()) {
-        if (entry.empty() || entry[0] == '.' || !same_ignoring_case(entry, name)) continue;
+        // "NAME." on the host is NAME to DOS, as the listing shows it.
+        if (entry.empty() || entry[0] == '.' || !same_ignoring_case(without_trailing_dot(entry), name)) continue;
         HostEntry candidate = classify_entry(entry);
         if (!best || preferred(candidate, *best)) best = std::move(candidate);
     }

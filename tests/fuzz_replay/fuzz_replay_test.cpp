@@ -7,9 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <vector>
 
 #include "fuzz/fuzz_entries.h"
+
+namespace fuzz {
+
+// The row's name where a failure or the test list shows its parameter.
+void PrintTo(const Entry& entry, std::ostream* out) { *out << entry.name; }
+
+}  // namespace fuzz
 
 namespace {
 

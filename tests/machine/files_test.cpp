@@ -358,6 +358,24 @@ TEST(DosNames, CaseTwinsAreOneFileForEveryCall) {
     EXPECT_EQ(host_file("a.sen"), "lower twin");
 }
 
+// A host name ending in a dot is, to DOS, the name without it, as the
+// listing shows it: the name listed opens that file, and a save replaces it.
+TEST(DosNames, AHostNameEndingInADotIsTheNameWithoutIt) {
+    ScratchDir dir;
+    FakeMachine machine;
+    write_host_file("LEVEL.", "dotted");
+    using Listed = std::vector<std::pair<std::string, uint32_t>>;
+    EXPECT_EQ(listing("*."), (Listed{{"LEVEL", 6}}));
+    open_file("level", FileMode::Input, 1);
+    EXPECT_EQ(read_text_at(1, 1, 6), "dotted");
+    close_file(1);
+    open_file("LEVEL", FileMode::Output, 1);
+    write_text_at(1, 1, "new");
+    close_file(1);
+    EXPECT_EQ(host_file("LEVEL."), "new");
+    EXPECT_EQ(directory(), std::set<std::string>{"LEVEL."});
+}
+
 TEST(DosNames, APlainFileWinsOverAFolderOrAFifoOfTheSameName) {
     ScratchDir dir;
     FakeMachine machine;
