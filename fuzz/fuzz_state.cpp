@@ -30,11 +30,6 @@ bool key_char(char c) {
            c == '_';
 }
 
-std::string ascii_upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -134,19 +129,20 @@ Failure backup_names(Input input) {
     if (folder_key.size() < 18 || folder_key.size() > 32 + 17) return "a folder key of another length: " + folder_key;
 
     // A file's key: the listing must see it (never hidden, never the
-    // folder's mark) and give back the name in upper case.
+    // folder's mark) and give back the name as it was, case and all (one
+    // history per host file).
     const std::string file_key = state::file_key(text);
     if (file_key.empty()) return {};
     for (std::size_t i = 0; i < file_key.size(); ++i) {
         const char c = file_key[i];
         if (c == '%' && state::hex_byte_at(file_key, i + 1)) {
             i += 2;
-        } else if (!key_char(c) || (c >= 'a' && c <= 'z')) {
+        } else if (!key_char(c)) {
             return "a file key holds an unsafe character: " + file_key;
         }
     }
     if (file_key.front() == '.' || file_key == "folder") return "a file key the listing skips: " + file_key;
-    if (state::name_of_file_key(file_key) != ascii_upper(text)) return "a file key names another file";
+    if (state::name_of_file_key(file_key) != text) return "a file key names another file";
     if (state::file_key(state::name_of_file_key(file_key)) != file_key) return "a file key is not its name's key";
     return {};
 }
