@@ -11,6 +11,7 @@
 #include "state/private_files.h"
 #include "state/session_journal.h"
 #include "state/state_folder.h"
+#include "tools/resume_command.h"
 #include "tools/tool_io.h"
 
 namespace fs = std::filesystem;
@@ -34,11 +35,15 @@ constexpr const char* kRestoreUsage =
     "  can itself be undone; FILE is written whole or not at all.";
 constexpr const char* kSessionsUsage =
     "drevin sessions [--json]\n"
-    "  Lists the journal of the last 20 window sessions, newest first: program,\n"
-    "  game folder, start, length and how it ended, and the journal file. A\n"
-    "  journal is the script of the session: started on a copy of the folder as it\n"
-    "  was, PROGRAM --headless --script FILE (or without --headless, to watch it)\n"
-    "  does it all again, and gets lost work back.";
+    "  Lists the journal of the last 20 window sessions, newest first, numbered\n"
+    "  from 1: program, game folder, start, length and how it ended, and the\n"
+    "  journal file. A journal is the script of the session: started on a copy of\n"
+    "  the folder as it was, PROGRAM --headless --script FILE (or without\n"
+    "  --headless, to watch it) does it all again.\n"
+    "drevin sessions resume N [NEW_FOLDER] [--until STEP] [--headless]\n"
+    "  Gets session N's work back in one command: the folder as it was, the\n"
+    "  session replayed up to before its last step, the program yours again\n"
+    "  (see drevin sessions resume --help).";
 
 std::string json_string(const std::string& text) {
     std::string out = "\"";
@@ -246,7 +251,7 @@ int list_sessions(const Arguments& args, std::ostream& out, std::ostream& err) {
         out << "[";
         for (std::size_t i = 0; i < sessions.size(); ++i) {
             const state::SessionInfo& s = sessions[i];
-            out << (i ? "," : "") << "\n  {\"program\": " << json_string(s.program)
+            out << (i ? "," : "") << "\n  {\"number\": " << i + 1 << ", \"program\": " << json_string(s.program)
                 << ", \"folder\": " << json_string(s.folder) << ", \"started\": " << json_string(s.started)
                 << ", \"length_s\": " << (s.length_s ? seconds(s) : "null")
                 << ", \"exit_status\": " << (s.status ? std::to_string(*s.status) : "null")
@@ -260,8 +265,9 @@ int list_sessions(const Arguments& args, std::ostream& out, std::ostream& err) {
         return kExitOk;
     }
     out << "sessions, newest first (in " << *folder << "):\n";
-    for (const state::SessionInfo& s : sessions) {
-        out << s.started << "  " << s.program << "  " << length(s) << "  " << ended(s) << "  "
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        const state::SessionInfo& s = sessions[i];
+        out << i + 1 << "  " << s.started << "  " << s.program << "  " << length(s) << "  " << ended(s) << "  "
             << state::escape_for_line(s.folder) << "\n    " << s.path << "\n";
     }
     return kExitOk;
@@ -290,6 +296,7 @@ int run_restore(std::span<const std::string> words, std::ostream& out, std::ostr
 }
 
 int run_sessions(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    if (!words.empty() && words[0] == "resume") return run_resume(words.subspan(1), out, err);
     return run_command(words, "sessions", kSessionsUsage, {}, {"--json"}, list_sessions, out, err);
 }
 
