@@ -406,11 +406,13 @@ int resume(const Arguments& args, std::ostream& out, std::ostream& err) {
             command.push_back(fs::absolute(*file).lexically_normal().string());
         }
     }
-    const std::optional<std::string> program = find_program(journal.program, journal.folder, *target);
-    if (args.has("--no-start") || !program) {
-        if (!program) err << "drevin: no " << journal.program << " beside drevin or on PATH to start\n";
+    const std::optional<std::string> program =
+        args.has("--no-start") ? std::nullopt : find_program(journal.program, journal.folder, *target);
+    if (!program) {
+        const bool asked = args.has("--no-start");
+        if (!asked) err << "drevin: no " << journal.program << " beside drevin or on PATH to start\n";
         out << "to replay it: cd " << command_text({*target}) << " && " << command_text(command) << "\n";
-        return program ? kExitOk : kExitTrouble;
+        return asked ? kExitOk : kExitTrouble;
     }
     if (!args.has("--headless"))
         out << "then " << journal.program << " is yours: save what you want, and copy it back to "
