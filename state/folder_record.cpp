@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "state/private_files.h"
 #include "state/session_journal.h"
@@ -135,7 +135,8 @@ std::optional<std::vector<RecordedFile>> record_folder(const std::string& folder
         const std::string path = join(folder, name);
         struct stat own {};
         if (::lstat(path.c_str(), &own) != 0) continue;
-        const bool plain = S_ISREG(own.st_mode) || (S_ISLNK(own.st_mode) && plain_file_through_link(path, *real_folder));
+        const bool plain =
+            S_ISREG(own.st_mode) || (S_ISLNK(own.st_mode) && plain_file_through_link(path, *real_folder));
         if (!plain) continue;
         RecordedFile file{name, static_cast<std::uint64_t>(own.st_size), std::nullopt};
         std::string ignored;
@@ -195,11 +196,12 @@ std::optional<std::vector<RecordedFile>> FolderRecordReader::done(std::string& e
     } else if (!bad_line_.empty()) {
         error = "its record of the folder has a bad line: " + bad_line_;
     } else if (!count_) {
-        error = "it does not record the files its folder held when the session began (it was written before that "
-                "record was kept)";
+        error =
+            "it does not record the files its folder held when the session began (it was written before that "
+            "record was kept)";
     } else if (files_.size() != static_cast<std::size_t>(*count_)) {
-        error = "its record of the folder names " + std::to_string(files_.size()) + " files of " +
-                std::to_string(*count_);
+        error =
+            "its record of the folder names " + std::to_string(files_.size()) + " files of " + std::to_string(*count_);
     } else {
         return files_;
     }

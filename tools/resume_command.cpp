@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 #include <vector>
 
 #include "state/backup_store.h"
@@ -128,8 +128,7 @@ enum class Source { Folder, Backup, Empty };
 // unchanged there, else from a backup that holds its bytes. Nothing, with
 // `error` set, when its bytes are found nowhere or cannot be written.
 std::optional<Source> place_file(const std::string& build, const std::string& game_folder,
-                                 const state::BackupStore& store, const state::RecordedFile& file,
-                                 std::string& error) {
+                                 const state::BackupStore& store, const state::RecordedFile& file, std::string& error) {
     const std::string target = state::join(build, file.name);
     const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     const FdCloser closer{out};
@@ -211,11 +210,13 @@ std::optional<Built> build_folder(const std::string& target, const std::string& 
             missing.push_back(shown(file.name) + " (" + std::to_string(file.size) + " bytes: " + why + ")");
             continue;
         }
-        ++(*source == Source::Folder ? built.from_folder : *source == Source::Backup ? built.from_backups : built.empty);
+        ++(*source == Source::Folder   ? built.from_folder
+           : *source == Source::Backup ? built.from_backups
+                                       : built.empty);
     }
     bool exists = false;
-    if (missing.empty() && !state::write_new_private_file(build, kScriptName, std::as_bytes(std::span(script)), error,
-                                                          exists)) {
+    if (missing.empty() &&
+        !state::write_new_private_file(build, kScriptName, std::as_bytes(std::span(script)), error, exists)) {
         remove_build(build);
         return std::nullopt;
     }
@@ -321,8 +322,9 @@ std::optional<std::string> find_program(const std::string& program, const std::s
 std::string command_text(const std::vector<std::string>& words) {
     std::string text;
     for (const std::string& word : words) {
-        const bool plain = word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./=") ==
-                           std::string::npos;
+        const bool plain =
+            word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./=") ==
+            std::string::npos;
         std::string quoted = "'";
         for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
         text += (text.empty() ? "" : " ") + (plain && !word.empty() ? word : quoted + "'");
@@ -347,8 +349,7 @@ int resume(const Arguments& args, std::ostream& out, std::ostream& err) {
 
     if (journal.program != "tavorin" && journal.program != "kolvane")
         return fail(err, what + " is no session of tavorin or kolvane: program \"" + shown(journal.program) + "\"");
-    if (journal.folder.empty() || journal.folder.front() != '/')
-        return fail(err, what + " names no game folder");
+    if (journal.folder.empty() || journal.folder.front() != '/') return fail(err, what + " names no game folder");
     if (!journal.files) return fail(err, what + ": " + journal.files_error + "; it cannot be resumed");
     std::set<std::string> names;
     for (const state::RecordedFile& file : *journal.files) {
@@ -378,10 +379,10 @@ int resume(const Arguments& args, std::ostream& out, std::ostream& err) {
         root = state::default_backup_folder(error);
     }
     if (!root) return fail(err, error);
-    const std::string replayed = until > steps ? "all " + std::to_string(steps) + " steps"
-                                               : "steps 1 to " + std::to_string(until - 1) + " of " +
-                                                     std::to_string(steps) + ", up to before step " +
-                                                     std::to_string(until);
+    const std::string replayed = until > steps
+                                     ? "all " + std::to_string(steps) + " steps"
+                                     : "steps 1 to " + std::to_string(until - 1) + " of " + std::to_string(steps) +
+                                           ", up to before step " + std::to_string(until);
     const std::string script =
         cut_script(journal, until, "session " + chosen->path + " replayed: " + replayed + ", from " + journal.folder);
     const std::optional<Built> built =
@@ -432,8 +433,8 @@ int resume(const Arguments& args, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int run_resume(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
-    const Arguments args = parse_arguments(words, {"--backups", "--until", "--dump", "--log"},
-                                           {"--headless", "--no-start"});
+    const Arguments args =
+        parse_arguments(words, {"--backups", "--until", "--dump", "--log"}, {"--headless", "--no-start"});
     if (args.has("--help")) {
         out << "usage: " << kResumeUsage << "\n";
         return kExitOk;

@@ -77,8 +77,8 @@ ResumeJournal read_resume_journal(std::string_view text) {
 }
 
 std::string cut_script(const ResumeJournal& journal, std::size_t until, const std::string& heading) {
-    const std::size_t end = until >= 1 && until <= journal.step_starts.size() ? journal.step_starts[until - 1]
-                                                                            : journal.lines.size();
+    const std::size_t end =
+        until >= 1 && until <= journal.step_starts.size() ? journal.step_starts[until - 1] : journal.lines.size();
     std::string script = "# " + state::escape_for_line(heading) + "\n";
     for (std::size_t i = 0; i < end; ++i) script += journal.lines[i] + "\n";
     return script;

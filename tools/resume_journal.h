@@ -22,9 +22,9 @@ struct ResumeJournal {
     std::string program, folder, started;
     std::optional<std::vector<state::RecordedFile>> files;  // none: see files_error
     std::string files_error;
-    std::vector<std::string> lines;         // the script's lines, in order, dump and shot left out
-    std::vector<std::size_t> step_starts;   // where in `lines` each step begins
-    bool ended = false;                     // it has its closing lines
+    std::vector<std::string> lines;        // the script's lines, in order, dump and shot left out
+    std::vector<std::size_t> step_starts;  // where in `lines` each step begins
+    bool ended = false;                    // it has its closing lines
 };
 
 ResumeJournal read_resume_journal(std::string_view text);

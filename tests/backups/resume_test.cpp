@@ -41,9 +41,9 @@ std::string hex_hash(const std::string& text) {
 
 // The emulated PC and the record agree on which names are DOS names.
 TEST(FolderRecord, TakesTheNamesTheMachineTakes) {
-    std::vector<std::string> names = {"",         ".",        "..",     "A",       "ABCDEFGH",   "ABCDEFGHI",
-                                      "A.B",      "A.BCD",    "A.BCDE", "NAME.",   ".HIDDEN",    "A..B",
-                                      "a/b",      "..\\x",    "x y",    "DREVIN.PAL", "tolmere.dat", "\xE9t\xE9.sen"};
+    std::vector<std::string> names = {"",    ".",     "..",     "A",          "ABCDEFGH",    "ABCDEFGHI",
+                                      "A.B", "A.BCD", "A.BCDE", "NAME.",      ".HIDDEN",     "A..B",
+                                      "a/b", "..\\x", "x y",    "DREVIN.PAL", "tolmere.dat", "\xE9t\xE9.sen"};
     for (int c = 1; c < 256; ++c) {
         names.push_back("A" + std::string(1, static_cast<char>(c)));
         names.push_back("A.B" + std::string(1, static_cast<char>(c)));
@@ -121,8 +121,9 @@ TEST_F(ResumeTest, BuildsTheFolderAsItBeganFromTheFolderAndTheBackups) {
     fs::create_directory(game() / "SUB");
     fs::create_symlink("DREVIN.PAL", game() / "LINK.PAL");
     fs::create_symlink("/etc/hostname", game() / "OUT.SEN");
-    journal_now("looks 5\npress a\nlooks 3\nmouse 10 20 none\ndump /tmp/never-written\nlooks 2\nmouse 30 40 left\n"
-                "looks 1\npress x\nmouse 30 40 none\nlooks 9\n# the program ended itself\nlooks 1");
+    journal_now(
+        "looks 5\npress a\nlooks 3\nmouse 10 20 none\ndump /tmp/never-written\nlooks 2\nmouse 30 40 left\n"
+        "looks 1\npress x\nmouse 30 40 none\nlooks 9\n# the program ended itself\nlooks 1");
     // The session changed T.sen (its old bytes went to the backups), wrote
     // a new file and deleted the empty one.
     std::string error;
@@ -210,17 +211,17 @@ INSTANTIATE_TEST_SUITE_P(
         CraftedJournal{"OldJournal", "# drevin session journal\n# program: tavorin\n# folder: GAME\n",
                        "does not record the files"},
         CraftedJournal{"ParentInName",
-                       "# program: tavorin\n# folder: GAME\n# start files: 2\nGOOD\n# start file: 1 " +
-                           hex_hash("x") + " ../../evil\n",
+                       "# program: tavorin\n# folder: GAME\n# start files: 2\nGOOD\n# start file: 1 " + hex_hash("x") +
+                           " ../../evil\n",
                        "\"../../evil\" among its folder's files, which is no DOS name"},
-        CraftedJournal{"EscapedSlash",
-                       "# program: tavorin\n# folder: GAME\n# start files: 1\n# start file: 1 " + hex_hash("x") +
-                           " A\\x2FB\n",
-                       "\"A/B\" among its folder's files, which is no DOS name"},
-        CraftedJournal{"AbsoluteName",
-                       "# program: tavorin\n# folder: GAME\n# start files: 1\n# start file: 1 " + hex_hash("x") +
-                           " /etc/x\n",
-                       "which is no DOS name"},
+        CraftedJournal{
+            "EscapedSlash",
+            "# program: tavorin\n# folder: GAME\n# start files: 1\n# start file: 1 " + hex_hash("x") + " A\\x2FB\n",
+            "\"A/B\" among its folder's files, which is no DOS name"},
+        CraftedJournal{
+            "AbsoluteName",
+            "# program: tavorin\n# folder: GAME\n# start files: 1\n# start file: 1 " + hex_hash("x") + " /etc/x\n",
+            "which is no DOS name"},
         CraftedJournal{"TwiceNamed", "# program: tavorin\n# folder: GAME\n# start files: 2\nGOOD\nGOOD\n",
                        "\"DREVIN.PAL\" twice"},
         CraftedJournal{"CutShortRecord", "# program: tavorin\n# folder: GAME\n# start files: 2\nGOOD\n",
