@@ -77,6 +77,10 @@ end_session() {
             menu_command 145 quit
           fi ;;
     kill) local child
+          # The journal has the slider's release before the kill comes.
+          released() { grep '^mouse ' "$(ls -t "$XDG_STATE_HOME"/drevin/sessions/*.txt | head -n 1)" |
+                         tail -n 1 | grep -q ' none$'; }
+          [ "$which" = kolvane ] && wait_until "the release in the journal" released
           child="$(pgrep -P "$pid")"
           [ -n "$child" ] || fail "no $name under timeout"
           kill -9 "$child" ;;
