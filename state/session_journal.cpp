@@ -15,6 +15,7 @@
 #include <functional>
 #include <string_view>
 
+#include "state/folder_record.h"
 #include "state/private_files.h"
 
 namespace state {
@@ -204,6 +205,8 @@ std::unique_ptr<SessionJournal> SessionJournal::start(const std::string& folder,
     journal->write("# program: " + escape_for_line(program));
     journal->write("# folder: " + escape_for_line(game_folder));
     journal->write("# started: " + local_time_now());
+    // What the folder held, so the session can be resumed from it.
+    for (const std::string& line : folder_record_lines(game_folder)) journal->write(line);
     return journal;
 }
 

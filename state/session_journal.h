@@ -7,6 +7,7 @@
 //   # program: tavorin
 //   # folder: /home/me/games/drevin
 //   # started: 2024-05-01 12:30:05 +0200
+//   # start files: ... the files of the folder (see folder_record.h)
 //   ... the steps ...
 //   # length: 83.4 s
 //   # ended: exit 0

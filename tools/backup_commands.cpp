@@ -19,6 +19,7 @@
 #include "state/session_journal.h"
 #include "state/state_folder.h"
 #include "tools/json.h"
+#include "tools/resume_command.h"
 #include "tools/tool_io.h"
 
 namespace fs = std::filesystem;
@@ -43,12 +44,15 @@ constexpr const char* kRestoreUsage =
     "  can itself be undone; FILE is written whole or not at all.";
 constexpr const char* kSessionsUsage =
     "drevin sessions [--json]\n"
-    "  Lists the journal of the last 20 window sessions, newest first: program,\n"
-    "  game folder, start, length and how it ended (or that it still runs), and\n"
-    "  the journal file. A\n"
-    "  journal is the script of the session: started on a copy of the folder as it\n"
-    "  was, PROGRAM --headless --script FILE (or without --headless, to watch it)\n"
-    "  does it all again, and gets lost work back.";
+    "  Lists the journal of the last 20 window sessions, newest first, numbered\n"
+    "  from 1: program, game folder, start, length and how it ended (or that it\n"
+    "  still runs), and the journal file. A journal is the script of the session:\n"
+    "  started on a copy of the folder as it was, PROGRAM --headless --script FILE\n"
+    "  (or without --headless, to watch it) does it all again.\n"
+    "drevin sessions resume N [NEW_FOLDER] [--until STEP] [--headless]\n"
+    "  Gets session N's work back in one command: the folder as it was, the\n"
+    "  session replayed up to before its last step, the program yours again\n"
+    "  (see drevin sessions resume --help).";
 
 // Texts from the state folder, the command line and the file system, as
 // they are safe to print.
@@ -326,10 +330,11 @@ int list_sessions(const Arguments& args, std::ostream& out, std::ostream& err) {
         out << "[";
         for (std::size_t i = 0; i < sessions.size(); ++i) {
             const state::SessionInfo& s = sessions[i];
-            out << (i ? "," : "") << "\n  {\"program\": " << json_string(s.program)
+            out << (i ? "," : "") << "\n  {\"number\": " << i + 1 << ", \"program\": " << json_string(s.program)
                 << ", \"folder\": " << json_string(s.folder) << ", \"started\": " << json_string(s.started)
                 << ", \"length_s\": " << (s.length_s ? seconds(s) : "null")
                 << ", \"exit_status\": " << (s.status ? std::to_string(*s.status) : "null")
+                << ", \"ended_because\": " << (s.reason.empty() ? "null" : json_string(s.reason))
                 << ", \"running\": " << (s.running ? "true" : "false") << ", \"journal\": " << json_string(s.path)
                 << "}";
         }
@@ -341,9 +346,10 @@ int list_sessions(const Arguments& args, std::ostream& out, std::ostream& err) {
         return kExitOk;
     }
     out << "sessions, newest first (in " << shown(*folder) << "):\n";
-    for (const state::SessionInfo& s : sessions) {
-        out << shown(s.started) << "  " << shown(s.program) << "  " << length(s) << "  " << ended(s) << "  "
-            << shown(s.folder) << "\n    " << shown(s.path) << "\n";
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        const state::SessionInfo& s = sessions[i];
+        out << i + 1 << "  " << shown(s.started) << "  " << shown(s.program) << "  " << length(s) << "  "
+            << ended(s) << "  " << shown(s.folder) << "\n    " << shown(s.path) << "\n";
     }
     return kExitOk;
 }
@@ -371,6 +377,7 @@ int run_restore(std::span<const std::string> words, std::ostream& out, std::ostr
 }
 
 int run_sessions(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    if (!words.empty() && words[0] == "resume") return run_resume(words.subspan(1), out, err);
     return run_command(words, "sessions", kSessionsUsage, {}, {"--json"}, list_sessions, out, err);
 }
 

@@ -67,7 +67,9 @@ constexpr Command kCommands[] = {
      run_group<tools::run_backups>},
     {"restore", "restore FILE [--version N]", "put a backup back over FILE (what it holds now is kept first)",
      run_group<tools::run_restore>},
-    {"sessions", "sessions", "list the journal of the last window sessions, to replay lost work",
+    {"sessions", "sessions [resume N]",
+     "list the journal of the last window sessions; resume N gets session N's\n"
+     "      lost work back: its folder as it began, replayed to before its last step",
      run_group<tools::run_sessions>},
     {"help", "help", "show this help", run_help},
 };

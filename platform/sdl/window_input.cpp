@@ -2,6 +2,7 @@
 // Ctrl+F12 are the window's own), the pointer, the buttons, and closing the
 // window.
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "platform/sdl/window_host.h"
@@ -255,11 +256,13 @@ void SdlHost::send_pointer_by(int dx, int dy) {
     mouse_move_by(dx, dy);
 }
 
-// The person's timing starts once a replayed script is done.
+// The person's timing starts once a replayed script is done, and the person
+// is told: keys given before then reach the program amid the script's.
 void SdlHost::record_progress() {
-    if (!recorder_ || !player_ || script_recorded_done_ || !player_->finished()) return;
-    recorder_->script_done(input_looks_);
+    if (!player_ || script_recorded_done_ || !player_->finished()) return;
     script_recorded_done_ = true;
+    std::fprintf(stderr, "%s: the script is replayed; carry on\n", program_name().c_str());
+    if (recorder_) recorder_->script_done(input_looks_);
 }
 
 void SdlHost::toggle_fullscreen() {

@@ -1,0 +1,250 @@
+// drevin sessions resume from journals written here: the start record of
+// the folder, the folder built again from it (the unchanged files, the
+// backups), the journal cut before a step, and crafted or old journals
+// refused with nothing built.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/machine/dos_names.h"
+#include "state/backup_store.h"
+#include "state/folder_record.h"
+#include "state/session_journal.h"
+#include "tools/backup_commands.h"
+#include "tools/resume_journal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string hex_hash(const std::string& text) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%016llx",
+                  static_cast<unsigned long long>(state::fnv1a_64(state::kFnvStart, text.data(), text.size())));
+    return hex;
+}
+
+// The emulated PC and the record agree on which names are DOS names.
+TEST(FolderRecord, TakesTheNamesTheMachineTakes) {
+    std::vector<std::string> names = {"",    ".",     "..",     "A",          "ABCDEFGH",    "ABCDEFGHI",
+                                      "A.B", "A.BCD", "A.BCDE", "NAME.",      ".HIDDEN",     "A..B",
+                                      "a/b", "..\\x", "x y",    "DREVIN.PAL", "tolmere.dat", "\xE9t\xE9.sen"};
+    for (int c = 1; c < 256; ++c) {
+        names.push_back("A" + std::string(1, static_cast<char>(c)));
+        names.push_back("A.B" + std::string(1, static_cast<char>(c)));
+    }
+    for (const std::string& name : names)
+        EXPECT_EQ(state::is_dos_file_name(name), pc::machine::is_valid_dos_name(name)) << state::escape_for_line(name);
+}
+
+class ResumeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "resume-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        scratch_ = pattern;
+        if (const char* old = std::getenv("XDG_STATE_HOME")) old_state_ = old;
+        ::setenv("XDG_STATE_HOME", (scratch_ / "state").c_str(), 1);
+        fs::create_directories(game());
+        fs::create_directories(sessions());
+    }
+    void TearDown() override {
+        if (old_state_) {
+            ::setenv("XDG_STATE_HOME", old_state_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_STATE_HOME");
+        }
+        fs::remove_all(scratch_);
+    }
+
+    fs::path game() const { return scratch_ / "games" / "drevin"; }
+    fs::path sessions() const { return scratch_ / "state" / "drevin" / "sessions"; }
+    std::string backups() const { return (scratch_ / "state" / "drevin" / "backups").string(); }
+
+    // A journal as the window writes it: its opening lines, the record of
+    // the folder as it is now, then the steps.
+    void journal_now(const std::string& steps, const std::string& program = "tavorin") {
+        std::string error;
+        auto journal = state::SessionJournal::start(sessions().string(), program, game().string(), error);
+        ASSERT_TRUE(journal) << error;
+        std::istringstream lines(steps);
+        for (std::string line; std::getline(lines, line);) journal->write(line);
+    }
+    // A journal of our own making.
+    void journal_text(const std::string& text) {
+        write_file(sessions() / "20240501T103005.000000000Z-00-tavorin-1.txt", text);
+    }
+    static std::string header(const std::string& program = "tavorin") {
+        return "# drevin session journal\n# program: " + program + "\n# folder: ";
+    }
+
+    int resume(std::vector<std::string> words) {
+        words.insert(words.begin(), {"resume", "1"});
+        words.insert(words.end(), {"--backups", backups(), "--no-start"});
+        out_.str("");
+        err_.str("");
+        return tools::run_sessions(words, out_, err_);
+    }
+
+    // Nothing built beside the game folder: no new folder, no half-built one.
+    void expect_nothing_built() const {
+        for (const auto& entry : fs::directory_iterator(game().parent_path()))
+            EXPECT_EQ(entry.path(), game()) << "left behind: " << entry.path();
+    }
+
+    fs::path scratch_;
+    std::optional<std::string> old_state_;
+    std::ostringstream out_, err_;
+};
+
+TEST_F(ResumeTest, BuildsTheFolderAsItBeganFromTheFolderAndTheBackups) {
+    write_file(game() / "DREVIN.PAL", "palette bytes");
+    write_file(game() / "T.sen", "first scenario");
+    write_file(game() / "EMPTY.SEN", "");
+    write_file(game() / "long_name.sen", "not for DOS");
+    write_file(game() / ".hidden", "not for DOS");
+    fs::create_directory(game() / "SUB");
+    fs::create_symlink("DREVIN.PAL", game() / "LINK.PAL");
+    fs::create_symlink("/etc/hostname", game() / "OUT.SEN");
+    journal_now(
+        "looks 5\npress a\nlooks 3\nmouse 10 20 none\ndump /tmp/never-written\nlooks 2\nmouse 30 40 left\n"
+        "looks 1\npress x\nmouse 30 40 none\nlooks 9\n# the program ended itself\nlooks 1");
+    // The session changed T.sen (its old bytes went to the backups), wrote
+    // a new file and deleted the empty one.
+    std::string error;
+    ASSERT_TRUE(state::BackupStore(backups()).keep(game().string(), "T.sen", error)) << error;
+    write_file(game() / "T.sen", "second scenario");
+    write_file(game() / "NEW.SEN", "new");
+    fs::remove(game() / "EMPTY.SEN");
+
+    const fs::path target = scratch_ / "again";
+    ASSERT_EQ(resume({target.string()}), 0) << err_.str();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(target)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".drevin-resume.txt", "DREVIN.PAL", "EMPTY.SEN", "LINK.PAL", "T.sen"}));
+    EXPECT_EQ(read_file(target / "T.sen"), "first scenario");
+    EXPECT_EQ(read_file(target / "LINK.PAL"), "palette bytes");
+    EXPECT_EQ(read_file(target / "EMPTY.SEN"), "");
+    EXPECT_NE(out_.str().find("4 files, 2 unchanged in the folder, 1 from the backups, 1 empty"), std::string::npos)
+        << out_.str();
+    // Three steps (a key, a move, a click with a key inside it): cut before
+    // the click, the looks that lead up to it kept, the dump left out.
+    EXPECT_NE(out_.str().find("steps 1 to 2 of 3"), std::string::npos) << out_.str();
+    const std::string script = read_file(target / ".drevin-resume.txt");
+    EXPECT_NE(script.find("\nlooks 5\npress a\nlooks 3\nmouse 10 20 none\nlooks 2\n"), std::string::npos) << script;
+    EXPECT_EQ(script.find("dump"), std::string::npos) << script;
+    EXPECT_EQ(script.find("left"), std::string::npos) << script;
+
+    // By default beside the game folder, and never over a folder there.
+    ASSERT_EQ(resume({}), 0) << err_.str();
+    EXPECT_TRUE(fs::is_directory(scratch_ / "games" / "drevin.resumed-1"));
+    ASSERT_EQ(resume({}), 0) << err_.str();
+    EXPECT_TRUE(fs::is_directory(scratch_ / "games" / "drevin.resumed-1-2"));
+    EXPECT_EQ(resume({target.string()}), 1);
+    EXPECT_NE(err_.str().find("is there already"), std::string::npos) << err_.str();
+    EXPECT_EQ(resume({game().string()}), 1);
+    EXPECT_EQ(read_file(game() / "T.sen"), "second scenario");
+    EXPECT_EQ(resume({(scratch_ / "x").string(), "--until", "0"}), 2);
+    EXPECT_EQ(resume({(scratch_ / "x").string(), "--until", "5"}), 2);
+    EXPECT_NE(err_.str().find("from 1 to 4"), std::string::npos) << err_.str();
+    ASSERT_EQ(resume({(scratch_ / "all").string(), "--until", "4"}), 0) << err_.str();
+    EXPECT_NE(read_file(scratch_ / "all" / ".drevin-resume.txt").find("press x\nmouse 30 40 none\nlooks 9\nlooks 1\n"),
+              std::string::npos);
+}
+
+TEST_F(ResumeTest, SaysWhichFileIsLostAndBuildsNothing) {
+    write_file(game() / "DREVIN.PAL", "palette bytes");
+    write_file(game() / "T.SEN", "first");
+    journal_now("press a\npress b");
+    write_file(game() / "T.SEN", "changed with no backup");
+    EXPECT_EQ(resume({(scratch_ / "games" / "again").string()}), 1);
+    EXPECT_NE(err_.str().find("T.SEN (5 bytes: its bytes are neither in the game folder nor in the backups)"),
+              std::string::npos)
+        << err_.str();
+    expect_nothing_built();
+}
+
+struct CraftedJournal {
+    const char* name;
+    std::string record;  // after the folder line
+    std::string says;
+};
+
+void PrintTo(const CraftedJournal& journal, std::ostream* out) { *out << journal.name; }
+
+class CraftedJournalTest : public ResumeTest, public ::testing::WithParamInterface<CraftedJournal> {};
+
+// A journal written before the record was kept, or one made by hand: a
+// clear message, and nothing written anywhere.
+TEST_P(CraftedJournalTest, IsRefusedWithNothingBuilt) {
+    write_file(game() / "DREVIN.PAL", "palette bytes");
+    const std::string good = "# start file: 13 " + hex_hash("palette bytes") + " DREVIN.PAL\n";
+    std::string text = GetParam().record;
+    for (std::size_t at; (at = text.find("GOOD\n")) != std::string::npos;) text.replace(at, 5, good);
+    for (std::size_t at; (at = text.find("GAME")) != std::string::npos;) text.replace(at, 4, game().string());
+    journal_text(text + "press a\npress b\n");
+    EXPECT_EQ(resume({(scratch_ / "games" / "again").string()}), 1);
+    EXPECT_NE(err_.str().find(GetParam().says), std::string::npos) << err_.str();
+    expect_nothing_built();
+    EXPECT_FALSE(fs::exists(scratch_ / "evil"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, CraftedJournalTest,
+    ::testing::Values(
+        CraftedJournal{"OldJournal", "# drevin session journal\n# program: tavorin\n# folder: GAME\n",
+                       "does not record the files"},
+        CraftedJournal{"ParentInName",
+                       "# program: tavorin\n# folder: GAME\n# start files: 2\nGOOD\n# start file: 1 " + hex_hash("x") +
+                           " ../../evil\n",
+                       "\"../../evil\" among its folder's files, which is no DOS name"},
+        CraftedJournal{
+            "EscapedSlash",
+            "# program: tavorin\n# folder: GAME\n# start files: 1\n# start file: 1 " + hex_hash("x") + " A\\x2FB\n",
+            "\"A/B\" among its folder's files, which is no DOS name"},
+        CraftedJournal{
+            "AbsoluteName",
+            "# program: tavorin\n# folder: GAME\n# start files: 1\n# start file: 1 " + hex_hash("x") + " /etc/x\n",
+            "which is no DOS name"},
+        CraftedJournal{"TwiceNamed", "# program: tavorin\n# folder: GAME\n# start files: 2\nGOOD\nGOOD\n",
+                       "\"DREVIN.PAL\" twice"},
+        CraftedJournal{"CutShortRecord", "# program: tavorin\n# folder: GAME\n# start files: 2\nGOOD\n",
+                       "names 1 files of 2"},
+        CraftedJournal{"BadRecordLine", "# program: tavorin\n# folder: GAME\n# start files: 1\n# start file: x y z\n",
+                       "a bad line"},
+        CraftedJournal{"NotAnEditor", "# program: ../bin/sh\n# folder: GAME\n# start files: 1\nGOOD\n",
+                       "no session of tavorin or kolvane"},
+        CraftedJournal{"RelativeFolder", "# program: kolvane\n# folder: games\n# start files: 1\nGOOD\n",
+                       "names no game folder"},
+        CraftedJournal{"UnreadableFolder", "# program: tavorin\n# folder: GAME\n# start files: unreadable: denied\n",
+                       "could not be read when it began (denied)"}),
+    [](const ::testing::TestParamInfo<CraftedJournal>& info) { return std::string(info.param.name); });
+
+TEST(ResumeJournal, GroupsAClickWithItsReleaseAndADragWithItsKeys) {
+    const tools::ResumeJournal journal = tools::read_resume_journal(
+        "# program: kolvane\n# folder: /g\nlooks 4\nmouse 1 1 none\nlooks 2\nmouse 1 1 right\nlooks 1\n"
+        "press a\nmouse 5 1 both\nmouse 5 1 none\nshot /tmp/x.png\nkey Esc\ndown left\nmove 3 3\nup left\n"
+        "click left 4 4\n# length: 1.0 s\n# ended: exit 0\n");
+    EXPECT_EQ(journal.program, "kolvane");
+    EXPECT_TRUE(journal.ended);
+    EXPECT_EQ(journal.step_starts, (std::vector<std::size_t>{1, 3, 8, 9, 12}));
+    EXPECT_EQ(tools::cut_script(journal, 2, "cut"), "# cut\nlooks 4\nmouse 1 1 none\nlooks 2\n");
+}
+
+}  // namespace

@@ -1,0 +1,446 @@
+#include "tools/resume_command.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
+#include <vector>
+
+#include "state/backup_store.h"
+#include "state/folder_record.h"
+#include "state/private_files.h"
+#include "state/session_journal.h"
+#include "state/state_folder.h"
+#include "tools/resume_journal.h"
+#include "tools/tool_io.h"
+
+namespace fs = std::filesystem;
+
+namespace tools {
+
+namespace {
+
+constexpr const char* kResumeUsage =
+    "drevin sessions resume N [NEW_FOLDER] [--backups DIR] [--until STEP]\n"
+    "                         [--headless [--dump FILE]] [--log FILE] [--no-start]\n"
+    "  Gets the work of session N (as drevin sessions numbers them, 1 the newest;\n"
+    "  or a journal file) back: builds NEW_FOLDER (default: beside the game folder,\n"
+    "  GAME.resumed-N) as the game folder was when the session began, from the\n"
+    "  files still unchanged and the backups, then starts the program there in\n"
+    "  the window, replaying the session up to before its last step (the key,\n"
+    "  click or close that ended it); then it is yours: save what you want, and\n"
+    "  copy it back to the game folder. A step is a key press, a click or drag, a\n"
+    "  move of the pointer or the window's close.\n"
+    "  --until STEP   replay up to before step STEP instead (STEPS + 1: all of it)\n"
+    "  --headless     replay unseen and end as a headless run does (status 3 when\n"
+    "                 the steps ran out), writing the screen to --dump FILE\n"
+    "  --no-start     build the folder and the cut journal, and say how to start it\n"
+    "  The game folder and any folder already there are never written to; a\n"
+    "  file whose bytes are not found anywhere stops it with nothing built.";
+
+constexpr const char* kScriptName = ".drevin-resume.txt";  // hidden: the program never sees it
+constexpr std::uint64_t kLargestJournal = 256 * 1024 * 1024;
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::string shown(const std::string& text) { return state::escape_for_line(text); }
+
+bool is_number(const std::string& text) {
+    return !text.empty() && text.size() < 7 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The session's journal: number N of drevin sessions, or a journal's file.
+struct ChosenJournal {
+    std::string path;
+    std::optional<long> number;
+};
+
+std::optional<ChosenJournal> choose_journal(const std::string& word, std::string& error) {
+    if (!is_number(word)) {
+        std::error_code ec;
+        if (!fs::is_regular_file(word, ec)) {
+            error = "no session " + word + ": give its number in drevin sessions, or a journal's file";
+            return std::nullopt;
+        }
+        return ChosenJournal{fs::absolute(word).lexically_normal().string(), std::nullopt};
+    }
+    const std::optional<std::string> folder = state::default_session_folder(error);
+    if (!folder) return std::nullopt;
+    const std::vector<state::SessionInfo> sessions = state::list_sessions(*folder);
+    const long n = std::strtol(word.c_str(), nullptr, 10);
+    if (n < 1 || static_cast<std::size_t>(n) > sessions.size()) {
+        error = "no session " + word + " (drevin sessions lists " + std::to_string(sessions.size()) + ", in " +
+                *folder + ")";
+        return std::nullopt;
+    }
+    return ChosenJournal{sessions[static_cast<std::size_t>(n) - 1].path, n};
+}
+
+// --------------------------------------------------------- the folder ----
+
+// Copies `from` into the open file `to` while hashing it; true when the
+// bytes are the recorded ones. `to` is emptied first.
+bool copy_if_recorded(const std::string& from, int to, const state::RecordedFile& file) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const FdCloser closer{in};
+    struct stat info {};
+    if (in < 0 || ::fstat(in, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uint64_t>(info.st_size) != file.size) {
+        return false;
+    }
+    if (::ftruncate(to, 0) != 0 || ::lseek(to, 0, SEEK_SET) != 0) return false;
+    std::uint64_t hash = state::kFnvStart, size = 0;
+    std::vector<unsigned char> chunk(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(in, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        hash = state::fnv1a_64(hash, chunk.data(), static_cast<std::size_t>(n));
+        size += static_cast<std::uint64_t>(n);
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t wrote = ::write(to, chunk.data() + done, static_cast<std::size_t>(n - done));
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) return false;
+            done += wrote;
+        }
+    }
+    return size == file.size && hash == file.hash;
+}
+
+// Where a file's bytes came from.
+enum class Source { Folder, Backup, Empty };
+
+// Writes the recorded file into `build` from the game folder when it is
+// unchanged there, else from a backup that holds its bytes. Nothing, with
+// `error` set, when its bytes are found nowhere or cannot be written.
+std::optional<Source> place_file(const std::string& build, const std::string& game_folder,
+                                 const state::BackupStore& store, const state::RecordedFile& file, std::string& error) {
+    const std::string target = state::join(build, file.name);
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const FdCloser closer{out};
+    if (out < 0) {
+        error = "cannot write " + target + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (!file.hash) {
+        error = "it could not be read when the session began";
+        return std::nullopt;
+    }
+    std::optional<Source> found;
+    if (file.size == 0 && *file.hash == state::kFnvStart) {
+        found = Source::Empty;
+    } else if (copy_if_recorded(state::join(game_folder, file.name), out, file)) {
+        found = Source::Folder;
+    } else {
+        for (const state::BackupVersion& version : store.versions(game_folder, file.name)) {
+            if (version.size == file.size && copy_if_recorded(version.path, out, file)) {
+                found = Source::Backup;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        error = "its bytes are neither in the game folder nor in the backups";
+        return std::nullopt;
+    }
+    if (::fsync(out) != 0) {
+        error = "cannot write " + target + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    return found;
+}
+
+void remove_build(const std::string& build) {
+    for (const std::string& entry : state::folder_entries(build)) ::unlink(state::join(build, entry).c_str());
+    ::rmdir(build.c_str());
+}
+
+void sync_folder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The files the program can see in `folder`, in the folder's own order.
+std::vector<std::string> names_in_order(const std::string& folder) {
+    std::string ignored;
+    std::vector<std::string> names;
+    if (auto files = state::record_folder(folder, ignored))
+        for (const state::RecordedFile& file : *files) names.push_back(file.name);
+    return names;
+}
+
+struct Built {
+    int from_folder = 0, from_backups = 0, empty = 0;
+    bool same_order = true;
+};
+
+// Builds the folder beside its final place and gives it its name only when
+// whole, so a failure leaves nothing; never over a folder that is there.
+std::optional<Built> build_folder(const std::string& target, const std::string& game_folder,
+                                  const state::BackupStore& store, const std::vector<state::RecordedFile>& files,
+                                  const std::string& script, std::string& error) {
+    const fs::path place(target);
+    std::string build = (place.parent_path() / ("." + place.filename().string() + ".building-XXXXXX")).string();
+    if (!::mkdtemp(build.data())) {
+        error = "cannot create a folder in " + place.parent_path().string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    Built built;
+    std::vector<std::string> missing;
+    for (const state::RecordedFile& file : files) {
+        std::string why;
+        const std::optional<Source> source = place_file(build, game_folder, store, file, why);
+        if (!source) {
+            missing.push_back(shown(file.name) + " (" + std::to_string(file.size) + " bytes: " + why + ")");
+            continue;
+        }
+        ++(*source == Source::Folder   ? built.from_folder
+           : *source == Source::Backup ? built.from_backups
+                                       : built.empty);
+    }
+    bool exists = false;
+    if (missing.empty() &&
+        !state::write_new_private_file(build, kScriptName, std::as_bytes(std::span(script)), error, exists)) {
+        remove_build(build);
+        return std::nullopt;
+    }
+    if (!missing.empty()) {
+        remove_build(build);
+        error = "the session's folder cannot be built again, so nothing was built: ";
+        for (std::size_t i = 0; i < missing.size(); ++i) error += (i ? "; " : "") + missing[i];
+        return std::nullopt;
+    }
+    std::vector<std::string> order;
+    for (const state::RecordedFile& file : files) order.push_back(file.name);
+    built.same_order = names_in_order(build) == order;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(build.c_str(), 0777 & ~mask);
+    sync_folder(build);
+    if (::renameat2(AT_FDCWD, build.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        error = "cannot create " + target + ": " + std::strerror(errno);
+        remove_build(build);
+        return std::nullopt;
+    }
+    sync_folder(place.parent_path().string());
+    return built;
+}
+
+// The new folder: the one named, else GAME.resumed-N beside the game folder
+// (the first of GAME.resumed-N, GAME.resumed-N-2, ... not there yet).
+std::optional<std::string> new_folder(const Arguments& args, const std::string& game_folder,
+                                      const ChosenJournal& chosen, std::string& error) {
+    auto there = [](const fs::path& path) {
+        struct stat info {};
+        return ::lstat(path.c_str(), &info) == 0;
+    };
+    fs::path target;
+    if (args.positional.size() > 1) {
+        target = fs::absolute(args.positional[1]).lexically_normal();
+        if (!target.has_filename()) target = target.parent_path();
+        if (there(target)) {
+            error = target.string() + " is there already: resume builds a new folder, never over one";
+            return std::nullopt;
+        }
+    } else {
+        const fs::path game = fs::path(game_folder).lexically_normal();
+        const std::string stem = (game.has_filename() ? game : game.parent_path()).filename().string() + ".resumed" +
+                                 (chosen.number ? "-" + std::to_string(*chosen.number) : "");
+        const fs::path beside = (game.has_filename() ? game : game.parent_path()).parent_path();
+        for (int attempt = 1; attempt < 100 && (target.empty() || there(target)); ++attempt)
+            target = beside / (attempt == 1 ? stem : stem + "-" + std::to_string(attempt));
+        if (there(target)) {
+            error = "every name from " + stem + " on is taken in " + beside.string() + "; name a new folder";
+            return std::nullopt;
+        }
+    }
+    std::error_code ec;
+    const fs::path parent = target.parent_path();
+    if (!fs::is_directory(parent, ec)) {
+        error = "no folder " + parent.string() + " to build " + target.filename().string() + " in";
+        return std::nullopt;
+    }
+    const fs::path real_target = fs::canonical(parent, ec) / target.filename();
+    const fs::path real_game = fs::weakly_canonical(game_folder, ec);
+    if (target == fs::path(game_folder).lexically_normal() || real_target == real_game) {
+        error = "resume never builds over the game folder; name a new folder";
+        return std::nullopt;
+    }
+    return target.string();
+}
+
+// ---------------------------------------------------------- starting ----
+
+bool same_folder(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec);
+}
+
+bool runnable(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The program beside drevin in its bin folder, else on PATH (absolute
+// entries only); never from the game folder or the new one.
+std::optional<std::string> find_program(const std::string& program, const std::string& game_folder,
+                                        const std::string& target) {
+    auto allowed = [&](const fs::path& folder) {
+        return folder.is_absolute() && !same_folder(folder, game_folder) && !same_folder(folder, target);
+    };
+    std::error_code ec;
+    const fs::path own = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && allowed(own.parent_path()) && runnable(own.parent_path() / program))
+        return (own.parent_path() / program).string();
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const fs::path folder(std::string(rest.substr(0, colon)));
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+        if (allowed(folder) && runnable(folder / program)) return (folder / program).string();
+    }
+    return std::nullopt;
+}
+
+std::string command_text(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) {
+        const bool plain =
+            word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./=") ==
+            std::string::npos;
+        std::string quoted = "'";
+        for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        text += (text.empty() ? "" : " ") + (plain && !word.empty() ? word : quoted + "'");
+    }
+    return text;
+}
+
+int resume(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.positional.empty() || args.positional.size() > 2)
+        return fail(err, "sessions resume takes a session's number and at most a new folder (see --help)",
+                    kExitTrouble);
+    if (args.has("--dump") && !args.has("--headless"))
+        return fail(err, "sessions resume: --dump goes with --headless (see --help)", kExitTrouble);
+    std::string error;
+    const std::optional<ChosenJournal> chosen = choose_journal(args.positional[0], error);
+    if (!chosen) return fail(err, error);
+    const auto bytes = state::read_regular_file(chosen->path, kLargestJournal, error);
+    if (!bytes) return fail(err, "cannot read the journal " + chosen->path + ": " + error);
+    const ResumeJournal journal =
+        read_resume_journal(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    const std::string what = "session " + args.positional[0] + " (" + chosen->path + ")";
+
+    if (journal.program != "tavorin" && journal.program != "kolvane")
+        return fail(err, what + " is no session of tavorin or kolvane: program \"" + shown(journal.program) + "\"");
+    if (journal.folder.empty() || journal.folder.front() != '/') return fail(err, what + " names no game folder");
+    if (!journal.files) return fail(err, what + ": " + journal.files_error + "; it cannot be resumed");
+    std::set<std::string> names;
+    for (const state::RecordedFile& file : *journal.files) {
+        if (!state::is_dos_file_name(file.name) || file.name.front() == '.')
+            return fail(err, what + " names \"" + shown(file.name) +
+                                 "\" among its folder's files, which is no DOS name; nothing was built");
+        if (!names.insert(file.name).second)
+            return fail(err, what + " names \"" + shown(file.name) + "\" twice among its folder's files");
+    }
+    const std::size_t steps = journal.step_starts.size();
+    if (steps == 0) return fail(err, what + " has no step to replay");
+    std::size_t until = steps;
+    if (auto text = args.value("--until")) {
+        const auto wanted = parse_number(*text, 1, static_cast<long>(steps) + 1);
+        if (!wanted)
+            return fail(err, "--until needs a step from 1 to " + std::to_string(steps + 1) + ", not \"" + *text + "\"",
+                        kExitTrouble);
+        until = static_cast<std::size_t>(*wanted);
+    }
+
+    const std::optional<std::string> target = new_folder(args, journal.folder, *chosen, error);
+    if (!target) return fail(err, error);
+    std::optional<std::string> root;
+    if (auto dir = args.value("--backups")) {
+        root = fs::absolute(*dir).lexically_normal().string();
+    } else {
+        root = state::default_backup_folder(error);
+    }
+    if (!root) return fail(err, error);
+    const std::string replayed = until > steps
+                                     ? "all " + std::to_string(steps) + " steps"
+                                     : "steps 1 to " + std::to_string(until - 1) + " of " + std::to_string(steps) +
+                                           ", up to before step " + std::to_string(until);
+    const std::string script =
+        cut_script(journal, until, "session " + chosen->path + " replayed: " + replayed + ", from " + journal.folder);
+    const std::optional<Built> built =
+        build_folder(*target, journal.folder, state::BackupStore(*root), *journal.files, script, error);
+    if (!built) return fail(err, error);
+
+    out << "rebuilt " << *target << " as " << shown(journal.folder) << " was when " << journal.program
+        << "'s session began (" << shown(journal.started) << "): " << journal.files->size() << " files, "
+        << built->from_folder << " unchanged in the folder, " << built->from_backups << " from the backups";
+    if (built->empty) out << ", " << built->empty << " empty";
+    out << "\n";
+    if (!built->same_order)
+        out << "note: this folder lists its files in another order than the game folder did; a session that picked "
+               "a file by its place in a list may replay differently\n";
+    out << "replaying " << replayed << "\n";
+
+    std::vector<std::string> command{journal.program, "--script", kScriptName};
+    if (args.has("--headless")) command.emplace_back("--headless");
+    for (const char* option : {"--dump", "--log"}) {
+        if (auto file = args.value(option)) {
+            command.emplace_back(option);
+            command.push_back(fs::absolute(*file).lexically_normal().string());
+        }
+    }
+    const std::optional<std::string> program =
+        args.has("--no-start") ? std::nullopt : find_program(journal.program, journal.folder, *target);
+    if (!program) {
+        const bool asked = args.has("--no-start");
+        if (!asked) err << "drevin: no " << journal.program << " beside drevin or on PATH to start\n";
+        out << "to replay it: cd " << command_text({*target}) << " && " << command_text(command) << "\n";
+        return asked ? kExitOk : kExitTrouble;
+    }
+    if (!args.has("--headless"))
+        out << "then " << journal.program << " is yours: save what you want, and copy it back to "
+            << shown(journal.folder) << "\n";
+    out.flush();
+    err.flush();
+    std::fflush(nullptr);
+    if (::chdir(target->c_str()) != 0) return fail(err, "cannot enter " + *target + ": " + std::strerror(errno));
+    std::vector<char*> argv;
+    command[0] = *program;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    return fail(err, "cannot start " + *program + ": " + std::strerror(errno), kExitTrouble);
+}
+
+}  // namespace
+
+int run_resume(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    const Arguments args =
+        parse_arguments(words, {"--backups", "--until", "--dump", "--log"}, {"--headless", "--no-start"});
+    if (args.has("--help")) {
+        out << "usage: " << kResumeUsage << "\n";
+        return kExitOk;
+    }
+    if (!args.error.empty()) return fail(err, "sessions resume: " + args.error + " (see --help)", kExitTrouble);
+    return resume(args, out, err);
+}
+
+}  // namespace tools
