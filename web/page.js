@@ -356,4 +356,5 @@ drevin.readFile = path => Array.from(FS().readFile(path));
 drevin.folder = () => folderNames().map(n => ({ name: n, size: FS().stat(FOLDER + '/' + n).size }));
 drevin.readFolderFile = n => Array.from(FS().readFile(FOLDER + '/' + n));
 drevin.storedFolder = async () => panel.store ? (await panel.store.list()).sort((a, b) => a.name.localeCompare(b.name)) : null;
+drevin.storedFile = name => panel.store ? panel.store.read(name) : null;
 drevin.storeSettled = () => panel.copy && panel.copy.settled();

@@ -15,4 +15,4 @@ cd "$source_dir"
 cmake --preset web >/dev/null || exit 1
 cmake --build --preset web -j "${DREVIN_JOBS:-$(nproc)}" >/dev/null || exit 1
 DREVIN_BUILD_DIR="$native_dir" DREVIN_WEB_DIR="$source_dir/build/web" \
-    node --test --test-concurrency=1 tests/web/web_test.mjs
+    node --test --test-concurrency=1 tests/web/web_test.mjs tests/web/folder_test.mjs
