@@ -29,7 +29,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(scenario palette font script tavorin_open palette_load font_load
-           pal_import sen_from_text sen_to_text fnt_from_text fnt_to_text)
+           pal_import sen_from_text sen_to_text fnt_from_text fnt_to_text share_link upload_check)
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 

@@ -34,5 +34,7 @@ Failure sen_from_text(Input input);
 Failure sen_to_text(Input input);
 Failure fnt_from_text(Input input);
 Failure fnt_to_text(Input input);
+Failure share_link_decode(Input input);
+Failure upload_check(Input input);
 
 }  // namespace fuzz

@@ -107,7 +107,10 @@ export class FilesPanel {
     // Files into the folder: into the store first, then the program's copy,
     // so a file the list shows is kept. Asks once before replacing any.
     async putFiles(files, { quietly = false } = {}) {
-        const replaced = files.map(([name]) => this.copy.findAnyCase(name)).filter(Boolean);
+        // The names there now, by DOS name (no case), read once.
+        const there = new Map(this.names().map(n => [n.toLowerCase(), n]));
+        const spelled = name => there.get(name.toLowerCase());
+        const replaced = files.map(([name]) => spelled(name)).filter(Boolean);
         if (replaced.length && !quietly) {
             const question = replaced.length === 1 && files.length === 1
                 ? 'Replace "' + replaced[0] + '" in the game folder with the new "' + files[0][0] + '"?'
@@ -123,7 +126,7 @@ export class FilesPanel {
                     await this.copy.later(async () => {
                         await this.store.writeAll(chunk.map(([name, bytes, mode]) => ({ name, bytes, mode })));
                         for (const [name] of chunk) {
-                            const other = this.copy.findAnyCase(name);
+                            const other = spelled(name);
                             if (other && other !== name) await this.store.remove(other);
                         }
                     });
@@ -133,16 +136,19 @@ export class FilesPanel {
             }
             this.copy.asPage(() => {
                 for (const [name, bytes, mode] of chunk) {
-                    const other = this.copy.findAnyCase(name);
+                    const other = spelled(name);
                     if (other && other !== name) this.copy.fs.unlink(FOLDER + '/' + other);
                     this.copy.putNow(name, bytes, mode);
+                    there.set(name.toLowerCase(), name);
                 }
             });
             done += chunk.length;
-            if (files.length > CHUNK) say('Adding files: ' + done + ' of ' + files.length + '…');
-            this.show();
-            await new Promise(resolve => setTimeout(resolve, 0));  // the list and the progress show
+            if (files.length > CHUNK) {
+                say('Adding files: ' + done + ' of ' + files.length + '…');
+                await new Promise(resolve => setTimeout(resolve, 0));  // the progress shows
+            }
         }
+        this.show();  // once: a long list costs the page a layout each time
         return done;
     }
 

@@ -115,7 +115,7 @@ export class FolderCopy {
                 if (fromName && fromName !== toName) copy.forgetFile(fromName);
                 if (toName) copy.storeFile(toName);
             }
-            if (fromName || toName) copy.changed();
+            if (!copy.quiet && (fromName || toName)) copy.changed();
             return result;
         };
         const unlink = fs.unlink;
@@ -123,7 +123,7 @@ export class FolderCopy {
             const name = copy.nameOf(fs.lookupPath(path, { parent: true }).path + '/' + path.split('/').pop());
             const result = unlink.call(this, path);
             if (!copy.quiet && name) copy.forgetFile(name);
-            if (name) copy.changed();
+            if (!copy.quiet && name) copy.changed();
             return result;
         };
     }

@@ -110,9 +110,11 @@ class FolderStore {
         const transaction = this.db.transaction([FILES, VERSIONS], 'readwrite');
         const files = transaction.objectStore(FILES), versions = transaction.objectStore(VERSIONS);
         const changed = [];
+        // One look at the names for many files: only those there are read.
+        const present = entries.length > 1 ? new Set(await done(files.getAllKeys())) : null;
         const steps = entries.map(async ({ name, bytes, mode = 0o644 }) => {
             const copy = new Uint8Array(bytes);  // never a view of a heap that may grow
-            const old = await done(files.get(name));
+            const old = present && !present.has(name) ? undefined : await done(files.get(name));
             if (old && old.mode === mode && sameBytes(old.bytes, copy)) return;
             await keepVersion(versions, old);
             files.put({ name, bytes: copy, mode, size: copy.length, time: Date.now() });

@@ -51,15 +51,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int checks_largest_shared_file() {
 // below 0: it did not inflate). The fragment is read again, so calls for
 // two links at once cannot mix them up.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* checks_link_refusal(const char* fragment, const std::uint8_t* bytes,
-                                                                 int size) {
+                                                                int size) {
     auto parsed = pc::web::parse_share_link(fragment);
     if (auto* why = std::get_if<std::string>(&parsed)) return text(*why);
     if (size < 0) return text(pc::web::damaged("its data is changed"));
-    return text(pc::web::shared_file_refusal(std::get<pc::web::SharedFile>(parsed), bytes_at(bytes, size))
-                    .value_or(""));
+    return text(
+        pc::web::shared_file_refusal(std::get<pc::web::SharedFile>(parsed), bytes_at(bytes, size)).value_or(""));
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* checks_make_link(const char* name, const std::uint8_t* bytes, int size,
-                                                              const std::uint8_t* packed, int packed_size) {
+                                                             const std::uint8_t* packed, int packed_size) {
     return text(pc::web::make_share_link(name, bytes_at(bytes, size), bytes_at(packed, packed_size)));
 }

@@ -21,8 +21,8 @@ constexpr std::string_view kNameMarks = "!#$%&'()-@^_`{}~";
 constexpr std::string_view kNameRule = "only A\u2013Z, 0\u20139 and ! # $ % & ' ( ) - @ ^ _ ` { } ~ in names";
 
 // The devices DOS opens in place of a file of the same base name.
-constexpr std::array<std::string_view, 13> kDevices = {
-    "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$", "CONFIG$"};
+constexpr std::array<std::string_view, 13> kDevices = {"CON",  "PRN",  "AUX",  "NUL",  "COM1",   "COM2",   "COM3",
+                                                       "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$", "CONFIG$"};
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -141,10 +141,8 @@ std::optional<std::string> name_refusal(std::string_view name) {
     const auto dot = name.find('.');
     const std::string_view base = name.substr(0, dot);
     const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
-    for (std::string_view part : {base, ext}) {
-        for (char c : part) {
-            if (!allowed_in_name(c)) return what + std::string(kNameRule) + ")";
-        }
+    for (char c : name) {
+        if (c != '.' && !allowed_in_name(c)) return what + std::string(kNameRule) + ")";
     }
     if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string_view::npos ||
         (dot != std::string_view::npos && ext.empty()) || !machine::is_valid_dos_name(name)) {
