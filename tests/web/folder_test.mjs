@@ -323,3 +323,32 @@ test('a script from an address runs on a throwaway copy unless the person agrees
         other.close();
     }
 });
+
+test('the folder an earlier page kept (one IDBFS database) is taken over once, nothing lost', async () => {
+    const setup = await browser.context.newPage();
+    pages.push(setup);
+    await setup.goto(server.url + 'page.css');
+    await setup.evaluate(() => new Promise((resolve, reject) => {
+        const request = indexedDB.open('/store', 21);
+        request.onupgradeneeded = () => request.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+        request.onsuccess = () => {
+            const transaction = request.result.transaction('FILE_DATA', 'readwrite');
+            const files = transaction.objectStore('FILE_DATA');
+            const at = new Date();
+            files.put({ timestamp: at, mode: 0o40755 }, '/store/game');
+            files.put({ timestamp: at, mode: 0o100644, contents: new Uint8Array(0) }, '/store/made');
+            files.put({ timestamp: at, mode: 0o100644, contents: new Uint8Array(1092).fill(5) }, '/store/game/OLD.SEN');
+            files.put({ timestamp: at, mode: 0o100600, contents: new Uint8Array(3) }, '/store/game/.OLD.SEN.drevin-abc123');
+            transaction.oncomplete = () => { request.result.close(); resolve(); };
+            transaction.onerror = () => reject(transaction.error);
+        };
+        request.onerror = () => reject(request.error);
+    }));
+    const page = await openPage('?program=tavorin', { state: null });
+    await page.waitForSelector('#files tr[data-name="OLD.SEN"]');
+    await waitForStored(page, 'OLD.SEN');
+    assert.deepEqual(await storedBytes(page, 'OLD.SEN'), Array(1092).fill(5));
+    // The old folder was made once: our support files are not put in again.
+    assert.deepEqual(await stored(page), ['OLD.SEN']);
+    await setup.evaluate(() => new Promise(resolve => { indexedDB.deleteDatabase('/store').onsuccess = resolve; }));
+});
