@@ -32,7 +32,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=(scenario palette font script tavorin_open palette_load font_load
            pal_import sen_from_text sen_to_text fnt_from_text fnt_to_text
            sen_check pal_check sen_render session_journal backup_names backup_listing
-           dos_names dos_listing)
+           dos_names dos_listing share_link upload_check)
 fi
 cmake --build "$build" -j "${DREVIN_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}" >/dev/null
 

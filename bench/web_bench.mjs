@@ -1,6 +1,7 @@
 // The web page's figures in Debian's headless Chromium: load to first
 // picture, compressed sizes, the browser's CPU while the program waits, a
-// key press to the canvas, and a 10 000-key script against native headless.
+// key press to the canvas, a 10 000-key script against native headless, 200
+// files added at once, and two tabs saving at the same time.
 //   node bench/web_bench.mjs   (after ./run web or cmake --build --preset web,
 //   and the native default build)
 import { execFileSync } from 'node:child_process';
@@ -152,6 +153,60 @@ for (let i = 0; i < 3; ++i) {
 }
 const n = median(nativeRuns), w = median(webRuns);
 console.log(`10 000 keys: native headless ${n.toFixed(0)} ms, in the page ${w.toFixed(0)} ms (${(w / n).toFixed(2)} x)`);
+
+// ------------------------------------------------------- the folder ----
+
+// 200 files added at once: from the choice to "Added 200 files." (each
+// file stored before the list shows it).
+async function addingFiles() {
+    const p = await browser.context.newPage();
+    p.on('dialog', d => d.accept());
+    await p.goto(server.url + '?program=tavorin');
+    await waitForState(p, 'running');
+    const times = [];
+    for (let round = 0; round < 3; ++round) {
+        await p.evaluate(() => {
+            window.addStart = null;
+            document.getElementById('message').textContent = '';
+            document.getElementById('add').addEventListener('change', () => { window.addStart = performance.now(); }, { capture: true, once: true });
+        });
+        const files = Array.from({ length: 200 }, (_, i) => ({ name: `R${round}${String(i).padStart(3, '0')}.SEN`,
+                                                                mimeType: 'application/octet-stream', buffer: Buffer.alloc(1092, i) }));
+        await p.setInputFiles('#add', files);
+        await p.waitForFunction(() => document.getElementById('message').textContent === 'Added 200 files.');
+        times.push(await p.evaluate(() => performance.now() - window.addStart));
+    }
+    await p.close();
+    return times;
+}
+const adds = await addingFiles();
+console.log(`adding 200 files: median ${median(adds).toFixed(0)} ms (${adds.map(x => x.toFixed(0)).join(', ')})`);
+
+// Two Tavorin tabs at once, each saving 100 new files through the
+// program's Save As (scripts on the stored folder): every one kept.
+function savesScript(prefix) {
+    let text = 'key a\n';
+    for (let i = 0; i < 100; ++i) text += `key Space\nkey Esc Down Down Down Enter\nwait 50\ntext ${prefix}${String(i).padStart(3, '0')}\nkey Enter\n`;
+    return text;
+}
+writeFileSync(path.join(scratch, 'saves_a.txt'), savesScript('TABA'));
+writeFileSync(path.join(scratch, 'saves_b.txt'), savesScript('TABB'));
+const tabs = await Promise.all(['a', 'b'].map(async tab => {
+    const p = await browser.context.newPage();
+    p.on('dialog', d => d.accept());  // the script may change the stored folder
+    await p.goto(server.url + `?program=tavorin&script=/scripts/saves_${tab}.txt`);
+    return p;
+}));
+const savesStart = Date.now();
+await Promise.all(tabs.map(p => waitForState(p, 'ended', 120000)));
+await Promise.all(tabs.map(p => p.evaluate(() => window.drevin.storeSettled())));
+const savesMs = Date.now() - savesStart;
+const check = await browser.context.newPage();
+await check.goto(server.url + '?program=tavorin');
+await waitForState(check, 'running');
+const kept = (await check.evaluate(() => window.drevin.folder().map(f => f.name))).filter(n => /^TAB[AB]\d{3}\.sen$/i.test(n));
+console.log(`two tabs saving 100 times each: ${kept.length} of 200 files kept (${savesMs} ms for both)`);
+for (const p of [...tabs, check]) await p.close();
 
 await browser.close();
 server.close();

@@ -40,5 +40,7 @@ Failure sen_render(Input input);
 Failure session_journal(Input input);
 Failure backup_names(Input input);
 Failure backup_listing(Input input);
+Failure share_link_decode(Input input);
+Failure upload_check(Input input);
 
 }  // namespace fuzz

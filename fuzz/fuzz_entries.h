@@ -27,6 +27,8 @@ struct Entry {
 // run on it (drevin_fuzz_pc).
 std::span<const Entry> file_entries();
 std::span<const Entry> pc_entries();
+// The page's upload and share-link rules, built natively (drevin_fuzz_web).
+std::span<const Entry> web_entries();
 
 // The entry of that name in the group, or nullptr.
 inline const Entry* find_entry(std::span<const Entry> group, std::string_view name) {

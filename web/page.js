@@ -1,22 +1,11 @@
 // The page around the program: it loads the program's module, keeps the game
-// folder in the browser (IndexedDB), hands the browser's keys and mouse to the
+// folder in the browser (files_panel.js), hands the browser's keys and mouse to the
 // program, paints its frames and plays its tones.
-'use strict';
+import { FilesPanel, FOLDER } from './files_panel.js';
+import { scriptAddress, fetchScript, mayChangeStoredFolder } from './script_link.js';
 
-const STORE = '/store';             // persisted in IndexedDB
-const FOLDER = STORE + '/game';     // the program's current folder
-const MADE_MARK = STORE + '/made';  // the folder was made once (support files put in)
-const MAX_FILE_BYTES = 1 << 20;
 const SCREEN_W = 320, SCREEN_H = 200;
 const PROGRAMS = { tavorin: 'Tavorin', kolvane: 'Kolvane' };
-// Files a shared link may carry, by the sizes the programs read.
-const KNOWN_SIZES = [
-    { test: n => /\.sen$/i.test(n), size: 1092 },
-    { test: n => /\.pal$/i.test(n), size: 876 },
-    { test: n => /\.fnt$/i.test(n), size: 12295 },
-    { test: n => /^pellicor\.com$/i.test(n), size: 12312 },
-    { test: n => /^tolmere\.dat$/i.test(n), size: 84 },
-];
 const SUPPORT_FILES = ['DREVIN.FNT', 'DREVIN.PAL', 'pellicor.com'];
 
 // The event kinds and modifier bits of the host (platform/web/web_host.cpp).
@@ -35,7 +24,6 @@ const drevin = window.drevin = { get module() { return module; }, program: progr
                                  loadStart: performance.timeOrigin, frames: 0, runMs: null, keysStored: 0 };
 
 let module = null;        // the running program's module
-let storage = 'idb';      // 'idb', or 'memory' when the browser keeps nothing
 let audio = null;
 
 function say(text) { $('message').textContent = text; }
@@ -297,162 +285,11 @@ new ResizeObserver(layout).observe(stage);
 
 // -------------------------------------------------------------- files ----
 
+// The folder panel, the store and the folder's copy in the module's memory
+// are files_panel.js's; the page hands it our support files.
 const FS = () => module.FS;
-function folderNames() {
-    return FS().readdir(FOLDER).filter(n => n !== '.' && n !== '..' && !n.startsWith('.'));
-}
-function findAnyCase(name) {
-    return folderNames().find(n => n.toLowerCase() === name.toLowerCase());
-}
-function folderBytes() {
-    return folderNames().reduce((sum, n) => sum + FS().stat(FOLDER + '/' + n).size, 0);
-}
-
-// The folder into the browser's storage after every change; one write at a
-// time, and one more if something changed meanwhile.
-let syncing = false, syncAgain = false;
-function syncSoon() {
-    setTimeout(showFiles, 0);
-    if (storage !== 'idb') return;
-    if (syncing) { syncAgain = true; return; }
-    syncing = true;
-    setTimeout(() => FS().syncfs(false, error => {
-        syncing = false;
-        if (error) storageLost(error);
-        if (syncAgain) { syncAgain = false; syncSoon(); }
-    }), 0);
-}
-
-// Once the browser keeps nothing, the program's own writes into the folder
-// fail as a full disk does (the program reports "Disk full" and keeps the old
-// file): a save it believed kept would be lost with the page. The page's own
-// writes (uploads, our support files) still go into the folder in memory.
-const ENOSPC = 51;  // emscripten's errno numbering
-let storageRefused = false, pageWriting = false;
-function asPage(write) {
-    pageWriting = true;
-    try { return write(); } finally { pageWriting = false; }
-}
-function refuseProgramWrites(fs) {
-    const write = fs.write;
-    fs.write = function (stream, ...rest) {
-        if (storageRefused && !pageWriting && String(stream.path).startsWith(FOLDER)) throw new fs.ErrnoError(ENOSPC);
-        return write.call(this, stream, ...rest);
-    };
-}
-
-function storageLost(error) {
-    storageRefused = true;
-    say('Storage is not available in this browser (' + (error && error.message || error) +
-        '): the files are kept in memory only and are lost when the page closes. The program still runs.');
-}
-
-// A sync that fails tells the person why, and the program's later saves end
-// in "Disk full" (its fsync cannot wait for the browser's storage).
-function watchStorage(idbfs) {
-    const syncfs = idbfs.syncfs;
-    idbfs.syncfs = function (mount, populate, callback) {
-        return syncfs.call(this, mount, populate, error => {
-            if (error && !populate) storageLost(error);
-            callback(error);
-        });
-    };
-}
-
-// Every close, rename and removal in the folder is followed by a sync.
-function watchFolder(fs) {
-    const changed = path => { if (path && String(path).startsWith(FOLDER)) syncSoon(); };
-    const after = (name, pathOf) => {
-        const original = fs[name];
-        fs[name] = function (...args) {
-            const result = original.apply(this, args);
-            changed(pathOf(args));
-            return result;
-        };
-    };
-    after('close', ([stream]) => stream.path);
-    after('rename', ([, to]) => fs.lookupPath(to).path);
-    after('unlink', ([path]) => fs.lookupPath(path, { parent: true }).path);
-}
-
-// A file into the folder whole: written beside it under a hidden name, then
-// renamed over the old one, so the old file stays until the new one is there.
-// Its mode is the one given (our support files: as `drevin init` makes them).
-function putFile(name, bytes, mode = 0o644) { asPage(() => putFileNow(name, bytes, mode)); }
-function putFileNow(name, bytes, mode) {
-    const existing = findAnyCase(name);
-    const temporary = FOLDER + '/.incoming';
-    FS().writeFile(temporary, bytes);
-    FS().chmod(temporary, mode);
-    if (existing) {
-        FS().rename(temporary, FOLDER + '/' + existing);
-        if (existing !== name) FS().rename(FOLDER + '/' + existing, FOLDER + '/' + name);
-    } else {
-        FS().rename(temporary, FOLDER + '/' + name);
-    }
-    syncSoon();
-}
-
-// Nothing, or why the file cannot go into the folder.
-function refusal(name, size) {
-    if (!validDosName(name)) {
-        return '"' + name + '" is not a DOS file name (up to 8 letters, a dot and up to 3 more): not added.';
-    }
-    if (size > MAX_FILE_BYTES) return '"' + name + '" is larger than 1 MiB: not added.';
-    return null;
-}
-function validDosName(name) {
-    return name.length <= 64 && withCString(name, at => module._web_valid_dos_name(at)) === 1;
-}
-
-// Asks before replacing a file of the same name in any case.
-function mayPut(name) {
-    const existing = findAnyCase(name);
-    return !existing || confirm('Replace "' + existing + '" in the game folder with the new "' + name + '"?');
-}
-
-async function addFiles(files) {
-    const added = [], refused = [];
-    for (const file of files) {
-        const why = refusal(file.name, file.size);
-        if (why) { refused.push(why); continue; }
-        let bytes;
-        try {
-            bytes = new Uint8Array(await file.arrayBuffer());
-        } catch (_) {
-            refused.push('"' + file.name + '" is a folder or cannot be read: not added.');
-            continue;
-        }
-        if (!mayPut(file.name)) continue;
-        putFile(file.name, bytes);
-        added.push(file.name);
-    }
-    say([added.length ? 'Added ' + added.join(', ') + '.' : '', ...refused].filter(Boolean).join(' '));
-}
-
-$('add').addEventListener('change', e => { addFiles([...e.target.files]); e.target.value = ''; });
-document.addEventListener('dragover', e => { e.preventDefault(); document.body.classList.add('dragging'); });
-document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
-document.addEventListener('drop', e => {
-    e.preventDefault();
-    document.body.classList.remove('dragging');
-    const files = [], folders = [];
-    for (const item of e.dataTransfer.items) {
-        const entry = item.webkitGetAsEntry && item.webkitGetAsEntry();
-        const file = item.getAsFile();
-        if (entry && entry.isDirectory) folders.push(entry.name);
-        else if (file) files.push(file);
-    }
-    addFiles(files).then(() => {
-        if (folders.length) say($('message').textContent + ' ' + folders.map(f => '"' + f + '" is a folder: folders cannot be added.').join(' '));
-    });
-});
-
-$('support').addEventListener('click', () => {
-    if (!confirm('Put our own DREVIN.FNT, DREVIN.PAL and pellicor.com back into the game folder, replacing the ones there?')) return;
-    for (const [name, bytes, mode] of ourSupportFiles()) putFile(name, bytes, mode);
-    say('Our support files are back in the game folder.');
-});
+const panel = new FilesPanel({ programName, supportFiles: () => ourSupportFiles() });
+const folderNames = () => panel.names();
 
 // A C string on the module's heap for the length of one call. The module's
 // exports are called directly: ccall takes a call made while the program
@@ -477,94 +314,17 @@ function ourSupportFiles() {
     const fs = FS(), scratch = '/tmp/support' + supportMade++;
     fs.mkdir(scratch);
     withCString(scratch, at => module._web_support_files(at));
-    return SUPPORT_FILES.map(name => [name, fs.readFile(scratch + '/' + name), fs.stat(scratch + '/' + name).mode]);
+    return SUPPORT_FILES.map(name => [name, fs.readFile(scratch + '/' + name), fs.stat(scratch + '/' + name).mode & 0o7777]);
 }
 
-function download(name) {
-    const url = URL.createObjectURL(new Blob([FS().readFile(FOLDER + '/' + name)]));
-    const a = document.createElement('a');
-    a.href = url; a.download = name;
-    document.body.appendChild(a); a.click(); a.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 1000);
-}
-
-function remove(name) {
-    if (!confirm('Remove "' + name + '" from the game folder? It cannot be brought back.')) return;
-    FS().unlink(FOLDER + '/' + name);
-    syncSoon();
-    say('Removed ' + name + '.');
-}
-
-function showFiles() {
-    if (!module) return;
-    const body = $('files').tBodies[0];
-    body.textContent = '';
-    for (const name of folderNames().sort((a, b) => a.localeCompare(b))) {
-        const row = body.insertRow();
-        row.dataset.name = name;
-        row.insertCell().textContent = name;
-        const size = row.insertCell();
-        size.className = 'size';
-        size.textContent = FS().stat(FOLDER + '/' + name).size;
-        const actions = row.insertCell();
-        for (const [label, act] of [['download', download], ['copy link', copyLink], ['remove', remove]]) {
-            const b = document.createElement('button');
-            b.textContent = label;
-            b.addEventListener('click', () => act(name));
-            actions.appendChild(b);
-        }
-    }
-}
-
-// ------------------------------------------------------ share by link ----
-
-function toBase64Url(bytes) {
-    let text = '';
-    for (const b of bytes) text += String.fromCharCode(b);
-    return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
-}
-function fromBase64Url(text) {
-    const plain = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
-    return Uint8Array.from(plain, c => c.charCodeAt(0));
-}
-async function transform(bytes, stream) {
-    return new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer());
-}
-
-async function copyLink(name) {
-    const packed = await transform(FS().readFile(FOLDER + '/' + name), new CompressionStream('deflate-raw'));
-    const link = location.origin + location.pathname + '?program=' + programName + '#file=' +
-                 encodeURIComponent(name) + ':' + toBase64Url(packed);
-    drevin.lastLink = link;
-    try {
-        await navigator.clipboard.writeText(link);
-        say('A link to ' + name + ' is on the clipboard (' + link.length + ' characters).');
-    } catch (_) {
-        say('A link to ' + name + ': ' + link);
-    }
-}
-
-// An address made by "copy link" adds its file to the folder.
+// A second link pasted into the open page is taken as the first was.
 async function openLink() {
-    const match = /^#file=([^:]*):([A-Za-z0-9_-]+)$/.exec(location.hash);
-    if (!location.hash) return;
+    const fragment = location.hash;
+    if (!fragment) return;
     history.replaceState(null, '', location.pathname + location.search);
-    let name = null, bytes = null;
-    try {
-        name = decodeURIComponent(match[1]);
-        bytes = await transform(fromBase64Url(match[2]), new DecompressionStream('deflate-raw'));
-    } catch (_) {
-        bytes = null;
-    }
-    const known = name && KNOWN_SIZES.find(k => k.test(name));
-    if (!bytes || !known || known.size !== bytes.length || !validDosName(name)) {
-        say('The link does not hold a scenario, palette or support file: nothing was added.');
-        return;
-    }
-    if (!mayPut(name)) { say('The link\'s ' + name + ' was not added.'); return; }
-    putFile(name, bytes);
-    say('Added ' + name + ' from the link.');
+    await panel.openLink(fragment);
 }
+window.addEventListener('hashchange', () => openLink().catch(failed));
 
 // ------------------------------------------------------------ the run ----
 
@@ -576,49 +336,23 @@ function loadScript(src) {
     });
 }
 
-// The folder from the browser's storage; on the first visit our support
-// files go in.
-async function openFolder(fs, carried) {
-    fs.mkdir(STORE);
-    fs.mkdir('/tmp/run');
-    if (storage === 'idb') {
-        try {
-            watchStorage(module.IDBFS);
-            fs.mount(module.IDBFS, {}, STORE);
-            await new Promise((resolve, reject) => fs.syncfs(true, e => e ? reject(e) : resolve()));
-        } catch (error) {
-            storage = 'memory';
-            storageLost(error);
-        }
-    }
-    if (!fs.analyzePath(FOLDER).exists) fs.mkdir(FOLDER);
-    asPage(() => {
-        if (carried) for (const [name, bytes, mode] of carried) fs.writeFile(FOLDER + '/' + name, bytes, { mode });
-        if (!fs.analyzePath(MADE_MARK).exists) {
-            for (const [name, bytes, mode] of ourSupportFiles()) {
-                fs.writeFile(FOLDER + '/' + name, bytes);
-                fs.chmod(FOLDER + '/' + name, mode);
-            }
-            fs.writeFile(MADE_MARK, '');
-        }
-    });
-    fs.chdir(FOLDER);
-    watchFolder(fs);
-    refuseProgramWrites(fs);
-}
-
-// A page with ?script=FILE runs that script headless, as the native
-// program does with the same options, and keeps the dump and files.
-async function scriptArguments(fs) {
-    const response = await fetch(params.get('script'));
-    if (!response.ok) throw new Error('cannot fetch the script ' + params.get('script'));
-    fs.writeFile('/tmp/run/script.txt', new Uint8Array(await response.arrayBuffer()));
+// A page with ?script=ADDRESS runs that script headless, as the native
+// program does with the same options, and keeps the dump and files. The
+// script works on a throwaway copy of the folder unless the person agrees.
+async function scriptRun(fs) {
+    const { url, refusal } = scriptAddress(params.get('script'), location);
+    if (refusal) throw new Error(refusal);
+    fs.writeFile('/tmp/run/script.txt', await fetchScript(url));
     return ['--headless', '--script', '/tmp/run/script.txt', '--dump', '/tmp/run/final.dmp'];
 }
+function scriptOnThrowaway() {
+    if (!params.get('script')) return false;
+    const { url } = scriptAddress(params.get('script'), location);
+    return !url || !mayChangeStoredFolder(url, PROGRAMS[programName]);
+}
+let throwaway = null;  // asked once a page
 
 async function start() {
-    const carried = storage === 'memory' && module
-        ? folderNames().map(n => [n, FS().readFile(FOLDER + '/' + n), FS().stat(FOLDER + '/' + n).mode]) : null;
     host.stopped = true;
     host = new PageHost();
     $('support').classList.remove('suggested');
@@ -627,21 +361,24 @@ async function start() {
     setStatus('Loading ' + PROGRAMS[programName] + '…');
     const factory = 'create_' + programName;
     if (!window[factory]) await loadScript(programName + '.js');
+    if (!prepared) prepared = panel.prepare();
+    await prepared;
     const output = [];
     module = await window[factory]({ drevinPage: host, print: t => output.push(t), printErr: t => output.push(t) });
     drevin.output = output;
     pointerPicture = null;
     const fs = module.FS;
-    await openFolder(fs, carried);
+    if (throwaway === null) throwaway = scriptOnThrowaway();
+    await panel.openFolder(module, { throwaway });
     await openLink();
-    showFiles();
-    const args = params.get('script') ? await scriptArguments(fs) : ['--log', '/tmp/run/run.log'];
+    const args = params.get('script') ? await scriptRun(fs) : ['--log', '/tmp/run/run.log'];
     drevin.state = 'running';
     setStatus(PROGRAMS[programName] + ' is running');
     screenCanvas.focus();
     drevin.runStart = performance.now();
     module.callMain(args);
 }
+let prepared = null;
 
 function programEnded(status) {
     drevin.runMs = performance.now() - drevin.runStart;
@@ -664,7 +401,6 @@ function programEnded(status) {
     $('restart').hidden = false;
     $('restart').focus();
     host.pointer(0, 0, 0);
-    syncSoon();
 }
 
 $('restart').addEventListener('click', () => start().catch(failed));
@@ -684,10 +420,12 @@ function failed(error) {
     setStatus('The program could not start: ' + (error && error.message || error));
 }
 
-if (!window.indexedDB) { storage = 'memory'; storageLost('no IndexedDB'); }
 start().catch(failed);
 
 // What the tests read back: the dump and the folder's files.
 drevin.readFile = path => Array.from(FS().readFile(path));
 drevin.folder = () => folderNames().map(n => ({ name: n, size: FS().stat(FOLDER + '/' + n).size }));
 drevin.readFolderFile = n => Array.from(FS().readFile(FOLDER + '/' + n));
+drevin.storedFolder = async () => panel.store ? (await panel.store.list()).sort((a, b) => a.name.localeCompare(b.name)) : null;
+drevin.storedFile = name => panel.store ? panel.store.read(name) : null;
+drevin.storeSettled = () => panel.copy && panel.copy.settled();

@@ -124,7 +124,7 @@ test('tavorin: an uploaded scenario opens, a link carries it, bad files and link
 
     const bad = await openPage('?program=tavorin#file=BAD.SEN:AAAA');
     await waitForState(bad, 'running');
-    await bad.waitForFunction(() => /nothing was added/.test(document.getElementById('message').textContent));
+    await bad.waitForFunction(() => /this link is damaged/.test(document.getElementById('message').textContent));
     assert.ok(!(await folderNames(bad)).includes('BAD.SEN'));
     for (const p of [page, shared, bad]) await p.close();
 });
