@@ -117,6 +117,7 @@ class PageHost {
         this.tone = oscillator;
     }
     keyStored() { drevin.keysStored++; }
+    notice(text) { setStatus(text); }
     ended(status) { programEnded(status); }
 }
 

@@ -47,6 +47,9 @@ EM_JS(void, web_sound, (double frequency_hz, double ms), {
 EM_JS(void, web_key_stored, (), {
     Module.drevinPage.keyStored();
 });
+EM_JS(void, web_notice, (const char* text), {
+    Module.drevinPage.notice(UTF8ToString(text));
+});
 EM_JS(void, web_ended, (int status), {
     Module.drevinPage.ended(status);
 });
@@ -108,6 +111,9 @@ public:
     void bell() override { sound(kBellHz, kBellMs); }
     // The page counts the keys the BIOS buffer took (presses and repeats).
     void key_stored(KeyStroke) override { web_key_stored(); }
+    // What standard error alone would hide (a backup that failed) goes to
+    // the page's status line too.
+    void notice(const std::string& text) override { web_notice(text.c_str()); }
     // The screen the program ended on stays on the page (a text screen
     // says why it ended), painted now: the host's pixels go with it.
     void run_ended(int) override {
@@ -187,7 +193,9 @@ void WebHost::handle(const PageEvent& event) {
         // Screen pixels to the driver's column (twice x) and row.
         case kPointerAt: return mouse_move_to(2 * fields[0], fields[1]);
         case kPointerBy: return mouse_move_by(fields[0], fields[1]);
-        case kButtons: return mouse_set_buttons(buttons_ = fields[0] & 3);
+        // A person's click: a press the program has not yet seen stays down
+        // until it reads the buttons, so a tap between two looks counts.
+        case kButtons: return mouse_buttons_from_person(buttons_ = fields[0] & 3);
         case kFocusLost: return release_everything();
         default: return;
     }

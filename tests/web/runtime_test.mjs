@@ -75,3 +75,25 @@ test('tavorin: letters and accents type what the layout gives, named keys go by 
     assert.deepEqual(page.errors, []);
     await page.close();
 });
+
+test('kolvane: clicks of no length (a touchpad tap) still pick a colour and move a slider', async () => {
+    const opened = runNative('kolvane', 'key Space\nwait 300\n');
+    const picked = runNative('kolvane', 'key Space\nclick left 20 100\nwait 300\n');
+    const moved = runNative('kolvane', 'key Space\nclick left 20 100\nclick left 150 40\nwait 300\n');
+    const page = await openEditor('?program=kolvane');
+    await page.keyboard.press('Space');
+    await waitForPicture(page, dumpPicture(opened.dump), 'the main screen');
+    const box = await page.locator('#screen').boundingBox();
+    const tap = async (x, y) => {
+        await page.mouse.move(box.x + (x + 0.5) * box.width / 320, box.y + (y + 0.5) * box.height / 200);
+        await page.mouse.down();
+        await page.mouse.up();  // no time between: both events come in one task
+    };
+    await tap(20, 100);
+    await waitForPicture(page, dumpPicture(picked.dump), 'after a tap on a swatch');
+    await tap(150, 40);
+    await page.mouse.move(0, 0);
+    await waitForPicture(page, dumpPicture(moved.dump), 'after a tap on the slider');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
