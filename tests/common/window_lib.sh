@@ -52,7 +52,10 @@ start_in_window() {
   local dir="$1"
   shift
   [ -d "$dir" ] || "$drevin" init "$dir" >/dev/null || fail "drevin init"
-  (cd "$dir" && SDL_AUDIODRIVER=dummy exec timeout 80 "$program" --log "$live_log" "$@" \
+  # --foreground: a signal sent to $pid reaches the program once; timeout
+  # otherwise sends it again to its whole group, and the second can come
+  # after the program has ended its window and let go of its handler.
+  (cd "$dir" && SDL_AUDIODRIVER=dummy exec timeout --foreground 80 "$program" --log "$live_log" "$@" \
        >"$tmp/live.out" 2>"$tmp/live.err") &
   pid=$!
   window=""
