@@ -691,3 +691,5 @@ start().catch(failed);
 drevin.readFile = path => Array.from(FS().readFile(path));
 drevin.folder = () => folderNames().map(n => ({ name: n, size: FS().stat(FOLDER + '/' + n).size }));
 drevin.readFolderFile = n => Array.from(FS().readFile(FOLDER + '/' + n));
+// The page's add-a-file path, for the converters' made files.
+drevin.addFiles = addFiles;
