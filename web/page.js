@@ -58,6 +58,19 @@ class PageHost {
         if (this.wake && this.timer) this.wakeNow();  // a sleep ends early on input
     }
     takeEvent() { return this.events.shift(); }
+    // The run is over: nothing of it may wake or sound again, and its
+    // channel goes (an open port with a listener lives as long as the page).
+    stop() {
+        this.stopped = true;
+        clearTimeout(this.timer);
+        this.wake = null;
+        this.pending = null;
+        this.events = [];
+        this.channel.port1.onmessage = null;
+        this.channel.port1.close();
+        this.channel.port2.close();
+        if (this.tone) { this.tone.onended = null; this.tone.stop(); this.tone = null; }
+    }
     sleep(ms, wake) {
         this.wake = wake;
         if (ms <= 0) {
@@ -616,10 +629,28 @@ async function scriptArguments(fs) {
     return ['--headless', '--script', '/tmp/run/script.txt', '--dump', '/tmp/run/final.dmp'];
 }
 
+// Every run of the tab instantiates one compiled program: a compile per run
+// left its code for the browser to collect, and took a fetch and a compile.
+let compiledProgram = null;
+async function sameProgram() {
+    if (!compiledProgram) {
+        const url = programName + '.wasm';
+        compiledProgram = WebAssembly.compileStreaming(fetch(url))
+            .catch(() => fetch(url).then(r => r.arrayBuffer()).then(bytes => WebAssembly.compile(bytes)));
+    }
+    const compiled = await compiledProgram;
+    return {
+        instantiateWasm(imports, receive) {
+            WebAssembly.instantiate(compiled, imports).then(instance => receive(instance, compiled), failed);
+            return {};
+        },
+    };
+}
+
 async function start() {
     const carried = storage === 'memory' && module
         ? folderNames().map(n => [n, FS().readFile(FOLDER + '/' + n), FS().stat(FOLDER + '/' + n).mode]) : null;
-    host.stopped = true;
+    host.stop();
     host = new PageHost();
     $('support').classList.remove('suggested');
     drevin.state = 'loading';
@@ -628,7 +659,7 @@ async function start() {
     const factory = 'create_' + programName;
     if (!window[factory]) await loadScript(programName + '.js');
     const output = [];
-    module = await window[factory]({ drevinPage: host, print: t => output.push(t), printErr: t => output.push(t) });
+    module = await window[factory]({ drevinPage: host, print: t => output.push(t), printErr: t => output.push(t), ...await sameProgram() });
     drevin.output = output;
     pointerPicture = null;
     const fs = module.FS;
