@@ -2,7 +2,7 @@
 // click, a long press or a two-finger tap a right click, and a finger that
 // moves drags with the left button held. Each press and release keeps the
 // time it happened, as the mouse's do. Uses page.js's `host`, `EV`,
-// `screenPoint` and `startAudio`.
+// `screenPoint`, `startAudio` and `keyCard`.
 'use strict';
 
 (() => {
@@ -27,6 +27,10 @@
         if (e.pointerType !== 'touch') return;
         e.preventDefault();  // no mouse events made from the touch
         startAudio();
+        if (keyCard.shown) {  // a touch only closes the key card, as a click does
+            keyCard.hide();
+            return;
+        }
         canvas.focus();
         canvas.setPointerCapture(e.pointerId);
         fingers.set(e.pointerId, e);
