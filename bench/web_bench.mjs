@@ -25,11 +25,16 @@ writeFileSync(path.join(scratch, 'keys.txt'), script);
 const server = await serve({ '/': web, '/scripts/': scratch });
 
 // As scripts/serve_web.py sends them: gzip, level 9.
-for (const name of ['tavorin', 'kolvane']) {
+for (const name of ['tavorin', 'kolvane', 'drevin_tool']) {
     for (const ext of ['wasm', 'js']) {
         const bytes = readFileSync(path.join(web, `${name}.${ext}`));
         console.log(`${name}.${ext}: ${bytes.length} bytes, ${gzipSync(bytes, { level: 9 }).length} over the wire`);
     }
+}
+
+{
+    const bytes = readFileSync(path.join(web, 'pako_deflate.min.js'));
+    console.log(`pako_deflate.min.js (the converters' deflate): ${bytes.length} bytes, ${gzipSync(bytes, { level: 9 }).length} over the wire`);
 }
 
 // CPU ticks of every process of this browser (the main one found by its profile).
@@ -49,6 +54,18 @@ function browserTicks(profile) {
         for (const p of procs) if (!ours.has(p.pid) && ours.has(p.ppid)) { ours.add(p.pid); grew = true; }
     }
     return procs.filter(p => ours.has(p.pid)).reduce((sum, p) => sum + p.ticks, 0);
+}
+
+// The memory (proportional set size) of every process of this browser.
+function browserMiB(profile) {
+    let kib = 0;
+    for (const pid of readdirSync('/proc').filter(p => /^\d+$/.test(p))) {
+        try {
+            if (!readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes(profile)) continue;
+            kib += +/Pss:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1];
+        } catch { /* gone meanwhile */ }
+    }
+    return kib / 1024;
 }
 
 const browser = await launch();
@@ -130,6 +147,37 @@ for (let i = 0; i < 5; ++i) {
 console.log(`Open's listing of 200 files: the page's longest task ${median(listingTasks).toFixed(0)} ms ` +
             `(median of 5; 0: none over 50 ms)`);
 await page.close();
+
+// "Start again" 20 times: the browser's memory after the first run, after
+// the twentieth as the browser left it, and once its garbage is collected.
+{
+    const p = await browser.context.newPage();
+    const run = async () => {
+        await waitForState(p, 'running');
+        await p.waitForFunction(() => window.drevin.frames > 0);
+        await p.focus('#screen');
+        await p.keyboard.press('a');
+        await p.keyboard.press('F10');
+        await waitForState(p, 'ended');
+    };
+    await p.goto(server.url + '?program=tavorin');
+    await run();
+    await p.waitForTimeout(1000);
+    const first = browserMiB(browser.profile);
+    for (let i = 2; i <= 20; ++i) {
+        await p.evaluate(() => { window.drevin.frames = 0; });
+        await p.click('#restart');
+        await run();
+    }
+    await p.waitForTimeout(1000);
+    const twentieth = browserMiB(browser.profile);
+    const cdp = await p.context().newCDPSession(p);
+    await cdp.send('HeapProfiler.collectGarbage');
+    await p.waitForTimeout(500);
+    console.log(`"Start again" 20 times: the browser's processes ${first.toFixed(0)} MiB after the first run, ` +
+                `${twentieth.toFixed(0)} MiB after the twentieth, ${browserMiB(browser.profile).toFixed(0)} MiB once collected`);
+    await p.close();
+}
 
 // The same 10 000 keys, native headless and in the page.
 const folder = mkdtempSync(path.join(tmpdir(), 'drevin-web-bench-native-'));

@@ -3,6 +3,8 @@
 // program, paints its frames and plays its tones.
 import { FilesPanel, FOLDER } from './files_panel.js';
 import { scriptAddress, fetchScript, mayChangeStoredFolder } from './script_link.js';
+import { installTouch } from './touch.js';
+import { installKeypad } from './keypad.js';
 
 const SCREEN_W = 320, SCREEN_H = 200;
 const PROGRAMS = { tavorin: 'Tavorin', kolvane: 'Kolvane' };
@@ -46,6 +48,19 @@ class PageHost {
         if (this.wake && this.timer) this.wakeNow();  // a sleep ends early on input
     }
     takeEvent() { return this.events.shift(); }
+    // The run is over: nothing of it may wake or sound again, and its
+    // channel goes (an open port with a listener lives as long as the page).
+    stop() {
+        this.stopped = true;
+        clearTimeout(this.timer);
+        this.wake = null;
+        this.pending = null;
+        this.events = [];
+        this.channel.port1.onmessage = null;
+        this.channel.port1.close();
+        this.channel.port2.close();
+        if (this.tone) { this.tone.onended = null; this.tone.stop(); this.tone = null; }
+    }
     sleep(ms, wake) {
         this.wake = wake;
         if (ms <= 0) {
@@ -353,8 +368,26 @@ function scriptOnThrowaway() {
 }
 let throwaway = null;  // asked once a page
 
+// Every run of the tab instantiates one compiled program: a compile per run
+// left its code for the browser to collect, and took a fetch and a compile.
+let compiledProgram = null;
+async function sameProgram() {
+    if (!compiledProgram) {
+        const url = programName + '.wasm';
+        compiledProgram = WebAssembly.compileStreaming(fetch(url))
+            .catch(() => fetch(url).then(r => r.arrayBuffer()).then(bytes => WebAssembly.compile(bytes)));
+    }
+    const compiled = await compiledProgram;
+    return {
+        instantiateWasm(imports, receive) {
+            WebAssembly.instantiate(compiled, imports).then(instance => receive(instance, compiled), failed);
+            return {};
+        },
+    };
+}
+
 async function start() {
-    host.stopped = true;
+    host.stop();
     host = new PageHost();
     $('support').classList.remove('suggested');
     drevin.state = 'loading';
@@ -365,7 +398,7 @@ async function start() {
     if (!prepared) prepared = panel.prepare();
     await prepared;
     const output = [];
-    module = await window[factory]({ drevinPage: host, print: t => output.push(t), printErr: t => output.push(t) });
+    module = await window[factory]({ drevinPage: host, print: t => output.push(t), printErr: t => output.push(t), ...await sameProgram() });
     drevin.output = output;
     pointerPicture = null;
     const fs = module.FS;
@@ -421,6 +454,12 @@ function failed(error) {
     setStatus('The program could not start: ' + (error && error.message || error));
 }
 
+// Touch on the picture and the on-screen key pad send what the mouse and the
+// keyboard send, to whichever host runs now.
+const pageParts = { get host() { return host; }, keyCard, EV, screenPoint, startAudio, programName };
+installTouch(pageParts);
+installKeypad(pageParts);
+
 start().catch(failed);
 
 // What the tests read back: the dump and the folder's files.
@@ -430,3 +469,5 @@ drevin.readFolderFile = n => Array.from(FS().readFile(FOLDER + '/' + n));
 drevin.storedFolder = async () => panel.store ? (await panel.store.list()).sort((a, b) => a.name.localeCompare(b.name)) : null;
 drevin.storedFile = name => panel.store ? panel.store.read(name) : null;
 drevin.storeSettled = () => panel.copy && panel.copy.settled();
+// The page's add-a-file path, for the converters' made files.
+drevin.addFiles = files => panel.addFiles(files);

@@ -42,8 +42,9 @@ export async function serve(roots) {
     return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
 }
 
-// A browser with a profile of its own, so IndexedDB starts empty.
-export async function launch() {
+// A browser with a profile of its own, so IndexedDB starts empty; `extra`
+// adds context options (a phone's touch screen: hasTouch, isMobile).
+export async function launch(extra = {}) {
     const executablePath = findChromium();
     if (!executablePath) throw new Error('no Chromium: set DREVIN_CHROMIUM or put chromium on PATH');
     const profile = await mkdtemp(path.join(tmpdir(), 'drevin-chromium-'));
@@ -55,6 +56,7 @@ export async function launch() {
         viewport: { width: 1280, height: 800 },
         args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                '--disable-component-update', '--disable-sync'],
+        ...extra,
     });
     return { context, profile, close: async () => { await context.close(); await rm(profile, { recursive: true, force: true }); } };
 }
