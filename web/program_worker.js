@@ -82,6 +82,12 @@ const host = {
         Atomics.add(control, C.frameSeq, 1);
         if (Atomics.compareExchange(control, C.frameAsked, 0, 1) === 0) postMessage({ kind: 'frame' });
     },
+    // Held keys repeat only up to the time the page has sent all its key
+    // events for; with no key held and no mail waiting, up to now.
+    keysKnownUntil() {
+        if (!Atomics.load(shared.control, C.keysHeld) && !mailWaiting(shared)) return Infinity;
+        return shared.knownUntil[0] - performance.timeOrigin;
+    },
     paint() {},  // the page draws the last frame when the run ends
     pointer(visible, x, y) { postMessage({ kind: 'pointer', visible, x, y }); },
     sound(hz, ms) { postMessage({ kind: 'sound', hz, ms }); },

@@ -18,7 +18,11 @@ export const C = {
     ringRead: 7,
     backlog: 8,     // 1: the page holds mail the ring had no room for
     keysStored: 9,  // the keys the BIOS buffer took
+    keysHeld: 10,   // 1 while the page holds a key down
 };
+// The control block's one double: the time (ms since the epoch) up to which
+// the page has sent every key event it had, while it holds a key.
+const KNOWN_UNTIL = 6;
 const CONTROL_BYTES = 64;
 export const FRAME_BYTES = 640 * 400 * 4;  // the largest screen, RGBA
 export const RING_BYTES = 8 << 20;         // room for several of the largest files
@@ -30,6 +34,7 @@ export function makeShared() {
 export function views(buffer) {
     return {
         control: new Int32Array(buffer, 0, CONTROL_BYTES / 4),
+        knownUntil: new Float64Array(buffer, KNOWN_UNTIL * 8, 1),
         frame: new Uint8Array(buffer, CONTROL_BYTES, FRAME_BYTES),
         ring: new Uint8Array(buffer, CONTROL_BYTES + FRAME_BYTES, RING_BYTES),
     };

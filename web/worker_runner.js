@@ -9,6 +9,8 @@
 import { C, makeShared, views, sendMail } from './shared_run.js';
 
 export const FOLDER = '/store/game';
+const EV_KEY_DOWN = 1, EV_KEY_UP = 2, EV_FOCUS_LOST = 6;  // page.js's event kinds
+const HELD_TICK_MS = 8;
 
 // True where the page may run the program in a worker.
 export const workerPossible = () =>
@@ -144,6 +146,8 @@ export class WorkerRun {
         this.panel = null;
         this.pixels = null;
         this.drawing = false;
+        this.held = new Set();  // the codes of the keys the page holds down
+        this.ticker = 0;
     }
 
     // The module in the worker, and what it makes once for the page.
@@ -186,6 +190,7 @@ export class WorkerRun {
     }
 
     stop() {
+        clearInterval(this.ticker);
         this.linked = false;
         this.stopped = true;
         if (this.worker) this.worker.terminate();
@@ -203,8 +208,39 @@ export class WorkerRun {
         if (this.backlog.length) Atomics.store(this.shared.control, C.backlog, 1);
     }
 
-    // The page's input, as PageHost.push takes it.
-    push(event) { this.mail({ kind: 'event', event }); }
+    // The page's input, as PageHost.push takes it. While a key is held the
+    // worker must know how far the page's events go: a release the busy
+    // page sends late must come before the key's next repeat.
+    push(event) {
+        this.mail({ kind: 'event', event });
+        if (event.time) this.knownUntil(event.time);
+        if (event.kind === EV_KEY_DOWN) this.held.add(event.code);
+        else if (event.kind === EV_KEY_UP) this.held.delete(event.code);
+        else if (event.kind === EV_FOCUS_LOST) this.held.clear();
+        this.watchHeldKeys();
+    }
+    knownUntil(pageTime) {
+        const known = this.shared.knownUntil;
+        known[0] = Math.max(known[0], performance.timeOrigin + pageTime);
+    }
+    // A tick every few ms while a key is held: all events before the last
+    // tick have been sent, unless the page was busy since (then the next
+    // tick, once the events held up have come, says so).
+    watchHeldKeys() {
+        const holding = this.held.size > 0;
+        Atomics.store(this.shared.control, C.keysHeld, holding ? 1 : 0);
+        if (holding && !this.ticker) {
+            let last = performance.now();
+            this.ticker = setInterval(() => {
+                const now = performance.now();
+                if (now - last < HELD_TICK_MS * 4) this.knownUntil(last);
+                last = now;
+            }, HELD_TICK_MS);
+        } else if (!holding && this.ticker) {
+            clearInterval(this.ticker);
+            this.ticker = 0;
+        }
+    }
     pointer(visible, x, y) { this.ui.pointer(visible, x, y); }
     get keysStored() { return Atomics.load(this.shared.control, C.keysStored); }
 
@@ -273,6 +309,8 @@ export class WorkerRun {
     }
 
     ended({ status, files }) {
+        clearInterval(this.ticker);
+        this.ticker = 0;
         this.linked = false;
         this.draw(true);
         this.fs.muted(() => { for (const [path, bytes] of files) this.fs.writeFile(path, bytes); });

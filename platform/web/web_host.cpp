@@ -36,6 +36,11 @@ EM_JS(int, web_take_event, (int* fields, double* time, char* code, char* key, in
 EM_JS(void, web_sleep, (double ms), {
     Module.drevinPage.sleep(ms);
 });
+// Until when the page has handed over its key events, on the worker's
+// clock (the page stops saying so while it is busy).
+EM_JS(double, web_keys_known_until, (), {
+    return Module.drevinPage.keysKnownUntil();
+});
 #else
 EM_JS(void, web_sleep, (double ms), {
     Asyncify.handleSleep(function(wake) { Module.drevinPage.sleep(ms, wake); });
@@ -129,6 +134,9 @@ public:
         present();
         web_paint_now();
     }
+#ifdef DREVIN_WEB_WORKER
+    double keys_known_until_ms() const override { return program_time(web_keys_known_until()); }
+#endif
 
 private:
     struct HeldKey {
