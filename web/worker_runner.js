@@ -11,6 +11,7 @@ import { C, makeShared, views, sendMail } from './shared_run.js';
 export const FOLDER = '/store/game';
 const EV_KEY_DOWN = 1, EV_KEY_UP = 2, EV_FOCUS_LOST = 6;  // page.js's event kinds
 const HELD_TICK_MS = 8;
+const DRAW_AT_ONCE_MS = 12;
 
 // True where the page may run the program in a worker.
 export const workerPossible = () =>
@@ -148,6 +149,7 @@ export class WorkerRun {
         this.drawing = false;
         this.held = new Set();  // the codes of the keys the page holds down
         this.ticker = 0;
+        this.drawnAt = -Infinity;
     }
 
     // The module in the worker, and what it makes once for the page.
@@ -252,7 +254,7 @@ export class WorkerRun {
     heard(message) {
         if (this.stopped) return;
         switch (message.kind) {
-            case 'frame': return this.askFrame();
+            case 'frame': return this.frameCame();
             case 'pointer': return this.ui.pointer(message.visible, message.x, message.y);
             case 'sound': return this.ui.sound(message.hz, message.ms);
             case 'notice': return this.ui.notice(message.text);
@@ -263,6 +265,13 @@ export class WorkerRun {
             case 'ended': return this.ended(message);
             default: return undefined;
         }
+    }
+
+    // A frame drawn at once shows at the browser's next paint; only frames
+    // closer together than that wait for an animation frame.
+    frameCame() {
+        if (performance.now() - this.drawnAt >= DRAW_AT_ONCE_MS) this.draw();
+        else this.askFrame();
     }
 
     askFrame() {
@@ -287,6 +296,7 @@ export class WorkerRun {
         if (!this.pixels || this.pixels.length !== length) this.pixels = new Uint8ClampedArray(length);
         this.pixels.set(frame.subarray(0, length));
         if (!final && Atomics.load(control, C.frameSeq) !== seq) return this.askFrame();
+        this.drawnAt = performance.now();
         this.ui.paint(this.pixels, width, height);
     }
 
