@@ -22,10 +22,13 @@ for (let i = 0; i < 10000; ++i) script += `key ${keys[i % keys.length]}\n`;
 const scratch = mkdtempSync(path.join(tmpdir(), 'drevin-web-bench-'));
 writeFileSync(path.join(scratch, 'keys.txt'), script);
 
-const server = await serve({ '/': web, '/scripts/': scratch });
+// The page served cross-origin isolated runs the worker build; the same
+// page served without COOP/COEP falls back to the Asyncify build.
+const server = await serve({ '/': web, '/scripts/': scratch }, { isolated: true });
+const plainServer = await serve({ '/': web, '/scripts/': scratch }, { isolated: false });
 
 // As scripts/serve_web.py sends them: gzip, level 9.
-for (const name of ['tavorin', 'kolvane', 'drevin_tool']) {
+for (const name of ['tavorin', 'kolvane', 'tavorin_worker', 'kolvane_worker', 'drevin_tool']) {
     for (const ext of ['wasm', 'js']) {
         const bytes = readFileSync(path.join(web, `${name}.${ext}`));
         console.log(`${name}.${ext}: ${bytes.length} bytes, ${gzipSync(bytes, { level: 9 }).length} over the wire`);
@@ -191,16 +194,19 @@ for (let i = 0; i < 3; ++i) {
     } catch { /* the script runs out: status 3 */ }
     nativeRuns.push(Number(process.hrtime.bigint() - start) / 1e6);
 }
-const webRuns = [];
-for (let i = 0; i < 3; ++i) {
-    const p = await browser.context.newPage();
-    await p.goto(server.url + '?program=tavorin&script=/scripts/keys.txt');
-    await waitForState(p, 'ended', 120000);
-    webRuns.push(await p.evaluate(() => window.drevin.runMs));
-    await p.close();
+const n = median(nativeRuns);
+for (const [build, at] of [['worker', server], ['Asyncify', plainServer]]) {
+    const webRuns = [];
+    for (let i = 0; i < 3; ++i) {
+        const p = await browser.context.newPage();
+        await p.goto(at.url + '?program=tavorin&script=/scripts/keys.txt');
+        await waitForState(p, 'ended', 120000);
+        webRuns.push(await p.evaluate(() => window.drevin.runMs));
+        await p.close();
+    }
+    const w = median(webRuns);
+    console.log(`10 000 keys: native headless ${n.toFixed(0)} ms, in the page (${build} build) ${w.toFixed(0)} ms (${(w / n).toFixed(2)} x)`);
 }
-const n = median(nativeRuns), w = median(webRuns);
-console.log(`10 000 keys: native headless ${n.toFixed(0)} ms, in the page ${w.toFixed(0)} ms (${(w / n).toFixed(2)} x)`);
 
 // ------------------------------------------------------- the folder ----
 
@@ -258,5 +264,6 @@ for (const p of [...tabs, check]) await p.close();
 
 await browser.close();
 server.close();
+plainServer.close();
 rmSync(folder, { recursive: true });
 rmSync(scratch, { recursive: true });

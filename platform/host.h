@@ -71,6 +71,13 @@ public:
     // A key went into the BIOS keyboard buffer: a press, or a repeat of a
     // held key (a recording host writes down where the program saw it).
     virtual void key_stored(KeyStroke /*key*/) {}
+
+    // The program time up to which the host has handed over every key
+    // event; a held key repeats only up to then. A host whose events may
+    // arrive late while the program runs on (the page's worker, while the
+    // page is busy) says so here, so a release that comes late still ends
+    // the key where the person let go, before any repeat after it.
+    virtual double keys_known_until_ms() const { return now_ms(); }
 };
 
 struct MachineOptions {

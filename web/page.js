@@ -5,6 +5,7 @@ import { FilesPanel, FOLDER } from './files_panel.js';
 import { scriptAddress, fetchScript, mayChangeStoredFolder } from './script_link.js';
 import { installTouch } from './touch.js';
 import { installKeypad } from './keypad.js';
+import { WorkerRun, workerPossible } from './worker_runner.js';
 
 const SCREEN_W = 320, SCREEN_H = 200;
 const PROGRAMS = { tavorin: 'Tavorin', kolvane: 'Kolvane' };
@@ -23,7 +24,8 @@ const pointerContext = pointerCanvas.getContext('2d');
 
 // What a test or a benchmark reads of the page.
 const drevin = window.drevin = { get module() { return module; }, program: programName, state: 'loading', status: null, firstPicture: null,
-                                 loadStart: performance.timeOrigin, frames: 0, runMs: null, keysStored: 0 };
+                                 loadStart: performance.timeOrigin, frames: 0, runMs: null, keysStored: 0,
+                                 build: workerPossible() ? 'worker' : 'asyncify' };
 
 let module = null;        // the running program's module
 let audio = null;
@@ -94,53 +96,64 @@ class PageHost {
         const p = this.pending;
         this.pending = null;
         if (!p || this.stopped) return;
-        if (screenCanvas.width !== p.width || screenCanvas.height !== p.height) {
-            screenCanvas.width = p.width;
-            screenCanvas.height = p.height;
-            p.x1 = 0; p.y1 = 0; p.x2 = p.width - 1; p.y2 = p.height - 1;
-        }
         const pixels = new Uint8ClampedArray(p.heap.buffer, p.pointer, p.width * p.height * 4);
-        screenContext.putImageData(new ImageData(pixels, p.width, p.height), 0, 0,
-                                   p.x1, p.y1, p.x2 - p.x1 + 1, p.y2 - p.y1 + 1);
-        drevin.frames++;
-        if (drevin.firstPicture === null) drevin.firstPicture = performance.now();
+        paintPixels(pixels, p.width, p.height, p.x1, p.y1, p.x2, p.y2);
     }
-    pointer(visible, x, y) {
-        pointerContext.clearRect(0, 0, SCREEN_W, SCREEN_H);
-        stage.classList.toggle('program-pointer', !!visible);
-        if (visible && x < SCREEN_W && y < SCREEN_H) pointerContext.drawImage(pointerImage(), x, y);
-    }
-    // The audio context runs only while a tone sounds: a running context
-    // keeps the browser's audio thread busy even in silence.
-    sound(hz, ms) {
-        if (!audio) return;  // no sound before the first gesture
-        if (this.tone) this.tone.stop();
-        if (!(hz > 20 && hz < audio.sampleRate / 2)) return;
-        const oscillator = audio.createOscillator(), gain = audio.createGain();
-        oscillator.type = 'square';
-        oscillator.frequency.value = hz;
-        gain.gain.value = 0.08;
-        oscillator.connect(gain).connect(audio.destination);
-        oscillator.onended = () => {
-            if (this.tone !== oscillator) return;
-            this.tone = null;
-            audio.suspend();
-        };
-        audio.resume();
-        oscillator.start();
-        oscillator.stop(audio.currentTime + ms / 1000);
-        this.tone = oscillator;
-    }
+    pointer(visible, x, y) { drawPointer(visible, x, y); }
+    sound(hz, ms) { playTone(hz, ms); }
     keyStored() { drevin.keysStored++; }
     notice(text) { setStatus(text); }
     ended(status) { programEnded(status); }
+}
+
+// The program's pixels (RGBA) onto the canvas: the changed area, or all of
+// it when the screen's size changed.
+function paintPixels(pixels, width, height, x1 = 0, y1 = 0, x2 = width - 1, y2 = height - 1) {
+    if (screenCanvas.width !== width || screenCanvas.height !== height) {
+        screenCanvas.width = width;
+        screenCanvas.height = height;
+        x1 = 0; y1 = 0; x2 = width - 1; y2 = height - 1;
+    }
+    screenContext.putImageData(new ImageData(pixels, width, height), 0, 0, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+    drevin.frames++;
+    if (drevin.firstPicture === null) drevin.firstPicture = performance.now();
+}
+
+function drawPointer(visible, x, y) {
+    pointerContext.clearRect(0, 0, SCREEN_W, SCREEN_H);
+    stage.classList.toggle('program-pointer', !!visible);
+    if (visible && x < SCREEN_W && y < SCREEN_H) pointerContext.drawImage(pointerImage(), x, y);
+}
+
+// The audio context runs only while a tone sounds: a running context
+// keeps the browser's audio thread busy even in silence.
+let tone = null;
+function playTone(hz, ms) {
+    if (!audio) return;  // no sound before the first gesture
+    if (tone) tone.stop();
+    if (!(hz > 20 && hz < audio.sampleRate / 2)) return;
+    const oscillator = audio.createOscillator(), gain = audio.createGain();
+    oscillator.type = 'square';
+    oscillator.frequency.value = hz;
+    gain.gain.value = 0.08;
+    oscillator.connect(gain).connect(audio.destination);
+    oscillator.onended = () => {
+        if (tone !== oscillator) return;
+        tone = null;
+        audio.suspend();
+    };
+    audio.resume();
+    oscillator.start();
+    oscillator.stop(audio.currentTime + ms / 1000);
+    tone = oscillator;
 }
 
 let pointerPicture = null;
 // The window's arrow, from the module, once.
 function pointerImage() {
     if (pointerPicture) return pointerPicture;
-    const w = 12, h = 17, argb = new Uint32Array(module.HEAPU8.buffer, module._web_pointer_image(), w * h);
+    const w = 12, h = 17;
+    const argb = module.pointerImage ? module.pointerImage() : new Uint32Array(module.HEAPU8.buffer, module._web_pointer_image(), w * h);
     const image = new ImageData(w, h);
     argb.forEach((c, i) => {
         image.data[4 * i] = c >>> 16 & 255; image.data[4 * i + 1] = c >>> 8 & 255;
@@ -160,11 +173,10 @@ const keyCard = {
     shown: false,
     show() {
         if (!module) return;
-        const canvas = $('card'), at = withCString(programName, name => module._web_help_card(name)) >> 2;
-        const w = module.HEAP32[at], h = module.HEAP32[at + 1];
+        const canvas = $('card'), { w, h, pixels } = helpCard();
         const image = new ImageData(w, h);
         for (let i = 0; i < w * h; ++i) {
-            const c = module.HEAP32[at + 2 + i];
+            const c = pixels[i];
             image.data.set([c >>> 16 & 255, c >>> 8 & 255, c & 255, c >>> 24 & 255], 4 * i);
         }
         canvas.width = w; canvas.height = h;
@@ -175,6 +187,14 @@ const keyCard = {
     },
     hide() { $('card').hidden = true; this.shown = false; },
 };
+
+// The card's width, height and ARGB pixels, from the module.
+function helpCard() {
+    if (module.helpCard) return module.helpCard();
+    const at = withCString(programName, name => module._web_help_card(name)) >> 2;
+    const w = module.HEAP32[at], h = module.HEAP32[at + 1];
+    return { w, h, pixels: module.HEAP32.subarray(at + 2, at + 2 + w * h) };
+}
 
 // -------------------------------------------------------------- input ----
 
@@ -325,6 +345,7 @@ function withCString(text, call) {
 // scratch folder in memory (where its fsync has nothing to wait for).
 let supportMade = 0;
 function ourSupportFiles() {
+    if (host instanceof WorkerRun) return host.supportFiles();
     // A fresh folder each time: files made again over removed ones of the
     // same names came out with mode 0600.
     const fs = FS(), scratch = '/tmp/support' + supportMade++;
@@ -388,6 +409,7 @@ async function sameProgram() {
 
 async function start() {
     host.stop();
+    if (drevin.build === 'worker') return startInWorker();
     host = new PageHost();
     $('support').classList.remove('suggested');
     drevin.state = 'loading';
@@ -413,6 +435,36 @@ async function start() {
     module.callMain(args);
 }
 let prepared = null;
+
+// The same run with the program in a worker (the page is cross-origin
+// isolated): the page's side is worker_runner.js.
+async function startInWorker() {
+    const output = [];
+    host = new WorkerRun(programName, {
+        paint: paintPixels, pointer: drawPointer, sound: playTone, notice: setStatus,
+        output: text => output.push(text), ended: programEnded, failed,
+    });
+    $('support').classList.remove('suggested');
+    drevin.state = 'loading';
+    $('restart').hidden = true;
+    setStatus('Loading ' + PROGRAMS[programName] + '…');
+    if (!prepared) prepared = panel.prepare();
+    await Promise.all([prepared, host.load()]);
+    drevin.output = output;
+    module = host.module;
+    pointerPicture = null;
+    const run = host;
+    Object.defineProperty(drevin, 'keysStored', { configurable: true, get: () => run.keysStored });
+    if (throwaway === null) throwaway = scriptOnThrowaway();
+    await panel.openFolder(module, { throwaway });
+    await openLink();
+    const args = params.get('script') ? await scriptRun(module.FS) : ['--log', '/tmp/run/run.log'];
+    drevin.state = 'running';
+    setStatus(PROGRAMS[programName] + ' is running');
+    screenCanvas.focus();
+    drevin.runStart = performance.now();
+    host.run(panel, args);
+}
 
 function programEnded(status) {
     drevin.runMs = performance.now() - drevin.runStart;

@@ -45,7 +45,7 @@ void update_typematic() {
     Machine& m = state();
     Typematic& t = m.typematic;
     if (!t.held || !m.host) return;
-    const double now = m.host->now_ms();
+    const double now = std::min(m.host->now_ms(), m.host->keys_known_until_ms());
     while (t.next_repeat_ms <= now) {
         push_key(t.key);
         t.next_repeat_ms += t.period_ms;

@@ -15,9 +15,10 @@
 #include "platform/sdl/window_frame.h"
 #include "platform/web/dom_keys.h"
 
-// The page's side (web/page.js): it queues the browser's events, paints the
-// frame at its next animation frame, plays tones and wakes a sleep early
-// when an event comes.
+// The page's side (web/page.js, or web/program_worker.js where the program
+// runs in a worker): it queues the browser's events, paints the frame at its
+// next animation frame, plays tones and wakes a sleep early when an event
+// comes.
 // clang-format off
 EM_JS(int, web_take_event, (int* fields, double* time, char* code, char* key, int text_size), {
     var e = Module.drevinPage.takeEvent();
@@ -29,9 +30,22 @@ EM_JS(int, web_take_event, (int* fields, double* time, char* code, char* key, in
     stringToUTF8(e.key || "", key, text_size);
     return e.kind;
 });
+#ifdef DREVIN_WEB_WORKER
+// In the page's worker the program blocks in the sleep itself (Atomics.wait
+// on the shared control word), and the page's input ends it early.
+EM_JS(void, web_sleep, (double ms), {
+    Module.drevinPage.sleep(ms);
+});
+// Until when the page has handed over its key events, on the worker's
+// clock (the page stops saying so while it is busy).
+EM_JS(double, web_keys_known_until, (), {
+    return Module.drevinPage.keysKnownUntil();
+});
+#else
 EM_JS(void, web_sleep, (double ms), {
     Asyncify.handleSleep(function(wake) { Module.drevinPage.sleep(ms, wake); });
 });
+#endif
 EM_JS(void, web_present, (const uint8_t* rgba, int width, int height, int x1, int y1, int x2, int y2), {
     Module.drevinPage.present(HEAPU8, rgba, width, height, x1, y1, x2, y2);
 });
@@ -120,6 +134,9 @@ public:
         present();
         web_paint_now();
     }
+#ifdef DREVIN_WEB_WORKER
+    double keys_known_until_ms() const override { return program_time(web_keys_known_until()); }
+#endif
 
 private:
     struct HeldKey {

@@ -21,8 +21,16 @@ export function findChromium() {
 }
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
 
+// Which build of the program the page runs: 'worker' serves the page
+// cross-origin isolated (COOP/COEP, as scripts/serve_web.py does), so it
+// runs the program in a Web Worker; 'asyncify' serves it without, so it
+// falls back to the Asyncify build. DREVIN_WEB_BUILD chooses; the worker
+// build by default.
+export const webBuild = process.env.DREVIN_WEB_BUILD === 'asyncify' ? 'asyncify' : 'worker';
+const ISOLATION = { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' };
+
 // Serves the files of each root at its prefix ('/': the page, '/scripts/': ...).
-export async function serve(roots) {
+export async function serve(roots, { isolated = webBuild === 'worker' } = {}) {
     const server = createServer(async (request, response) => {
         const url = new URL(request.url, 'http://127.0.0.1');
         const prefix = Object.keys(roots).filter(p => url.pathname.startsWith(p)).sort((a, b) => b.length - a.length)[0];
@@ -31,7 +39,7 @@ export async function serve(roots) {
         try {
             const body = await readFile(file);
             response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                                      'Cache-Control': 'no-store' });
+                                      'Cache-Control': 'no-store', ...(isolated ? ISOLATION : {}) });
             response.end(body);
         } catch {
             response.writeHead(404);

@@ -14,5 +14,12 @@ export DREVIN_CHROMIUM="$chromium"
 cd "$source_dir"
 cmake --preset web >/dev/null || exit 1
 cmake --build --preset web -j "${DREVIN_JOBS:-$(nproc)}" >/dev/null || exit 1
-DREVIN_BUILD_DIR="$native_dir" DREVIN_WEB_DIR="$source_dir/build/web" \
-    node --test --test-concurrency=1 tests/web/*_test.mjs
+# Every test against both builds: the worker build (the page served
+# cross-origin isolated) and the Asyncify build it falls back to.
+status=0
+for build in worker asyncify; do
+    echo "== the $build build"
+    DREVIN_WEB_BUILD="$build" DREVIN_BUILD_DIR="$native_dir" DREVIN_WEB_DIR="$source_dir/build/web" \
+        node --test --test-concurrency=1 tests/web/*_test.mjs || status=1
+done
+exit $status

@@ -1,0 +1,159 @@
+// The program in a Web Worker (the page is cross-origin isolated): its
+// module is built without Asyncify and blocks here, in Atomics.wait over
+// the page's shared buffer, so nothing it does holds the page up. The page
+// sends the folder and the run's files; the program's writes and removals
+// in the folder go back to the page, which stores them, and each waits for
+// the page's answer, so a refused store ends the program's save in
+// "Disk full". What another tab or the folder panel changes comes in with
+// the input, when the program next looks for it.
+import { FolderCopy } from './folder_copy.js';
+import { C, views, takeMail, mailWaiting } from './shared_run.js';
+
+const FOLDER = '/store/game';
+const SUPPORT_FILES = ['DREVIN.FNT', 'DREVIN.PAL', 'pellicor.com'];
+const POINTER_W = 12, POINTER_H = 17;
+
+let module = null, shared = null, folder = null, clockOffset = 0;
+const events = [];
+
+// The folder copy whose store is the page: every file the program keeps or
+// removes is told to the page, and the program goes on once the page has
+// answered.
+class WorkerFolder extends FolderCopy {
+    storeFile(name) {
+        const path = this.folder + '/' + name;
+        const bytes = this.fs.readFile(path), mode = this.fs.stat(path).mode & 0o7777;
+        if (!ask({ op: 'write', name, mode }, bytes)) this.refusing = true;
+    }
+    forgetFile(name) {
+        if (!ask({ op: 'remove', name })) this.refusing = true;
+    }
+}
+
+function ask(change, bytes) {
+    Atomics.store(shared.control, C.answer, 0);
+    postMessage({ kind: 'file', change, bytes }, bytes ? [bytes.buffer] : []);
+    while (Atomics.load(shared.control, C.answer) === 0) Atomics.wait(shared.control, C.answer, 0, 1000);
+    return Atomics.load(shared.control, C.answer) === 1;
+}
+
+// The page's mail: files into the folder, input for the program.
+function takeInMail() {
+    for (const { header, payload } of takeMail(shared)) {
+        if (header.kind === 'put') {
+            folder.asPage(() => folder.putNow(header.name, payload, header.mode));
+        } else if (header.kind === 'remove') {
+            const path = FOLDER + '/' + header.name;
+            folder.asPage(() => { if (module.FS.analyzePath(path).exists) module.FS.unlink(path); });
+        } else if (header.kind === 'event') {
+            const e = header.event;
+            if (e.time) e.time += clockOffset;  // the page's clock to the worker's
+            events.push(e);
+        }
+    }
+    if (Atomics.load(shared.control, C.backlog)) {
+        Atomics.store(shared.control, C.backlog, 0);
+        postMessage({ kind: 'room' });
+    }
+}
+
+// The calls of platform/web/web_host.cpp.
+const host = {
+    takeEvent() {
+        if (!events.length) takeInMail();
+        return events.shift();
+    },
+    sleep(ms) {
+        const seen = Atomics.load(shared.control, C.wake);
+        if (events.length || mailWaiting(shared) || !(ms > 0)) return;
+        Atomics.wait(shared.control, C.wake, seen, ms);
+    },
+    // The changed rows into the shared frame; the page draws it at its next
+    // animation frame, asked for once until it has drawn.
+    present(heap, at, width, height, x1, y1, x2, y2) {  // eslint-disable-line no-unused-vars
+        const { control, frame } = shared;
+        const row = width * 4;
+        Atomics.add(control, C.frameSeq, 1);
+        const resized = control[C.frameW] !== width || control[C.frameH] !== height;
+        const from = resized ? 0 : y1, to = resized ? height - 1 : y2;
+        frame.set(heap.subarray(at + from * row, at + (to + 1) * row), from * row);
+        control[C.frameW] = width;
+        control[C.frameH] = height;
+        Atomics.add(control, C.frameSeq, 1);
+        if (Atomics.compareExchange(control, C.frameAsked, 0, 1) === 0) postMessage({ kind: 'frame' });
+    },
+    // Held keys repeat only up to the time the page has sent all its key
+    // events for; with no key held and no mail waiting, up to now.
+    keysKnownUntil() {
+        if (!Atomics.load(shared.control, C.keysHeld) && !mailWaiting(shared)) return Infinity;
+        return shared.knownUntil[0] - performance.timeOrigin;
+    },
+    paint() {},  // the page draws the last frame when the run ends
+    pointer(visible, x, y) { postMessage({ kind: 'pointer', visible, x, y }); },
+    sound(hz, ms) { postMessage({ kind: 'sound', hz, ms }); },
+    keyStored() { Atomics.add(shared.control, C.keysStored, 1); },
+    notice(text) { postMessage({ kind: 'notice', text }); },
+    ended(status) {
+        const fs = module.FS, files = [];
+        for (const name of fs.readdir('/tmp/run')) {
+            const path = '/tmp/run/' + name;
+            if (name !== '.' && name !== '..' && fs.isFile(fs.stat(path).mode)) files.push([path, fs.readFile(path)]);
+        }
+        postMessage({ kind: 'ended', status, files });
+    },
+};
+
+function withCString(text, call) {
+    const bytes = new TextEncoder().encode(text + '\0');
+    const at = module._malloc(bytes.length);
+    try {
+        module.HEAPU8.set(bytes, at);
+        return call(at);
+    } finally {
+        module._free(at);
+    }
+}
+
+// The module, and what the page asks of it once: our support files, the
+// pointer's arrow and the key card.
+async function load(program) {
+    const { default: create } = await import('./' + program + '_worker.js');
+    const output = text => postMessage({ kind: 'output', text });
+    module = await create({ drevinPage: host, print: output, printErr: output });
+    const fs = module.FS, scratch = '/tmp/support';
+    fs.mkdir(scratch);
+    withCString(scratch, at => module._web_support_files(at));
+    const support = SUPPORT_FILES.map(name => [name, fs.readFile(scratch + '/' + name), fs.stat(scratch + '/' + name).mode & 0o7777]);
+    const pointer = new Uint32Array(module.HEAPU8.buffer, module._web_pointer_image(), POINTER_W * POINTER_H).slice();
+    const at = withCString(program, name => module._web_help_card(name)) >> 2;
+    const w = module.HEAP32[at], h = module.HEAP32[at + 1];
+    const card = { w, h, pixels: module.HEAP32.slice(at + 2, at + 2 + w * h) };
+    postMessage({ kind: 'ready', support, pointer, card });
+}
+
+// The run: the folder and the run's files as the page has them, then the
+// program, which returns only when it ends.
+function run({ buffer, files, args, stored, refusing, throwaway, pageClock }) {
+    shared = views(buffer);
+    clockOffset = pageClock - performance.timeOrigin;
+    const fs = module.FS;
+    fs.mkdir('/store');
+    fs.mkdir(FOLDER);
+    fs.mkdir('/tmp/run');
+    folder = new WorkerFolder(fs, FOLDER, stored ? {} : null);
+    folder.refusing = refusing;
+    folder.throwaway = throwaway;
+    for (const [path, bytes, mode] of files) {
+        fs.writeFile(path, bytes);
+        fs.chmod(path, mode);
+    }
+    fs.chdir(FOLDER);
+    folder.watch();
+    postMessage({ kind: 'running' });
+    module.callMain(args);
+}
+
+onmessage = ({ data }) => {
+    const step = data.kind === 'load' ? load(data.program) : (async () => run(data))();
+    step.catch(error => postMessage({ kind: 'failed', message: String(error && error.message || error) }));
+};
