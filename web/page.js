@@ -509,6 +509,7 @@ function failed(error) {
 // Touch on the picture and the on-screen key pad send what the mouse and the
 // keyboard send, to whichever host runs now.
 const pageParts = { get host() { return host; }, keyCard, EV, screenPoint, startAudio, programName };
+Object.defineProperty(drevin, 'host', { get: () => host });  // the tests watch what reaches it
 installTouch(pageParts);
 installKeypad(pageParts);
 

@@ -4,7 +4,7 @@
 //   node --test tests/web/restart_test.mjs   (DREVIN_WEB_DIR: the web build)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, waitForState } from './browser.mjs';
+import { serve, launch, waitForState, webBuild } from './browser.mjs';
 
 let server, browser;
 before(async () => {
@@ -18,7 +18,9 @@ after(async () => {
 
 const MiB = 1 << 20;
 
-test('tavorin: twenty runs with "Start again" hold about what one run held', async () => {
+// The Asyncify build runs the program in the page, so its memory is the
+// page's to give back; the worker build ends the worker at every start.
+test('tavorin: twenty runs with "Start again" hold about what one run held', { skip: webBuild === 'worker' && 'the worker build ends its worker at every start' }, async () => {
     const page = await browser.context.newPage();
     const errors = [];
     page.on('pageerror', e => errors.push(e.message));

@@ -30,7 +30,7 @@ test('kolvane: a tap is a left press and release, a long press and a two-finger 
     const page = await openEditor('kolvane');
     // The button events the page hands the program, as the mouse's are.
     await page.evaluate(() => {
-        const pageHost = window.drevin.module.drevinPage, push = pageHost.push.bind(pageHost);
+        const pageHost = window.drevin.host, push = pageHost.push.bind(pageHost);
         window.touchButtons = [];
         pageHost.push = e => {
             if (e.kind === 5) window.touchButtons.push({ a: e.a, time: e.time });
