@@ -265,8 +265,9 @@ test('backups: every replaced or removed file is kept, 20 versions of each, and 
 test('the folder goes out and comes in as one .zip, each file checked', async () => {
     const page = await openPage('?program=kolvane');
     // Kolvane writes Tolmere.dat as it starts: the folder is whole once the
-    // store has it.
-    await page.waitForFunction(async () => (await window.drevin.storedFolder() || []).some(f => f.name === 'Tolmere.dat'));
+    // program's copy, which the zip is made of, and the store both have it.
+    await page.waitForFunction(async () => window.drevin.folder().some(f => f.name === 'Tolmere.dat') &&
+        (await window.drevin.storedFolder() || []).some(f => f.name === 'Tolmere.dat'));
     await page.evaluate(() => window.drevin.storeSettled());
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-folder')]);
     const zipped = unzipSync(new Uint8Array(readFileSync(await download.path())));
