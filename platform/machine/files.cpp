@@ -13,6 +13,7 @@
 #include "platform/machine/machine_state.h"
 #include "platform/machine/safe_write.h"
 #include "shared/formats/regular_files.h"
+#include "state/private_files.h"
 
 namespace pc {
 namespace machine {
@@ -22,7 +23,6 @@ namespace {
 // What one open may keep of writes before its close: far beyond any file
 // these programs write.
 constexpr int64_t kMostWritten = 64 * 1024 * 1024;
-constexpr std::size_t kCopyChunk = 64 * 1024;
 
 OpenFile& open_file_number(int number) {
     auto it = state().files.find(number);
@@ -37,48 +37,13 @@ int64_t offset_of(const OpenFile& file, int32_t position) {
     return (static_cast<int64_t>(position) - 1) * unit;
 }
 
-bool copy_range(int from, int to, int64_t start, int64_t end) {
-    std::vector<std::byte> chunk(kCopyChunk);
-    while (start < end) {
-        const auto want = static_cast<std::size_t>(std::min<int64_t>(end - start, kCopyChunk));
-        const ssize_t got = ::pread(from, chunk.data(), want, static_cast<off_t>(start));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;  // shorter than it was: the rest stays zero
-        if (!write_all_at(to, std::span(chunk).first(static_cast<std::size_t>(got)), start)) return false;
-        start += got;
-    }
-    return true;
-}
-
-// The old bytes up to `length`; holes stay holes, so a sparse file is not
-// written out in full.
-bool copy_keeping_holes(int from, int to, int64_t length) {
-#if !defined(SEEK_DATA) || !defined(SEEK_HOLE)
-    return copy_range(from, to, 0, length);  // a system that cannot tell holes
-#else
-    int64_t at = 0;
-    while (at < length) {
-        off_t data = ::lseek(from, static_cast<off_t>(at), SEEK_DATA);
-        if (data < 0) {
-            if (errno == ENXIO) return true;  // only a hole is left
-            return copy_range(from, to, at, length);  // no hole support: copy it all
-        }
-        if (data >= length) return true;
-        off_t hole = ::lseek(from, data, SEEK_HOLE);
-        if (hole < 0 || hole > length) hole = static_cast<off_t>(length);
-        if (!copy_range(from, to, data, hole)) return false;
-        at = hole;
-    }
-    return true;
-#endif
-}
-
 // The file as it will be: the old bytes (unless it was opened fresh), then
 // every write in the order it was made.
 bool fill_new_file(const OpenFile& file, int fd) {
+    // The state library's sparse copy: a saved file's holes stay holes, as
+    // a kept backup's do.
+    if (file.file.get() >= 0 && !state::copy_keeping_holes(file.file.get(), fd, file.base_length)) return false;
     if (::ftruncate(fd, static_cast<off_t>(file.length)) != 0) return false;
-    if (file.file.get() >= 0 && !copy_keeping_holes(file.file.get(), fd, file.base_length)) return false;
     for (const Written& w : file.written) {
         if (!write_all_at(fd, w.bytes, w.offset)) return false;
     }
