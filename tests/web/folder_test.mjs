@@ -61,8 +61,17 @@ const storedBytes = (page, name) => page.evaluate(async n => {
     const bytes = await window.drevin.storedFile(n);
     return bytes && Array.from(bytes);
 }, name);
+// Until an async check in the page holds. waitForFunction cannot wait for
+// one: it takes the check's promise itself for a yes.
+async function waitUntil(page, check, arg, timeout = 30000) {
+    const end = Date.now() + timeout;
+    while (!(await page.evaluate(check, arg))) {
+        if (Date.now() > end) throw new Error('timed out waiting for ' + check);
+        await new Promise(resolve => setTimeout(resolve, 10));
+    }
+}
 const waitForStored = (page, name) =>
-    page.waitForFunction(async n => (await window.drevin.storedFolder()).some(f => f.name === n), name);
+    waitUntil(page, async n => (await window.drevin.storedFolder()).some(f => f.name === n), name);
 const sorted = names => names.slice().sort();
 
 // A click on screen pixel (x, y), held as long as a person holds one.
@@ -99,7 +108,7 @@ test('two tabs saving at once keep every file, and a new tab sees them all', asy
     await clickScreen(kolvane, 150, 40);
     await clickScreen(kolvane, 300, 25, 'right');
     await clickScreen(kolvane, 300, 25, 'right');
-    await kolvane.waitForFunction(async old => {
+    await waitUntil(kolvane, async old => {
         await window.drevin.storeSettled();
         return JSON.stringify(Array.from(await window.drevin.storedFile('DREVIN.PAL'))) !== old;
     }, JSON.stringify(palette));
@@ -266,7 +275,7 @@ test('the folder goes out and comes in as one .zip, each file checked', async ()
     const page = await openPage('?program=kolvane');
     // Kolvane writes Tolmere.dat as it starts: the folder is whole once the
     // program's copy, which the zip is made of, and the store both have it.
-    await page.waitForFunction(async () => window.drevin.folder().some(f => f.name === 'Tolmere.dat') &&
+    await waitUntil(page, async () => window.drevin.folder().some(f => f.name === 'Tolmere.dat') &&
         (await window.drevin.storedFolder() || []).some(f => f.name === 'Tolmere.dat'));
     await page.evaluate(() => window.drevin.storeSettled());
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-folder')]);
