@@ -6,9 +6,9 @@
 
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_scratch.h"
-#include "shared/formats/default_palette.h"
-#include "shared/formats/palette_file.h"
-#include "shared/formats/scenario.h"
+#include "formats/default_palette.h"
+#include "formats/palette_file.h"
+#include "formats/scenario.h"
 #include "tools/commands.h"
 #include "tools/file_kind.h"
 #include "tools/pal_convert.h"

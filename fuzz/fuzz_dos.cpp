@@ -15,9 +15,9 @@
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_pc.h"
 #include "fuzz/fuzz_scratch.h"
-#include "platform/machine/dos_names.h"
-#include "platform/pc.h"
-#include "shared/listing.h"
+#include "platform/pc/dos_names.h"
+#include "platform/pc/pc.h"
+#include "tavorin/listing.h"
 
 namespace fuzz {
 
@@ -150,7 +150,7 @@ Failure dos_listing(Input input) {
     };
     std::vector<Found> found;
     std::vector<std::string> with_folders;
-    shared::TavorinSlots slots = shared::fresh_tavorin_slots();
+    tavorin::TavorinSlots slots = tavorin::fresh_tavorin_slots();
     int16_t listed = 0;
     const auto status = run_on_machine(folder, [&] {
         // DOS keeps pointing at the work area after the search: it outlives it.
@@ -164,7 +164,7 @@ Failure dos_listing(Input input) {
         for (bool more = pc::find_first(lines.front() + '\0', 0x10); more && with_folders.size() <= most;
              more = pc::find_next())
             with_folders.push_back(area.name());
-        listed = shared::list_files_tavorin(pattern, slots);
+        listed = tavorin::list_files_tavorin(pattern, slots);
     });
     if (status) return "the listing ended the program with status " + std::to_string(*status);
     if (found.size() > most || with_folders.size() > most) return "a walk over the folder does not end";
@@ -189,7 +189,7 @@ Failure dos_listing(Input input) {
     if (folders_too.size() != with_folders.size()) return "a walk with folders found a name twice";
     if (!std::includes(folders_too.begin(), folders_too.end(), names.begin(), names.end()))
         return "a walk with folders missed a file";
-    if (listed != static_cast<int16_t>(std::min<std::size_t>(found.size(), shared::kTavorinMaxNames)))
+    if (listed != static_cast<int16_t>(std::min<std::size_t>(found.size(), tavorin::kTavorinMaxNames)))
         return "the listing counts another number of files than the walk found";
     for (int k = 1; k <= listed; ++k) {
         std::string slot = found[static_cast<std::size_t>(k - 1)].name;

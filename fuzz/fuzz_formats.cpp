@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "fuzz/fuzz_checks.h"
-#include "shared/formats/font_file.h"
-#include "shared/formats/palette_file.h"
-#include "shared/formats/scenario.h"
+#include "formats/font_file.h"
+#include "formats/palette_file.h"
+#include "formats/scenario.h"
 
 namespace fuzz {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_checks.h"
-#include "platform/machine/dos_names.h"
+#include "platform/pc/dos_names.h"
 #include "platform/web/file_checks.h"
 
 namespace fuzz {

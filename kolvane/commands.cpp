@@ -12,10 +12,11 @@
 #include "kolvane/default_restore.h"
 #include "kolvane/editor.h"
 #include "kolvane/palette_display.h"
-#include "platform/pc.h"
-#include "shared/chooser.h"
+#include "platform/pc/pc.h"
+#include "kolvane/chooser.h"
 #include "shared/dialog.h"
 #include "shared/font.h"
+#include "kolvane/load_palette.h"
 #include "shared/palette.h"
 
 namespace kolvane {
@@ -102,13 +103,13 @@ void load_command() {
     // file loaded empty is deleted), and a click on an empty row would load
     // them: every Load starts from an empty list.
     editor.file_names = {};
-    const int n = shared::kolvane_chooser(shared::kKolvaneListSize, editor.file_names);
-    if (n > 0 && n <= shared::kKolvaneListSize && editor.file_names[n].size() > 3) {
+    const int n = kolvane::kolvane_chooser(kolvane::kKolvaneListSize, editor.file_names);
+    if (n > 0 && n <= kolvane::kKolvaneListSize && editor.file_names[n].size() > 3) {
         const std::string chosen = editor.file_names[n];
         // The trailing spaces blank the tail of a longer name shown before.
         print_at_row_one(chosen + std::string(chosen.size(), ' '));
         std::string name = chosen;
-        shared::kolvane_load_palette(name);
+        kolvane::load_palette(name);
         editor.file_name = chosen;
     }
     hide_pointer();

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "kolvane/editor.h"
-#include "platform/pc.h"
-#include "shared/formats/default_palette.h"
+#include "platform/pc/pc.h"
+#include "formats/default_palette.h"
 #include "shared/palette.h"
 
 namespace kolvane {

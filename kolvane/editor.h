@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/listing.h"
+#include "kolvane/listing.h"
 
 namespace kolvane {
 
@@ -27,7 +27,7 @@ struct Editor {
     int16_t last_shown_work_colour = 0;    // 0: the read-out is drawn on the first pass
     int16_t marker_x = 0, marker_y = 0;    // top-left of the marker outline
     std::array<int16_t, 3> knob_row{};     // per channel: 91 minus its value
-    shared::FileNameList file_names{};     // filled by the Load chooser
+    kolvane::FileNameList file_names{};     // filled by the Load chooser
 };
 
 extern Editor editor;

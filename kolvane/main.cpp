@@ -1,4 +1,4 @@
-#include "platform/host_main.h"
+#include "platform/runner/host_main.h"
 #include "platform/sdl/sdl_host.h"
 #include "kolvane/kolvane.h"
 

@@ -8,10 +8,11 @@
 #include "kolvane/palette_display.h"
 #include "kolvane/settings.h"
 #include "kolvane/title.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "shared/delay.h"
 #include "shared/font.h"
 #include "shared/mouse.h"
+#include "kolvane/load_palette.h"
 #include "shared/palette.h"
 #include "shared/support.h"
 
@@ -94,7 +95,7 @@ void fresh_state() {
 void draw_main_screen() {
     pc::clear_screen();
     editor.file_name = "DREVIN.PAL";
-    shared::kolvane_load_palette(editor.file_name);
+    kolvane::load_palette(editor.file_name);
     draw_swatch_grid();
     editor.work_colour = pick_colour(true);
     shared::set_interface_colours();

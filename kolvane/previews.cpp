@@ -2,7 +2,7 @@
 // game's side panel. Drawn once; palette edits change them through the
 // hardware alone.
 #include "kolvane/palette_display.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace kolvane {
 

@@ -4,7 +4,7 @@
 
 #include "kolvane/editor.h"
 #include "kolvane/palette_display.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "shared/font.h"
 
 namespace kolvane {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kolvane/editor.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "shared/font.h"
 
 namespace kolvane {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/pc.h"
-#include "platform/rounding.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/rounding.h"
 #include "shared/settings.h"
 
 namespace shared {

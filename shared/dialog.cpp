@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "shared/font.h"
 #include "shared/mouse.h"
 #include "shared/settings.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/pc.h"
-#include "shared/formats/font_file.h"
+#include "platform/pc/pc.h"
+#include "formats/font_file.h"
 #include "shared/settings.h"
 
 namespace shared {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shared/formats/glyph_table.h"
+#include "formats/glyph_table.h"
 
 namespace shared {
 

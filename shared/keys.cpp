@@ -1,6 +1,6 @@
 #include "shared/keys.h"
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace shared {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/formats/palette_table.h"
+#include "formats/palette_table.h"
 
 namespace shared {
 
@@ -26,10 +26,5 @@ void set_interface_colours();
 
 // An image file of length 869 holding the table's first 869 bytes.
 void save_palette_file(std::string_view name);
-
-// Kolvane's load routine: a missing or empty file becomes "SYSTEM.PAL" taken
-// from the hardware (the name variable changes); otherwise the name is
-// printed at text row 1 and the file loaded and written to registers 0..144.
-void kolvane_load_palette(std::string& name);
 
 }  // namespace shared

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "shared/settings.h"
 
 namespace shared {

@@ -11,8 +11,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "shared/formats/regular_files.h"
-#include "shared/formats/temp_files.h"
+#include "files/regular_files.h"
+#include "files/temp_files.h"
 
 namespace state {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pc.h"
-#include "platform/rounding.h"
-#include "shared/chooser.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/rounding.h"
+#include "tavorin/chooser.h"
 #include "shared/dialog.h"
 #include "shared/font.h"
 #include "shared/keys.h"
@@ -62,7 +62,7 @@ void redraw_scenario() {
 }
 
 void open_command() {
-    const std::string chosen = shared::tavorin_chooser(16, 100, "*.sen");
+    const std::string chosen = tavorin::tavorin_chooser(16, 100, "*.sen");
     if (chosen == "null") return;
     // The chooser's trailing spaces stay in the name shown; the file
     // operations leave them out.

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/pc.h"
-#include "platform/rounding.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/rounding.h"
 #include "shared/font.h"
 #include "shared/keys.h"
 #include "tavorin/editor.h"

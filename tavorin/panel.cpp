@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "shared/dialog.h"
 #include "shared/font.h"
 #include "tavorin/editor.h"

@@ -1,5 +1,5 @@
 // Saving and opening the scenario file of the editor state, through the
-// platform's files, in the layout of shared/formats/scenario.h.
+// platform's files, in the layout of formats/scenario.h.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // Tavorin's main routine: start-up in its fixed order, then the pit editor.
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "shared/delay.h"
 #include "shared/font.h"
 #include "shared/palette.h"

@@ -1,7 +1,7 @@
 #include "tavorin/title.h"
 
-#include "platform/pc.h"
-#include "platform/rounding.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/rounding.h"
 #include "shared/delay.h"
 #include "shared/font.h"
 #include "tavorin/editor.h"

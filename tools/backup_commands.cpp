@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "shared/formats/temp_files.h"
+#include "files/temp_files.h"
 #include "state/backup_store.h"
 #include "state/private_files.h"
 #include "state/session_journal.h"

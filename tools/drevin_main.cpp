@@ -9,7 +9,7 @@
 
 #include "tools/backup_commands.h"
 #include "tools/commands.h"
-#include "tools/support_files.h"
+#include "support/support_files.h"
 
 namespace {
 

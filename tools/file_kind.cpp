@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "shared/formats/font_file.h"
-#include "shared/formats/image_file.h"
-#include "shared/formats/scenario.h"
-#include "shared/palette.h"
+#include "formats/font_file.h"
+#include "formats/image_file.h"
+#include "formats/scenario.h"
+#include "formats/palette_table.h"
 
 namespace tools {
 

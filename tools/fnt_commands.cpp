@@ -1,5 +1,5 @@
 // drevin fnt: the font file as a picture and as text art.
-#include "shared/formats/font_file.h"
+#include "formats/font_file.h"
 #include "tools/commands.h"
 #include "tools/file_kind.h"
 #include "tools/fnt_text.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shared/formats/font_file.h"
-#include "shared/formats/image_file.h"
-#include "tools/font_art.h"
+#include "formats/font_file.h"
+#include "formats/image_file.h"
+#include "support/font_art.h"
 
 namespace tools {
 
@@ -177,7 +177,7 @@ std::optional<Bytes> font_from_text(const std::string& text, std::string& error)
         error = "empty: not a font text form";
         return std::nullopt;
     }
-    FontArtResult glyphs = parse_font_art(art);
+    support::FontArtResult glyphs = support::parse_font_art(art);
     if (!glyphs.ok()) {
         error = glyphs.error;
         return std::nullopt;

@@ -1,5 +1,5 @@
 // The font file as text art and back, byte for byte: the glyph art the game
-// font is drawn in (see tools/font_art.h) plus the lines that keep what the
+// font is drawn in (see support/font_art.h) plus the lines that keep what the
 // art cannot show.
 //
 //   drevin font text 1
@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "shared/formats/glyph_table.h"
+#include "formats/glyph_table.h"
 #include "tools/png_write.h"
 #include "tools/tool_io.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "shared/formats/code_page_437.h"
+#include "formats/code_page_437.h"
 
 namespace tools {
 

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <vector>
 
-#include "shared/formats/image_file.h"
-#include "shared/formats/palette_file.h"
+#include "formats/image_file.h"
+#include "formats/palette_file.h"
 #include "tools/commands.h"
 #include "tools/file_kind.h"
 #include "tools/json.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/formats/palette_table.h"
+#include "formats/palette_table.h"
 #include "tools/png_write.h"
 #include "tools/tool_io.h"
 

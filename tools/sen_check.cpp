@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "shared/formats/image_file.h"
-#include "shared/formats/scenario.h"
+#include "formats/image_file.h"
+#include "formats/scenario.h"
 
 namespace tools {
 

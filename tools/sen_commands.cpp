@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "shared/formats/default_palette.h"
-#include "shared/formats/palette_file.h"
-#include "shared/formats/scenario.h"
+#include "formats/default_palette.h"
+#include "formats/palette_file.h"
+#include "formats/scenario.h"
 #include "tools/batch.h"
 #include "tools/commands.h"
 #include "tools/file_kind.h"

@@ -3,8 +3,8 @@
 // black, in a palette's colours.
 #pragma once
 
-#include "shared/formats/palette_table.h"
-#include "shared/formats/scenario.h"
+#include "formats/palette_table.h"
+#include "formats/scenario.h"
 #include "tools/png_write.h"
 
 namespace tools {

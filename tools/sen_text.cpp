@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "shared/formats/scenario.h"
+#include "formats/scenario.h"
 #include "tools/json.h"
 
 namespace tools {

@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "files/output_file.h"
+#include "formats/text_lines.h"
+
 namespace tools {
 
 // Exit codes: 0 done; 1 a bad file (one that cannot be read or written, is
@@ -52,42 +55,17 @@ std::optional<Bytes> read_file(const std::string& path, const InputKind& kind, s
 // The file as text.
 std::optional<std::string> read_text_file(const std::string& path, const InputKind& kind, std::string& error);
 
-// Writes the bytes to `path` through a temporary file in the same folder,
-// flushed to disk before it takes the name: the output appears whole or not
-// at all. Without `force` an existing file is never replaced, even one that
-// appears while we write; with it only a regular file is (a FIFO, device
-// or socket, or a link to one, is refused). False with `error` set when it
-// did not happen.
-// A new file gets `mode` when given, else the usual permissions; a replaced
-// one keeps its own.
-bool write_output(const std::string& path, std::span<const std::byte> bytes, bool force, std::string& error,
-                  std::optional<unsigned> mode = std::nullopt);
-bool write_output(const std::string& path, const std::string& text, bool force, std::string& error);
-// While one lives, write_output leaves syncing the folders it wrote in to
-// its end, once a folder: a batch of outputs costs one folder sync instead
-// of one a file. Each file is still flushed to disk before it takes its name.
-class DeferredFolderSync {
-public:
-    DeferredFolderSync();
-    ~DeferredFolderSync();
-    DeferredFolderSync(const DeferredFolderSync&) = delete;
-    DeferredFolderSync& operator=(const DeferredFolderSync&) = delete;
-
-private:
-    bool owner_ = false;
-};
+// Writing a file safely (files/output_file.h), as every command does.
+using files::DeferredFolderSync;
+using files::is_exists_error;
+using files::write_output;
 
 // write_output, or the bytes on `out` when the path is "-".
 bool write_result(const std::string& path, std::span<const std::byte> bytes, bool force, std::ostream& out,
                   std::string& error);
 bool write_result(const std::string& path, const std::string& text, bool force, std::ostream& out,
                   std::string& error);
-// True when write_output failed because the file was already there.
-bool is_exists_error(const std::string& error);
-
-// The lines of a text, without their line ends ("\n" or "\r\n"); a last line
-// without one counts too.
-std::vector<std::string_view> split_lines(std::string_view text);
+using formats::split_lines;
 
 // The words of one command split into options and the rest. `valued` names
 // the options that take the next word as their value ("-o", "--to", ...),

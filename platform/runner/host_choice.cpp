@@ -1,6 +1,6 @@
 // The one place that decides which host a run gets.
-#include "platform/headless/headless_host.h"
-#include "platform/host_main.h"
+#include "platform/runner/headless_host.h"
+#include "platform/runner/host_main.h"
 
 namespace pc {
 

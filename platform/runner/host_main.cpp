@@ -1,6 +1,6 @@
 // The programs' entry: host options, script and log, the host, the program's
 // own main routine, and what is left to do however the run ends.
-#include "platform/host_main.h"
+#include "platform/runner/host_main.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,11 +15,11 @@
 #include <set>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/pc/host.h"
 #include "platform/runner/options.h"
-#include "platform/script.h"
-#include "platform/snapshot.h"
-#include "shared/formats/temp_files.h"
+#include "platform/runner/script.h"
+#include "platform/runner/snapshot.h"
+#include "files/temp_files.h"
 
 namespace pc {
 namespace {

@@ -12,7 +12,7 @@
 #include <limits>
 
 #include "platform/runner/script_keys.h"
-#include "platform/script.h"
+#include "platform/runner/script.h"
 
 namespace pc {
 namespace {

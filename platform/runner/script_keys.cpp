@@ -4,8 +4,8 @@
 #include <cctype>
 #include <string>
 
-#include "platform/bios_keys.h"
-#include "platform/script.h"
+#include "platform/pc/bios_keys.h"
+#include "platform/runner/script.h"
 
 namespace pc {
 namespace {

@@ -4,8 +4,8 @@
 // waits on program time.
 #include <cstdio>
 
-#include "platform/script.h"
-#include "platform/snapshot.h"
+#include "platform/runner/script.h"
+#include "platform/runner/snapshot.h"
 
 namespace pc {
 namespace {

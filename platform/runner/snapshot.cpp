@@ -1,6 +1,6 @@
 // The screen dump and the PNG shot. Each file is written completely or not
 // at all: into a temporary file beside it, flushed, then renamed over it.
-#include "platform/snapshot.h"
+#include "platform/runner/snapshot.h"
 
 #include <fcntl.h>
 #if __has_include(<png.h>)
@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/host.h"
-#include "shared/formats/temp_files.h"
+#include "platform/pc/host.h"
+#include "files/temp_files.h"
 
 namespace pc {
 namespace {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/host.h"
-#include "platform/host_main.h"
-#include "platform/script.h"
+#include "platform/pc/host.h"
+#include "platform/runner/host_main.h"
+#include "platform/runner/script.h"
 
 namespace pc {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/host.h"
+#include "platform/pc/host.h"
 
 namespace pc {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/rounding.h"
+#include "platform/pc/rounding.h"
 #include "platform/runner/script_keys.h"
 #include "state/session_journal.h"
 

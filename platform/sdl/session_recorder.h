@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/script.h"
+#include "platform/pc/host.h"
+#include "platform/runner/script.h"
 
 namespace pc::window {
 

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/sdl/window_extras.h"
+#include "platform/present/window_extras.h"
 #include "platform/sdl/window_host.h"
 #include "platform/sdl/window_keys.h"
-#include "platform/snapshot.h"
+#include "platform/runner/snapshot.h"
 
 namespace pc::window {
 

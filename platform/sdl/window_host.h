@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_keys.h"
-#include "platform/host.h"
+#include "platform/pc/bios_keys.h"
+#include "platform/pc/host.h"
 #include "platform/runner/spin_watch.h"
-#include "platform/script.h"
+#include "platform/runner/script.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_window_info.h"
 #include "platform/sdl/session_recorder.h"
-#include "platform/sdl/window_extras.h"
-#include "platform/sdl/window_frame.h"
+#include "platform/present/window_extras.h"
+#include "platform/present/window_frame.h"
 #include "platform/sdl/window_journal.h"
-#include "platform/sdl/window_layout.h"
+#include "platform/present/window_layout.h"
 #include "platform/sdl/window_sound.h"
 
 namespace pc::window {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "shared/formats/code_page_437.h"
+#include "formats/code_page_437.h"
 
 namespace pc::window {
 

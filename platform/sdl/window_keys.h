@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bios_keys.h"
-#include "platform/host.h"
+#include "platform/pc/bios_keys.h"
+#include "platform/pc/host.h"
 
 namespace pc::window {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <utility>
 
-#include "shared/formats/code_page_437.h"
+#include "formats/code_page_437.h"
 
 namespace pc::web {
 

@@ -1,5 +1,5 @@
 // The browser's keys as the PC's: each physical key (KeyboardEvent.code) is
-// the PC key at its place, and the BIOS table (platform/bios_keys.h) says
+// the PC key at its place, and the BIOS table (platform/pc/bios_keys.h) says
 // what it gives with Shift, Ctrl, Alt and the locks, as for every host. A key
 // that types a character with neither Ctrl nor Alt types the character the
 // person's layout gives (KeyboardEvent.key) where code page 437 has it,
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/bios_keys.h"
+#include "platform/pc/bios_keys.h"
 
 namespace pc::web {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/machine/dos_names.h"
+#include "platform/pc/dos_names.h"
 
 namespace pc::web {
 

@@ -9,11 +9,11 @@
 #include <vector>
 #include <sstream>
 
-#include "platform/machine/dos_names.h"
+#include "platform/pc/dos_names.h"
 #include "platform/web/web_host.h"
-#include "platform/sdl/window_extras.h"
-#include "platform/sdl/window_frame.h"
-#include "tools/support_files.h"
+#include "platform/present/window_extras.h"
+#include "platform/present/window_frame.h"
+#include "support/support_files.h"
 
 // Writes whichever support file is missing in dir; 0 when all are there.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_support_files(const char* dir) {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_keys.h"
+#include "platform/pc/bios_keys.h"
 #include "platform/runner/spin_watch.h"
-#include "platform/script.h"
-#include "platform/sdl/window_frame.h"
+#include "platform/runner/script.h"
+#include "platform/present/window_frame.h"
 #include "platform/web/dom_keys.h"
 
 // The page's side (web/page.js, or web/program_worker.js where the program

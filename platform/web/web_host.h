@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/host.h"
-#include "platform/host_main.h"
+#include "platform/pc/host.h"
+#include "platform/runner/host_main.h"
 
 namespace pc {
 

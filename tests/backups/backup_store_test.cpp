@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/pc.h"
+#include "platform/pc/host.h"
+#include "platform/pc/pc.h"
 #include "state/backup_store.h"
 #include "tests/common/scratch_mount.h"
 #include "tests/machine/fake_host.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/dos_names.h"
+#include "platform/pc/dos_names.h"
 #include "state/backup_store.h"
 #include "state/folder_record.h"
 #include "state/session_journal.h"

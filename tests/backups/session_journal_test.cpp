@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/script.h"
+#include "platform/runner/script.h"
 #include "state/session_journal.h"
 #include "tools/backup_commands.h"
 

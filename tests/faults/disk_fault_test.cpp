@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "tavorin/tavorin.h"
 #include "tests/common/scratch_mount.h"
 #include "tests/kolvane/kolvane_run.h"

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/support_files.h"
+#include "support/support_files.h"
 
 
 // gcc says so with __SANITIZE_ADDRESS__, clang with __has_feature.
@@ -91,7 +91,7 @@ std::map<std::string, Print> fingerprint(const fs::path& dir) {
     return prints;
 }
 
-std::size_t kPellicorSize() { return tools::kPellicorSize; }
+std::size_t kPellicorSize() { return support::kPellicorSize; }
 
 std::string padded_to(std::string text, std::size_t size) {
     while (text.size() + 2 <= size) text += "#";

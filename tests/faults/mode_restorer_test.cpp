@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/support_files.h"
+#include "support/support_files.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST(ModeRestorer, TheTerminalGetsWhatOurPellicorGaveAndTheFoldersFileNeverRuns)
 
     // A pellicor.com of the right size that would leave a marker if run.
     std::string hostile = "#!/bin/sh\necho ran > ran.txt\nprintf 'hostile'\nexit 9\n";
-    hostile.resize(tools::kPellicorSize, '#');
+    hostile.resize(support::kPellicorSize, '#');
     std::ofstream(game / "pellicor.com", std::ios::binary | std::ios::trunc) << hostile;
     fs::permissions(game / "pellicor.com", fs::perms::owner_all);
     const TerminalRun theirs = run_on_a_terminal(game, kolvane);

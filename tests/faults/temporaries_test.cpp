@@ -17,9 +17,9 @@
 #include <sstream>
 #include <string>
 
-#include "shared/formats/temp_files.h"
+#include "files/temp_files.h"
 #include "state/private_files.h"
-#include "tools/support_files.h"
+#include "support/support_files.h"
 
 namespace {
 

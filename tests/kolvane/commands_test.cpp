@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "shared/formats/default_palette.h"
+#include "formats/default_palette.h"
 #include "tests/kolvane/kolvane_run.h"
 
 namespace kolvane_test {

@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include "kolvane/kolvane.h"
-#include "platform/host.h"
-#include "platform/host_main.h"
+#include "platform/pc/host.h"
+#include "platform/runner/host_main.h"
 #include "platform/sdl/sdl_host.h"
-#include "tools/support_files.h"
+#include "support/support_files.h"
 
 namespace kolvane_test {
 

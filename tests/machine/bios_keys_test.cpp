@@ -1,6 +1,6 @@
 // The PC's key table as INT 16h gives it: character and scan code for keys
 // with no modifier, Shift, Ctrl and Alt, Caps Lock and Num Lock.
-#include "platform/bios_keys.h"
+#include "platform/pc/bios_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/pc.h"
+#include "platform/pc/host.h"
+#include "platform/pc/pc.h"
 #include "tests/common/scratch_mount.h"
 #include "tests/machine/fake_host.h"
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "platform/machine/machine_state.h"
+#include "platform/pc/machine_state.h"
 
 namespace {
 

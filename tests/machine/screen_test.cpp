@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/pc.h"
+#include "platform/pc/host.h"
+#include "platform/pc/pc.h"
 #include "tests/machine/fake_host.h"
 
 namespace pc {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_main.h"
+#include "platform/runner/host_main.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/runner/options.h"
 

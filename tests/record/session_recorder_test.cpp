@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/script.h"
+#include "platform/runner/script.h"
 #include "platform/sdl/session_recorder.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "platform/sdl/sdl_window_info.h"
 #include "tests/common/window_program.h"
 

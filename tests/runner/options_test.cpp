@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
+#include "platform/runner/headless_host.h"
+#include "platform/pc/pc.h"
 #include "platform/runner/options.h"
 #include "tests/runner/runner_fixture.h"
 

@@ -3,9 +3,9 @@
 // the virtual clock, and the end of the run once the script is spent.
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_host.h"
-#include "platform/host.h"
-#include "platform/pc.h"
+#include "platform/runner/headless_host.h"
+#include "platform/pc/host.h"
+#include "platform/pc/pc.h"
 #include "tests/runner/runner_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "state/session_journal.h"
 #include "tests/runner/runner_fixture.h"
 

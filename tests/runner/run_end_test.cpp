@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/host_main.h"
-#include "platform/pc.h"
+#include "platform/pc/host.h"
+#include "platform/runner/host_main.h"
+#include "platform/pc/pc.h"
 #include "tests/runner/runner_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_main.h"
+#include "platform/runner/host_main.h"
 
 namespace runner_test {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/script.h"
+#include "platform/runner/script.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "platform/pc.h"
-#include "platform/snapshot.h"
+#include "platform/pc/pc.h"
+#include "platform/runner/snapshot.h"
 #include "tests/runner/runner_fixture.h"
 
 namespace {

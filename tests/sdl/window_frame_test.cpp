@@ -1,10 +1,10 @@
-#include "platform/sdl/window_frame.h"
+#include "platform/present/window_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

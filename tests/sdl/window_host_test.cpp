@@ -14,11 +14,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
+#include "platform/runner/headless_host.h"
+#include "platform/pc/pc.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_window_info.h"
-#include "platform/sdl/window_extras.h"
+#include "platform/present/window_extras.h"
 #include "tests/common/window_program.h"
 
 namespace {

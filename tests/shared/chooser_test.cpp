@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/pc.h"
-#include "shared/chooser.h"
+#include "platform/pc/host.h"
+#include "platform/pc/pc.h"
+#include "kolvane/chooser.h"
+#include "tavorin/chooser.h"
 #include "shared/delay.h"
 #include "shared/font.h"
-#include "shared/listing.h"
+#include "tavorin/listing.h"
 #include "tests/machine/fake_host.h"
 #include "tests/shared/shared_fixture.h"
 
@@ -43,8 +44,8 @@ TEST(DirectoryListing, PlainValidFilesInUpperCaseOnly) {
         shared_test::write_file(name, "x");
     std::filesystem::create_directory("DIR.SEN");
     pc::testing::FakeMachine machine;
-    shared::TavorinSlots slots = shared::fresh_tavorin_slots();
-    ASSERT_EQ(shared::list_files_tavorin("*.sen", slots), 3);
+    tavorin::TavorinSlots slots = tavorin::fresh_tavorin_slots();
+    ASSERT_EQ(tavorin::list_files_tavorin("*.sen", slots), 3);
     std::set<std::string> names(slots.begin() + 1, slots.begin() + 4);
     EXPECT_EQ(names, (std::set<std::string>{padded("A.SEN"), padded("B.SEN"), padded("ABCDEFGH.SEN")}));
     EXPECT_EQ(slots[4], std::string(14, '\0'));
@@ -54,33 +55,33 @@ TEST(DirectoryListing, KeepsTheDirectoryOrderAndStopsAtTheMaximum) {
     pc::testing::ScratchDir dir;
     make_files(5, "PAL");
     pc::testing::FakeMachine machine;
-    shared::FileNameList all, three;
+    kolvane::FileNameList all, three;
     three[4] = "OLD";
-    ASSERT_EQ(shared::list_files_kolvane(500, all), 5);
-    ASSERT_EQ(shared::list_files_kolvane(3, three), 3);
+    ASSERT_EQ(kolvane::list_files_kolvane(500, all), 5);
+    ASSERT_EQ(kolvane::list_files_kolvane(3, three), 3);
     EXPECT_TRUE(std::equal(three.begin() + 1, three.begin() + 4, all.begin() + 1));
     EXPECT_EQ(three[4], "OLD");
-    EXPECT_EQ(shared::list_files_kolvane(0, three), 0);
+    EXPECT_EQ(kolvane::list_files_kolvane(0, three), 0);
 }
 
 TEST(DirectoryListing, NoMatchWritesNoSlot) {
     pc::testing::ScratchDir dir;
     pc::testing::FakeMachine machine;
-    shared::FileNameList list;
+    kolvane::FileNameList list;
     list[1] = "EARLIER.PAL";
-    EXPECT_EQ(shared::list_files_kolvane(500, list), 0);
+    EXPECT_EQ(kolvane::list_files_kolvane(500, list), 0);
     EXPECT_EQ(list[1], "EARLIER.PAL");
-    shared::TavorinSlots slots = shared::fresh_tavorin_slots();
-    EXPECT_EQ(shared::list_files_tavorin("*.sen", slots), 0);
-    EXPECT_EQ(slots, shared::fresh_tavorin_slots());
+    tavorin::TavorinSlots slots = tavorin::fresh_tavorin_slots();
+    EXPECT_EQ(tavorin::list_files_tavorin("*.sen", slots), 0);
+    EXPECT_EQ(slots, tavorin::fresh_tavorin_slots());
 }
 
 TEST(DirectoryListing, TavorinTakesAtMost249) {
     pc::testing::ScratchDir dir;
     for (int i = 0; i < 260; ++i) shared_test::write_file("N" + std::to_string(i) + ".SEN", "x");
     pc::testing::FakeMachine machine;
-    shared::TavorinSlots slots = shared::fresh_tavorin_slots();
-    EXPECT_EQ(shared::list_files_tavorin("*.SEN", slots), 249);
+    tavorin::TavorinSlots slots = tavorin::fresh_tavorin_slots();
+    EXPECT_EQ(tavorin::list_files_tavorin("*.SEN", slots), 249);
     EXPECT_EQ(slots[250], std::string(14, '\0'));
 }
 
@@ -88,8 +89,8 @@ TEST(DirectoryListing, TavorinTakesAtMost249) {
 
 std::string tavorin_choice;
 int16_t kolvane_choice = -1;
-shared::TavorinSlots listed_slots;
-shared::FileNameList kolvane_list;
+tavorin::TavorinSlots listed_slots;
+kolvane::FileNameList kolvane_list;
 bool screen_restored = false;
 
 void draw_stripes() {
@@ -117,19 +118,19 @@ void start_chooser_program(Form form) {
 
 void tavorin_chooser_program() {
     start_chooser_program(Form::Tavorin);
-    listed_slots = shared::fresh_tavorin_slots();
-    shared::list_files_tavorin("*.sen", listed_slots);
+    listed_slots = tavorin::fresh_tavorin_slots();
+    tavorin::list_files_tavorin("*.sen", listed_slots);
     std::vector<uint8_t> before(pc::screen_pixels(), pc::screen_pixels() + 64000);
-    tavorin_choice = shared::tavorin_chooser(16, 100, "*.sen");
+    tavorin_choice = tavorin::tavorin_chooser(16, 100, "*.sen");
     screen_restored = restored_since(before, false);
 }
 
 void kolvane_chooser_program() {
     start_chooser_program(Form::Kolvane);
     pc::mouse_service(1);
-    kolvane_list = shared::FileNameList{};
+    kolvane_list = kolvane::FileNameList{};
     std::vector<uint8_t> before(pc::screen_pixels(), pc::screen_pixels() + 64000);
-    kolvane_choice = shared::kolvane_chooser(500, kolvane_list);
+    kolvane_choice = kolvane::kolvane_chooser(500, kolvane_list);
     screen_restored = restored_since(before, true);
 }
 

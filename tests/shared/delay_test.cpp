@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/pc/host.h"
 #include "shared/delay.h"
 #include "tests/shared/shared_fixture.h"
 #include "tests/machine/fake_host.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/pc.h"
+#include "platform/pc/host.h"
+#include "platform/pc/pc.h"
 #include "shared/dialog.h"
 #include "shared/font.h"
 #include "tests/machine/fake_host.h"

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/pc/host.h"
 #include "shared/font.h"
-#include "shared/formats/font_file.h"
+#include "formats/font_file.h"
 #include "tests/machine/fake_host.h"
 #include "tests/shared/shared_fixture.h"
 

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "shared/formats/default_palette.h"
-#include "shared/formats/palette_file.h"
+#include "platform/pc/host.h"
+#include "formats/default_palette.h"
+#include "formats/palette_file.h"
+#include "kolvane/load_palette.h"
 #include "shared/palette.h"
 #include "tests/machine/fake_host.h"
 #include "tests/shared/shared_fixture.h"
@@ -155,7 +156,7 @@ TEST_F(PaletteMachineTest, KolvaneLoadFallsBackToTheHardwareForMissingOrEmptyFil
         for (int n = 1; n <= 144; ++n) pc::set_palette_register(n, 5, 6, 7);
         shared::palette_table[0] = PaletteEntry{1, 1, 1};
         std::string name = "DREVIN.PAL";
-        shared::kolvane_load_palette(name);
+        kolvane::load_palette(name);
         EXPECT_EQ(name, "SYSTEM.PAL");
         EXPECT_FALSE(shared_test::file_exists("DREVIN.PAL"));
         EXPECT_TRUE(same_entry(shared::palette_table[0], {1, 1, 1}));
@@ -167,7 +168,7 @@ TEST_F(PaletteMachineTest, KolvaneLoadFallsBackToTheHardwareForMissingOrEmptyFil
 TEST_F(PaletteMachineTest, KolvaneLoadOfAFileWritesRegistersFromEntryZero) {
     shared_test::write_file("GAME.PAL", as_text(formats::encode_palette_file(patterned_table())));
     std::string name = "GAME.PAL";
-    shared::kolvane_load_palette(name);
+    kolvane::load_palette(name);
     EXPECT_EQ(name, "GAME.PAL");
     EXPECT_EQ(pc::dac_register(100).r, 100 % 64);
     EXPECT_EQ(pc::dac_register(0).r, 0);

@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "kolvane/settings.h"
-#include "platform/host_main.h"
+#include "platform/runner/host_main.h"
 #include "platform/sdl/sdl_host.h"
 #include "tavorin/settings.h"
-#include "tools/support_files.h"
+#include "support/support_files.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +41,7 @@ std::vector<std::string> folder_names() {
 }
 
 void write_real_font(const std::string& name) {
-    std::vector<std::byte> font = tools::drevin_font_file();
+    std::vector<std::byte> font = support::drevin_font_file();
     write_file(name, std::string(reinterpret_cast<const char*>(font.data()), font.size()));
 }
 

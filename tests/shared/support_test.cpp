@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/pc/host.h"
 #include "shared/support.h"
 #include "tests/machine/fake_host.h"
 #include "tests/shared/shared_fixture.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shared/formats/scenario.h"
+#include "formats/scenario.h"
 
 namespace {
 

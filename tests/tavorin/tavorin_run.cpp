@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/host_main.h"
+#include "platform/runner/host_main.h"
 #include "platform/sdl/sdl_host.h"
 #include "tavorin/tavorin.h"
-#include "tools/support_files.h"
+#include "support/support_files.h"
 
 namespace fs = std::filesystem;
 

@@ -1,9 +1,9 @@
 // drevin fnt: the font's text form round trip, its errors and the sheet.
-#include "shared/formats/font_file.h"
-#include "shared/formats/image_file.h"
+#include "formats/font_file.h"
+#include "formats/image_file.h"
 #include "tools/fnt_text.h"
-#include "tools/support_files.h"
-#include "tool_test_util.h"
+#include "support/support_files.h"
+#include "tests/tools/tool_test_util.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ int cell(int code, int column, int row) {
 }
 
 Bytes unusual_font() {
-    auto table = shared::formats::decode_font_file(tools::drevin_font_file()).value();
+    auto table = shared::formats::decode_font_file(support::drevin_font_file()).value();
     table[cell(65, 0, 3)] = 1;  // column 0: never drawn, still kept
     table[cell(66, 2, 0)] = 1;  // row 0
     table[cell(67, 3, 4)] = 2;  // not lit, not 0
@@ -28,7 +28,7 @@ Bytes unusual_font() {
 }
 
 TEST(FontTextTest, FontsComeBackByteForByte) {
-    for (const Bytes& file : {tools::drevin_font_file(), unusual_font()}) {
+    for (const Bytes& file : {support::drevin_font_file(), unusual_font()}) {
         std::string error;
         auto text = tools::font_to_text(file, error);
         ASSERT_TRUE(text) << error;
@@ -73,10 +73,10 @@ TEST(FontTextTest, MistakesAreNamedWithTheirLine) {
 
 TEST(FontTextTest, OnlyAFontFileTurnsIntoText) {
     std::string error;
-    Bytes palette = tools::drevin_palette_file();
+    Bytes palette = support::drevin_palette_file();
     EXPECT_FALSE(tools::font_to_text(palette, error));
     EXPECT_EQ(error, "not a font file: its length field is 869, expected 12288");
-    Bytes cut = tools::drevin_font_file();
+    Bytes cut = support::drevin_font_file();
     cut.resize(5000);
     EXPECT_FALSE(tools::font_to_text(cut, error));
     EXPECT_EQ(error, "not a font file: it is shorter than its header says");

@@ -6,16 +6,16 @@
 
 #include <cstdio>
 
-#include "shared/formats/code_page_437.h"
-#include "shared/formats/default_palette.h"
-#include "shared/formats/image_file.h"
-#include "shared/formats/palette_file.h"
-#include "shared/formats/scenario.h"
+#include "formats/code_page_437.h"
+#include "formats/default_palette.h"
+#include "formats/image_file.h"
+#include "formats/palette_file.h"
+#include "formats/scenario.h"
 #include "tools/json.h"
 #include "tools/png_write.h"
 #include "tools/sen_text.h"
-#include "tools/support_files.h"
-#include "tool_test_util.h"
+#include "support/support_files.h"
+#include "tests/tools/tool_test_util.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ protected:
     void SetUp() override {
         ToolFolder::SetUp();
         write("L.sen", scenario_file());
-        write("DREVIN.PAL", tools::drevin_palette_file());
-        write("DREVIN.FNT", tools::drevin_font_file());
+        write("DREVIN.PAL", support::drevin_palette_file());
+        write("DREVIN.FNT", support::drevin_font_file());
     }
 
     // The built drevin in a shell in the folder: status and standard output;
@@ -195,7 +195,7 @@ TEST_F(HabitsTest, BatchRenderAndToTextInOneRun) {
     EXPECT_NE(batch.out.find("wrote " + path("out/M.png") + " (132 x 154)\n"), std::string::npos) << batch.out;
 
     // One bad file is reported and the others are still done.
-    write("bad.sen", tools::drevin_palette_file());
+    write("bad.sen", support::drevin_palette_file());
     auto mixed = sen({"to-text", "@bad.sen", "@L.sen", "@none.sen", "@M.sen", "-d", "@text"});
     EXPECT_EQ(mixed.code, tools::kExitBadFile);
     EXPECT_NE(mixed.err.find("bad.sen: not a scenario file: it is a palette file"), std::string::npos) << mixed.err;

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <functional>
 
-#include "shared/formats/default_palette.h"
-#include "shared/formats/image_file.h"
-#include "shared/formats/palette_file.h"
+#include "formats/default_palette.h"
+#include "formats/image_file.h"
+#include "formats/palette_file.h"
 #include "tools/pal_convert.h"
-#include "tool_test_util.h"
+#include "tests/tools/tool_test_util.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The render of a scenario against the pit Tavorin itself draws for the same
 // file, pixel for pixel and colour for colour.
-#include "shared/formats/palette_file.h"
-#include "shared/formats/scenario.h"
-#include "tavorin/tavorin_run.h"
+#include "formats/palette_file.h"
+#include "formats/scenario.h"
+#include "tests/tavorin/tavorin_run.h"
 #include "tools/pal_convert.h"
 #include "tools/sen_render.h"
-#include "tool_test_util.h"
+#include "tests/tools/tool_test_util.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <functional>
 
-#include "shared/formats/default_palette.h"
-#include "shared/formats/image_file.h"
-#include "shared/formats/scenario.h"
+#include "formats/default_palette.h"
+#include "formats/image_file.h"
+#include "formats/scenario.h"
 #include "tools/png_write.h"
 #include "tools/sen_check.h"
 #include "tools/sen_render.h"
 #include "tools/sen_text.h"
-#include "tool_test_util.h"
+#include "tests/tools/tool_test_util.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <sstream>
 #include <string>
 
-#include "shared/formats/default_palette.h"
-#include "shared/formats/font_file.h"
-#include "shared/formats/palette_file.h"
+#include "formats/default_palette.h"
+#include "formats/font_file.h"
+#include "formats/palette_file.h"
 #include "shared/font.h"
 #include "tests/common/scratch_mount.h"
-#include "tools/font_art.h"
-#include "tools/support_files.h"
+#include "support/font_art.h"
+#include "support/support_files.h"
 
 namespace fs = std::filesystem;
 
@@ -168,7 +168,7 @@ TEST_F(InitTest, PellicorOnATerminalOnlyResetsAttributesAndCursor) {
 }
 
 TEST(SupportFiles, FontLightsOnlyDrawableCellsWithinEachAdvance) {
-    auto table = shared::formats::decode_font_file(tools::drevin_font_file());
+    auto table = shared::formats::decode_font_file(support::drevin_font_file());
     ASSERT_TRUE(table.has_value());
     auto cell = [&](int code, int column, int row) { return (*table)[code + 128 * column + 768 * row]; };
     for (int code = 0; code < 128; ++code) {
@@ -191,7 +191,7 @@ TEST(SupportFiles, FontLightsOnlyDrawableCellsWithinEachAdvance) {
 }
 
 TEST(SupportFiles, PaletteIsTheDefaultPalette) {
-    std::vector<std::byte> file = tools::drevin_palette_file();
+    std::vector<std::byte> file = support::drevin_palette_file();
     ASSERT_EQ(file.size(), 876u);
     auto table = shared::formats::decode_palette_file(file);
     ASSERT_TRUE(table.has_value());
@@ -218,7 +218,7 @@ TEST(FontArt, MalformedArtNamesTheLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.art);
-        EXPECT_EQ(tools::parse_font_art(c.art).error, c.error);
+        EXPECT_EQ(support::parse_font_art(c.art).error, c.error);
     }
 }
 

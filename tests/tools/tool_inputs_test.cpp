@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "shared/formats/scenario.h"
+#include "formats/scenario.h"
 #include "tests/tools/tool_test_util.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "shared/formats/scenario.h"
-#include "tools/support_files.h"
-#include "tool_test_util.h"
+#include "formats/scenario.h"
+#include "support/support_files.h"
+#include "tests/tools/tool_test_util.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST_F(OutputTest, AnEmptyInputReadsAsNoBytes) {
 }
 
 TEST_F(OutputTest, AFolderThatIsNotThereIsAnErrorNamingTheFile) {
-    write("in.pal", tools::drevin_palette_file());
+    write("in.pal", support::drevin_palette_file());
     auto result = pal({"export", "@in.pal", "--to", "gpl", "-o", "@missing/out.gpl"});
     EXPECT_NE(result.code, 0);
     EXPECT_NE(result.err.find("missing/out.gpl"), std::string::npos) << result.err;
@@ -77,8 +77,8 @@ TEST_F(OutputTest, AFolderThatIsNotThereIsAnErrorNamingTheFile) {
 
 // Every writing command, run once onto a file that is already there.
 TEST_F(OutputTest, EveryWritingCommandLeavesAnExistingOutputAloneWithoutForce) {
-    write("in.pal", tools::drevin_palette_file());
-    write("in.fnt", tools::drevin_font_file());
+    write("in.pal", support::drevin_palette_file());
+    write("in.fnt", support::drevin_font_file());
     auto scenario = formats::encode_scenario({});
     write("in.sen", as_bytes(std::string(reinterpret_cast<const char*>(scenario.data()), scenario.size())));
     ASSERT_EQ(sen({"to-text", "@in.sen", "-o", "@sen.txt"}).code, 0);

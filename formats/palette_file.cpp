@@ -1,0 +1,44 @@
+#include "formats/palette_file.h"
+
+#include <algorithm>
+
+#include "formats/image_file.h"
+
+namespace shared::formats {
+
+std::array<std::byte, kPaletteTableBytes> palette_table_bytes(const PaletteTable& table) {
+    std::array<std::byte, kPaletteTableBytes> bytes{};
+    for (std::size_t n = 0; n < table.size(); ++n) {
+        put_int16(bytes, 6 * n, table[n].red);
+        put_int16(bytes, 6 * n + 2, table[n].green);
+        put_int16(bytes, 6 * n + 4, table[n].blue);
+    }
+    return bytes;
+}
+
+void palette_table_from_bytes(std::span<const std::byte> bytes, PaletteTable& table) {
+    auto block = palette_table_bytes(table);
+    std::size_t count = std::min(bytes.size(), block.size());
+    std::copy_n(bytes.begin(), count, block.begin());
+    for (std::size_t n = 0; n < table.size(); ++n) {
+        table[n].red = get_int16(block, 6 * n);
+        table[n].green = get_int16(block, 6 * n + 2);
+        table[n].blue = get_int16(block, 6 * n + 4);
+    }
+}
+
+std::vector<std::byte> encode_palette_file(const PaletteTable& table) {
+    auto block = palette_table_bytes(table);
+    return encode_image_file(std::span<const std::byte>(block).first(kPaletteLength));
+}
+
+std::optional<PaletteTable> decode_palette_file(std::span<const std::byte> file,
+                                                const PaletteTable& start) {
+    auto data = image_file_data(file);
+    if (!data) return std::nullopt;
+    PaletteTable table = start;
+    palette_table_from_bytes(*data, table);
+    return table;
+}
+
+}  // namespace shared::formats

@@ -1,0 +1,201 @@
+#include "platform/pc/dos_names.h"
+
+#include "platform/pc/pc.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace pc::machine {
+
+namespace {
+
+bool is_dos_name_char(unsigned char c, bool wildcards) {
+    if (wildcards && (c == '*' || c == '?')) return true;
+    // DOS takes the bytes above 127 in names (code-page letters); the name
+    // entry lets code 128 through, so such a name must open, not fail.
+    if (c <= ' ' || c == 127) return false;
+    return std::strchr("\"*+,/:;<=>?[\\]|.", c) == nullptr;
+}
+
+bool valid_83(std::string_view name, bool wildcards) {
+    const auto dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+    for (unsigned char c : base) {
+        if (!is_dos_name_char(c, wildcards)) return false;
+    }
+    for (unsigned char c : ext) {
+        if (!is_dos_name_char(c, wildcards)) return false;
+    }
+    return true;
+}
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+void fill_field(std::string_view part, char* field, std::size_t width) {
+    std::size_t i = 0;
+    for (char c : part) {
+        if (i == width) break;
+        if (c == '*') {
+            while (i < width) field[i++] = '?';
+            break;
+        }
+        field[i++] = upper(c);
+    }
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (upper(a[i]) != upper(b[i])) return false;
+    }
+    return true;
+}
+
+// "NAME." means the same file as "NAME" to DOS.
+std::string_view without_trailing_dot(std::string_view name) {
+    if (!name.empty() && name.back() == '.') name.remove_suffix(1);
+    return name;
+}
+
+}  // namespace
+
+bool is_valid_dos_name(std::string_view name) { return valid_83(name, false); }
+bool is_valid_dos_pattern(std::string_view pattern) { return valid_83(pattern, true); }
+
+Fcb to_fcb(std::string_view name) {
+    Fcb fcb;
+    fcb.fill(' ');
+    const auto dot = name.find('.');
+    fill_field(name.substr(0, dot), fcb.data(), 8);
+    if (dot != std::string_view::npos) fill_field(name.substr(dot + 1), fcb.data() + 8, 3);
+    return fcb;
+}
+
+bool fcb_matches(const Fcb& pattern, const Fcb& name) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+    }
+    return true;
+}
+
+std::string dos_upper(std::string_view name) {
+    std::string out;
+    for (char c : without_trailing_dot(name)) out += upper(c);
+    return out;
+}
+
+std::vector<std::string> directory_entries() {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(".");
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+namespace {
+
+// The folder a link's final target lies in is this one.
+bool target_in_this_folder(const std::string& entry) {
+    char* target = ::realpath(entry.c_str(), nullptr);
+    char* here = ::realpath(".", nullptr);
+    bool inside = false;
+    if (target && here) {
+        const std::string_view t(target);
+        const auto slash = t.rfind('/');
+        const std::string_view folder = slash == 0 ? std::string_view("/") : t.substr(0, slash);
+        inside = slash != std::string_view::npos && folder == here;
+    }
+    std::free(target);
+    std::free(here);
+    return inside;
+}
+
+int rank(EntryKind kind) {
+    switch (kind) {
+        case EntryKind::Plain: return 0;
+        case EntryKind::NotAFile: return 1;
+        case EntryKind::Missing: return 2;
+    }
+    return 2;
+}
+
+}  // namespace
+
+HostEntry classify_entry(const std::string& entry) {
+    HostEntry e;
+    e.name = entry;
+    struct stat own {};
+    if (::lstat(entry.c_str(), &own) != 0) return e;
+    if (!S_ISLNK(own.st_mode)) {
+        e.kind = S_ISREG(own.st_mode) ? EntryKind::Plain : EntryKind::NotAFile;
+        e.info = own;
+        return e;
+    }
+    e.through_link = true;
+    struct stat target {};
+    if (::stat(entry.c_str(), &target) != 0) return e;  // dangling
+    if (!S_ISREG(target.st_mode)) {
+        e.kind = EntryKind::NotAFile;
+        e.info = target;
+        return e;
+    }
+    if (!target_in_this_folder(entry)) return e;  // never read through
+    e.kind = EntryKind::Plain;
+    e.info = target;
+    return e;
+}
+
+bool preferred(const HostEntry& a, const HostEntry& b) {
+    if (rank(a.kind) != rank(b.kind)) return rank(a.kind) < rank(b.kind);
+    return a.name < b.name;
+}
+
+HostEntry choose_host_entry(std::string_view name) {
+    name = without_trailing_dot(name);
+    std::optional<HostEntry> best;
+    for (const std::string& entry : directory_entries()) {
+        // "NAME." on the host is NAME to DOS, as the listing shows it.
+        if (entry.empty() || entry[0] == '.' || !same_ignoring_case(without_trailing_dot(entry), name)) continue;
+        HostEntry candidate = classify_entry(entry);
+        if (!best || preferred(candidate, *best)) best = std::move(candidate);
+    }
+    if (best) return *best;
+    HostEntry none;
+    none.name = std::string(name);
+    return none;
+}
+
+}  // namespace pc::machine
+
+namespace pc {
+
+bool names_game_file(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path given(path);
+    const std::filesystem::path parent = given.has_parent_path() ? given.parent_path() : ".";
+    const std::filesystem::path name = given.filename();
+    if (std::filesystem::equivalent(parent, ".", ec) && machine::is_valid_dos_name(name.string()) &&
+        machine::choose_host_entry(name.string()).kind != machine::EntryKind::Missing) {
+        return true;
+    }
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) return false;
+    for (const std::string& entry : machine::directory_entries()) {
+        struct stat info {};
+        if (!machine::is_valid_dos_name(entry) || ::lstat(entry.c_str(), &info) != 0) continue;
+        if (info.st_dev == target.st_dev && info.st_ino == target.st_ino) return true;
+    }
+    return false;
+}
+
+}  // namespace pc

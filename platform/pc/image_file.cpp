@@ -1,0 +1,74 @@
+// Image files: a 7-byte header (id 0xFD, segment, offset, length N) and then
+// N bytes, loaded into a caller's buffer or saved from one. A load reads
+// only the header and the bytes the destination takes.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "platform/pc/dos_names.h"
+#include "platform/pc/machine_state.h"
+#include "platform/pc/safe_write.h"
+
+namespace pc {
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 7;
+constexpr uint8_t kImageId = 0xFD;
+
+// Exactly bytes.size() bytes from `at`, or the program ends.
+void read_exactly(int fd, std::span<std::byte> bytes, off_t at) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) fatal_error(Error::PathFileAccess);
+        if (got == 0) fatal_error(Error::BadFileMode);  // shorter than it was a moment ago
+        done += static_cast<std::size_t>(got);
+    }
+}
+
+}  // namespace
+
+void load_image_file(std::string_view name, std::span<std::byte> destination) {
+    if (!machine::is_valid_dos_name(name)) fatal_error(Error::PathFileAccess);
+    using Kind = machine::DosFile::Kind;
+    const machine::DosFile found = machine::resolve_dos_file(name);
+    if (found.kind == Kind::Missing) fatal_error(Error::FileNotFound);
+    if (found.kind == Kind::NotAFile) fatal_error(Error::PathFileAccess);
+    if (found.kind == Kind::Empty) fatal_error(Error::BadFileMode);
+    const machine::Descriptor fd = machine::open_for_reading(found.entry);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) fatal_error(Error::PathFileAccess);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size < kHeaderSize) fatal_error(Error::BadFileMode);
+    std::byte header[kHeaderSize];
+    read_exactly(fd.get(), header, 0);
+    const std::size_t length = std::to_integer<std::size_t>(header[5]) | (std::to_integer<std::size_t>(header[6]) << 8);
+    if (size < kHeaderSize + length) fatal_error(Error::BadFileMode);
+    // Only what the destination holds: nothing is ever written past it. The
+    // bytes go in only when all of them were read.
+    const std::size_t count = std::min(length, destination.size());
+    std::vector<std::byte> data(count);
+    read_exactly(fd.get(), data, kHeaderSize);
+    std::copy(data.begin(), data.end(), destination.begin());
+}
+
+void save_image_file(std::string_view name, std::span<const std::byte> data) {
+    if (!machine::is_valid_dos_name(name)) fatal_error(Error::PathFileAccess);
+    if (data.size() > 0xFFFF) fatal_error(Error::IllegalFunctionCall);
+    const auto length = static_cast<uint16_t>(data.size());
+    // Segment and offset: nothing here loads by them, so both are 0.
+    std::vector<std::byte> bytes = {std::byte{kImageId}, std::byte{0}, std::byte{0}, std::byte{0}, std::byte{0},
+                                    static_cast<std::byte>(length & 0xFF), static_cast<std::byte>(length >> 8)};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    const machine::DosFile found = machine::resolve_dos_file(name);
+    if (found.kind == machine::DosFile::Kind::NotAFile) fatal_error(Error::PathFileAccess);
+    if (const auto failure = machine::replace_file(found.entry.name, bytes)) fatal_error(*failure);
+    machine::file_written(found.dos_name);
+}
+
+}  // namespace pc

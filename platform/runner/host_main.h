@@ -1,0 +1,51 @@
+// The programs' real entry: reads the host options (the programs read no
+// command line of their own), makes the host, runs the program and reports
+// how it ended. The entry names no host library: headless runs use the
+// headless host, every other run the interactive host that the program's
+// own main hands in (the window, or the web page).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/pc/host.h"
+#include "platform/runner/options.h"
+#include "platform/runner/script.h"
+
+namespace pc {
+
+struct Program {
+    const char* name;     // "tavorin"
+    const char* title;    // window title
+    void (*main)();       // the program's own main routine
+};
+
+// What a host is made from: the program, the host options and the script
+// they named, already read.
+struct HostRequest {
+    const Program& program;
+    const HostOptions& options;
+    std::optional<Script> script;
+};
+
+// Makes the interactive host; nothing, and a one-line reason in error, when
+// it cannot (no display). A null maker: this build has none.
+using HostMaker = std::unique_ptr<Host> (*)(HostRequest request, std::string& error);
+
+// The one place a host is made: headless from the options and script,
+// otherwise the interactive host.
+std::unique_ptr<Host> make_host(HostRequest request, HostMaker interactive, std::string& error);
+
+// Runs the program once and gives the exit status: 0 the program ended
+// itself, 1 the fatal error report, 2 bad options or script, 3 a headless
+// script ran out. Nothing else is ever started: a program run in the
+// program's place is the PC's own (see run_program). Tests call this
+// in-process. Standard output closed under it (SIGPIPE is ignored) only
+// stops the echo.
+int run_in_process(int argc, char** argv, const Program& program, HostMaker interactive);
+
+// The programs' main: run_in_process.
+int host_main(int argc, char** argv, const Program& program, HostMaker interactive);
+
+}  // namespace pc
