@@ -1,7 +1,7 @@
 // Script files of the host interface: parsing, and the player that hands
 // their steps to the machine with the pacing that makes a script mean the
-// same on every machine. Both hosts use the player: headless on its virtual
-// clock, the window in real time.
+// same on every machine. All three hosts use the player: headless on its
+// virtual clock, the window and the page in real time.
 #pragma once
 
 #include <cstddef>
