@@ -531,6 +531,7 @@ std::unique_ptr<Host> make_window_host(HostRequest request, std::string& error) 
     WindowOptions window;
     window.title = request.program.title;
     window.program_name = request.program.name;
+    window.help_card.assign(request.program.help_card.begin(), request.program.help_card.end());
     window.hold_final_text = true;
     window.scale = request.options.scale;
     window.fullscreen = request.options.fullscreen;

@@ -333,9 +333,9 @@ std::unique_ptr<Host> make_web_host(HostRequest request, std::string&) {
     return std::make_unique<WebHost>(std::move(request.script));
 }
 
-int web_main(int argc, char** argv, const Program& program) {
+int web_main(int argc, char** argv) {
     give_usual_umask();
-    const int status = run_in_process(argc, argv, program, &make_web_host);
+    const int status = run_in_process(argc, argv, page_program(), &make_web_host);
     std::fflush(nullptr);
     web_ended(status);
     return status;

@@ -1,5 +1,7 @@
 // When an interactive host wakes a program that spins on input or pauses,
 // told on a fake clock: the pacer's decisions alone, without a host.
+#include "platform/runner/pacer.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -7,13 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/runner/pacer.h"
-
 namespace {
 
 using pc::Look;
-using pc::PaceSettings;
 using pc::Pacer;
+using pc::PaceSettings;
 
 constexpr double kFrame = 1000.0 / 60, kSpinLook = 1000.0 / 30;
 
@@ -49,14 +49,35 @@ TEST(Pacer, ASpinningProgramWakesForItsAnswerItsStepOrASpinsWhile) {
         {"a tick poll waits a millisecond", {}, 0, 0, 1000, Look::Tick, false, {}, 1001},
         {"an answer to input goes out at the next frame", {}, 990, 995, 1000, Look::Keyboard, true, {}, 995 + kFrame},
         {"an answer whose frame time is over goes out now", {}, 990, 900, 1000, Look::Mouse, true, {}, 1000},
-        {"a picture long after input waits for the spin's look", {}, 500, 995, 1000, Look::Keyboard, true, {},
+        {"a picture long after input waits for the spin's look",
+         {},
+         500,
+         995,
+         1000,
+         Look::Keyboard,
+         true,
+         {},
          1000 + kSpinLook},
         {"a script step due sooner wakes it", {}, 0, 0, 1000, Look::Keyboard, false, 1010, 1010},
         {"an overdue step wakes it now, not in the past", {}, 0, 0, 1000, Look::Keyboard, false, 900, 1000},
         {"the page's quiet spin looks seldom", page(), 0, 0, 1000, Look::Keyboard, false, {}, 1250},
-        {"the page's spin that answers input looks often", page(), 900, 0, 1000, Look::Keyboard, false, {},
+        {"the page's spin that answers input looks often",
+         page(),
+         900,
+         0,
+         1000,
+         Look::Keyboard,
+         false,
+         {},
          1000 + kSpinLook},
-        {"the page's spin that just showed something looks often", page(), 0, 900, 1000, Look::Mouse, false, {},
+        {"the page's spin that just showed something looks often",
+         page(),
+         0,
+         900,
+         1000,
+         Look::Mouse,
+         false,
+         {},
          1000 + kSpinLook},
         {"the page's quiet tick poll still waits a millisecond", page(), 0, 0, 1000, Look::Tick, false, {}, 1001},
     };
