@@ -117,7 +117,8 @@ TEST(Pacer, InputEndsASpin) {
     Pacer pacer{PaceSettings{}};
     double now = 0;
     bool spinning = false;
-    for (int look = 0; look < 40; ++look, now += 0.01) {
+    for (int look = 0; look < 40; ++look) {
+        now += 0.01;
         spinning = pacer.look_begins(now);
         pacer.input_changed({}, now);
         pacer.look_ends(now);
