@@ -15,7 +15,7 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/packaging ${CMAKE_BINARY_DIR}/packaging)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-install(TARGETS tavorin kolvane drevin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${DREVIN_PROGRAMS} drevin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/drevin-launch DESTINATION ${CMAKE_INSTALL_BINDIR})
 # pellicor.com is a program (a shell script here) and keeps its run bit.
 foreach(file ${DREVIN_SUPPORT_FILES})
@@ -25,8 +25,11 @@ foreach(file ${DREVIN_SUPPORT_FILES})
     install(FILES ${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/drevin/support)
   endif()
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/tavorin.desktop ${CMAKE_SOURCE_DIR}/packaging/kolvane.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+set(DREVIN_DESKTOP_ENTRIES "")
+foreach(program ${DREVIN_PROGRAMS})
+  list(APPEND DREVIN_DESKTOP_ENTRIES ${CMAKE_SOURCE_DIR}/packaging/${program}.desktop)
+endforeach()
+install(FILES ${DREVIN_DESKTOP_ENTRIES} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${DREVIN_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${DREVIN_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${DREVIN_DOC_DIR}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright

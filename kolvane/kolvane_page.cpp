@@ -1,5 +1,10 @@
 // Kolvane's entry in the web page.
-#include "platform/web/web_host.h"
 #include "kolvane/kolvane.h"
+#include "platform/web/web_host.h"
 
-int main(int argc, char** argv) { return pc::web_main(argc, argv, {"kolvane", "Kolvane", kolvane::main_routine}); }
+const pc::Program& pc::page_program() {
+    static const Program program{"kolvane", "Kolvane", kolvane::main_routine, kolvane::help_card()};
+    return program;
+}
+
+int main(int argc, char** argv) { return pc::web_main(argc, argv); }

@@ -3,5 +3,5 @@
 #include "kolvane/kolvane.h"
 
 int main(int argc, char** argv) {
-    return pc::host_main(argc, argv, {"kolvane", "Kolvane", kolvane::main_routine}, &pc::make_window_host);
+    return pc::host_main(argc, argv, {"kolvane", "Kolvane", kolvane::main_routine, kolvane::help_card()}, &pc::make_window_host);
 }

@@ -2,4 +2,9 @@
 #include "platform/web/web_host.h"
 #include "tavorin/tavorin.h"
 
-int main(int argc, char** argv) { return pc::web_main(argc, argv, {"tavorin", "Tavorin", tavorin::main_routine}); }
+const pc::Program& pc::page_program() {
+    static const Program program{"tavorin", "Tavorin", tavorin::main_routine, tavorin::help_card()};
+    return program;
+}
+
+int main(int argc, char** argv) { return pc::web_main(argc, argv); }

@@ -191,7 +191,7 @@ const keyCard = {
 // The card's width, height and ARGB pixels, from the module.
 function helpCard() {
     if (module.helpCard) return module.helpCard();
-    const at = withCString(programName, name => module._web_help_card(name)) >> 2;
+    const at = module._web_help_card() >> 2;
     const w = module.HEAP32[at], h = module.HEAP32[at + 1];
     return { w, h, pixels: module.HEAP32.subarray(at + 2, at + 2 + w * h) };
 }

@@ -125,7 +125,7 @@ async function load(program) {
     withCString(scratch, at => module._web_support_files(at));
     const support = SUPPORT_FILES.map(name => [name, fs.readFile(scratch + '/' + name), fs.stat(scratch + '/' + name).mode & 0o7777]);
     const pointer = new Uint32Array(module.HEAPU8.buffer, module._web_pointer_image(), POINTER_W * POINTER_H).slice();
-    const at = withCString(program, name => module._web_help_card(name)) >> 2;
+    const at = module._web_help_card() >> 2;
     const w = module.HEAP32[at], h = module.HEAP32[at + 1];
     const card = { w, h, pixels: module.HEAP32.slice(at + 2, at + 2 + w * h) };
     postMessage({ kind: 'ready', support, pointer, card });

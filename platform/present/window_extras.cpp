@@ -9,44 +9,6 @@ namespace pc::window {
 
 namespace {
 
-// Each program's own keys, as its help card lists them. A new program adds
-// its card here; nothing else in the window names a program.
-struct ProgramCard {
-    std::string_view program;
-    std::vector<std::string_view> lines;
-};
-
-const std::vector<ProgramCard>& program_cards() {
-    static const std::vector<ProgramCard> cards = {
-        {"tavorin",
-         {
-             "Tavorin",
-             "Arrows      move the cursor",
-             "Space       put or erase a block",
-             "F1          the help line",
-             "Esc, F2     open the menu (a letter",
-             "            key opens it too)",
-             "Menu        Up/Down, Enter or Space",
-             "            runs; Esc ends Tavorin",
-             "F10         end at once, unsaved",
-             "            work lost, no question",
-         }},
-        {"kolvane",
-         {
-             "Kolvane",
-             "Left click  pick a colour or move a",
-             "            slider; hold to repeat",
-             "Right click open the menu (or a click",
-             "            right of the swatches)",
-             "Menu        point at a row, click",
-             "Swap, Same  click two colours",
-             "Quit        in the menu ends Kolvane",
-             "Keys count only in the dialogs",
-         }},
-    };
-    return cards;
-}
-
 constexpr std::array<std::string_view, 7> kWindowLines = {
     "The window",
     "Alt+Enter   full screen on or off",
@@ -65,18 +27,16 @@ constexpr Argb kCardHeading = 0xFFFFFF55;
 
 }  // namespace
 
-std::vector<std::string> program_card_lines(std::string_view program_name) {
-    for (const ProgramCard& card : program_cards()) {
-        if (card.program == program_name) return {card.lines.begin(), card.lines.end()};
-    }
-    return {};
+std::vector<std::string> help_card_lines(std::span<const std::string_view> program_lines,
+                                         std::span<const std::string_view> host_lines) {
+    std::vector<std::string> lines(program_lines.begin(), program_lines.end());
+    if (!lines.empty()) lines.emplace_back();
+    lines.insert(lines.end(), host_lines.begin(), host_lines.end());
+    return lines;
 }
 
-std::vector<std::string> help_card_lines(std::string_view program_name) {
-    std::vector<std::string> lines = program_card_lines(program_name);
-    if (!lines.empty()) lines.emplace_back();
-    lines.insert(lines.end(), kWindowLines.begin(), kWindowLines.end());
-    return lines;
+std::vector<std::string> help_card_lines(std::span<const std::string_view> program_lines) {
+    return help_card_lines(program_lines, kWindowLines);
 }
 
 // One cell of room around the text, a frame line in the middle of it. A

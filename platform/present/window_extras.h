@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,13 +12,12 @@
 
 namespace pc::window {
 
-// The help card of a program ("tavorin", "kolvane"): its own keys, then the
-// window's. A program with no card of its own gets the window's keys alone.
-std::vector<std::string> help_card_lines(std::string_view program_name);
-
-// The program's own keys alone, for a host that adds its own (the page);
-// empty for a program with no card.
-std::vector<std::string> program_card_lines(std::string_view program_name);
+// The help card: the program's own keys (as the program gives them), then
+// the host's. A program with no card of its own gets the host's keys alone.
+std::vector<std::string> help_card_lines(std::span<const std::string_view> program_lines,
+                                         std::span<const std::string_view> host_lines);
+// The same with the window's keys.
+std::vector<std::string> help_card_lines(std::span<const std::string_view> program_lines);
 
 // The lines in the machine's 8 x 8 characters, light on dark blue inside a
 // frame, one pixel per screen pixel.

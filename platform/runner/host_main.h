@@ -7,7 +7,9 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/pc/host.h"
 #include "platform/runner/options.h"
@@ -19,6 +21,8 @@ struct Program {
     const char* name;     // "tavorin"
     const char* title;    // window title
     void (*main)();       // the program's own main routine
+    // The program's own keys on the interactive hosts' help card.
+    std::span<const std::string_view> help_card = {};
 };
 
 // What a host is made from: the program, the host options and the script

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/pc/host.h"
 #include "platform/runner/host_main.h"
@@ -14,7 +16,8 @@ namespace pc {
 
 struct WindowOptions {
     std::string title = "Drevin";
-    std::string program_name;  // "tavorin": its help card, and the name on standard error
+    std::string program_name;  // "tavorin": the name on standard error and of the journal
+    std::vector<std::string_view> help_card;  // the program's own keys, above the window's
     int scale = 0;            // 0: the largest integer zoom that fits
     bool fullscreen = false;
     bool square_pixels = false;  // --no-aspect; default is the 4:3 picture

@@ -60,7 +60,7 @@ void SdlHost::toggle_help() {
     help_shown_ = !help_shown_;
     window_dirty_ = true;
     if (!help_shown_ || help_texture_) return;
-    const CardImage card = render_card(help_card_lines(options_.program_name));
+    const CardImage card = render_card(help_card_lines(options_.help_card));
     help_texture_.reset(
         SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, card.w, card.h));
     if (!help_texture_) return;

@@ -17,15 +17,9 @@
 namespace pc::window {
 
 namespace {
-constexpr double kFrameMs = 1000.0 / 60;
-// A program spinning on input looks this often: what it draws by itself
-// (a pulsing cursor) is shown at that pace.
-constexpr double kSpinLookMs = 1000.0 / 30;
-// What the program draws this soon after input is shown at the next frame.
-constexpr double kAnswerMs = 250;
-constexpr double kTickLookWaitMs = 1;
-constexpr double kBellHz = 800;
-constexpr double kBellMs = 250;
+// The window takes in its events only as it wakes, so a pause wakes once a
+// frame; a spin looks as often whether or not it is quiet.
+constexpr PaceSettings kWindowPace{};
 
 PointerState current_pointer() {
     return {mouse_driver_present() && mouse_pointer_visible(), mouse_column(), mouse_row()};
@@ -127,7 +121,7 @@ int desktop_scale(bool square_pixels) {
 }  // namespace
 
 SdlHost::SdlHost(const WindowOptions& options)
-    : options_(options), start_(std::chrono::steady_clock::now()) {
+    : options_(options), start_(std::chrono::steady_clock::now()), pacer_(kWindowPace) {
     if (options_.script) player_.emplace(*options_.script);
 }
 
@@ -282,15 +276,13 @@ double SdlHost::now_ms() const {
 // works or pauses between its looks runs at its own pace.
 void SdlHost::on_look(Look what) {
     if (!window_) return;
-    const bool spinning = spin_.look_begins(now_ms());
+    const bool spinning = pacer_.look_begins(now_ms());
     if (what != Look::Tick) ++input_looks_;
     keys_seen_now_ = what != Look::Tick;
     pump_events();
     end_if_closed();
-    if (input_changed()) {
-        spin_.interrupt();
-    } else if (spinning) {
-        wait_for_events(spin_wake(what));
+    if (!pacer_.input_changed(current_activity(events_), now_ms()) && spinning) {
+        wait_for_events(pacer_.spin_wake(what, now_ms(), frame_wanted(), step_due()));
         pump_events();
         end_if_closed();
     }
@@ -307,14 +299,14 @@ void SdlHost::on_look(Look what) {
     }
     present_if_due();
     if (speaker_) speaker_->idle(now_ms());
-    spin_.look_ends(now_ms());
+    pacer_.look_ends(now_ms());
 }
 
 // A pause ends early only on a key it waits for, or when the window is
 // closed: the program's next look then ends it.
 void SdlHost::pause(double ms, bool wake_on_key) {
     if (!window_) return;
-    spin_.interrupt();
+    pacer_.pause_begins();
     keys_seen_now_ = false;
     const double end = now_ms() + (ms > 0 ? ms : 0);  // also for NaN
     for (;;) {
@@ -335,7 +327,7 @@ void SdlHost::pause(double ms, bool wake_on_key) {
         present_if_due();
         if (speaker_) speaker_->idle(now_ms());
         if (now_ms() >= end) return;
-        wait_for_events(std::min(end, next_wake()));
+        wait_for_events(pacer_.pause_wake(end, now_ms(), frame_wanted(), step_due()));
     }
 }
 
@@ -344,41 +336,7 @@ void SdlHost::key_stored(KeyStroke key) {
     if (recorder_ && !in_player_turn_) recorder_->key_stored(key, keys_seen_now_ ? input_looks_ : input_looks_ + 1);
 }
 
-bool SdlHost::input_changed() {
-    const Activity now{keys_taken(), keys_waiting(), events_, mouse_column(), mouse_row()};
-    const bool changed = now != last_activity_;
-    last_activity_ = now;
-    if (changed) last_input_ms_ = now_ms();
-    return changed;
-}
-
-// A spinning program sleeps until a script step is due, or for a spin's
-// while; a picture drawn in answer to input is shown at the next frame.
-// Tick polls measure time (the calibrated delay counts its polls through
-// one tick), so those waits stay short and the count fine-grained.
-double SdlHost::spin_wake(Look what) const {
-    const double now = now_ms();
-    double wake = now + (what == Look::Tick ? kTickLookWaitMs : kSpinLookMs);
-    if (frame_wanted() && now - last_input_ms_ < kAnswerMs) {
-        wake = std::min(wake, std::max(now, last_present_ms_ + kFrameMs));
-    }
-    if (player_) {
-        if (auto deadline = player_->next_deadline()) wake = std::min(wake, std::max(now, *deadline));
-    }
-    return wake;
-}
-
-// The next moment something is due: a frame that waits to be shown, a
-// script step, or at the latest one frame from now.
-double SdlHost::next_wake() const {
-    const double now = now_ms();
-    double wake = now + kFrameMs;
-    if (frame_wanted()) wake = std::min(wake, std::max(now, last_present_ms_ + kFrameMs));
-    if (player_) {
-        if (auto deadline = player_->next_deadline()) wake = std::min(wake, std::max(now, *deadline));
-    }
-    return wake;
-}
+std::optional<double> SdlHost::step_due() const { return player_ ? player_->next_deadline() : std::nullopt; }
 
 void SdlHost::wait_for_events(double until_ms) {
     const double wait = std::ceil(until_ms - now_ms());
@@ -408,7 +366,7 @@ bool SdlHost::frame_wanted() const {
 }
 
 void SdlHost::present_if_due() {
-    if (frame_wanted() && now_ms() - last_present_ms_ >= kFrameMs) present();
+    if (frame_wanted() && pacer_.frame_due(now_ms())) present();
 }
 
 void SdlHost::present() {
@@ -426,7 +384,7 @@ void SdlHost::present() {
     shown_pointer_ = current_pointer();
     shown_picture_ = picture;
     window_dirty_ = false;
-    last_present_ms_ = now_ms();
+    pacer_.presented(now_ms());
     ++frames_;
 }
 
@@ -573,6 +531,7 @@ std::unique_ptr<Host> make_window_host(HostRequest request, std::string& error) 
     WindowOptions window;
     window.title = request.program.title;
     window.program_name = request.program.name;
+    window.help_card.assign(request.program.help_card.begin(), request.program.help_card.end());
     window.hold_final_text = true;
     window.scale = request.options.scale;
     window.fullscreen = request.options.fullscreen;

@@ -15,7 +15,7 @@
 
 #include "platform/pc/bios_keys.h"
 #include "platform/pc/host.h"
-#include "platform/runner/spin_watch.h"
+#include "platform/runner/pacer.h"
 #include "platform/runner/script.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_window_info.h"
@@ -42,17 +42,6 @@ struct PointerState {
     bool visible = false;
     int column = 0, row = 0;
     bool operator==(const PointerState&) const = default;
-};
-
-// What changes when input comes or is taken; a look that sees none of it
-// changed may be a spin. The display is left out on purpose: a dialog that
-// steps its pulse colour at every keyboard poll still only waits for a key.
-struct Activity {
-    uint64_t keys_taken = 0;
-    int keys_waiting = 0;
-    uint64_t events = 0;
-    int mouse_column = 0, mouse_row = 0;  // a script's mouse steps
-    bool operator==(const Activity&) const = default;
 };
 
 class SdlHost final : public Host {
@@ -100,9 +89,7 @@ private:
     DirtyRect upload_text();
     bool ensure_texture(int w, int h);
     void draw_pointer(const Rect& picture);
-    bool input_changed();
-    double next_wake() const;
-    double spin_wake(Look what) const;
+    std::optional<double> step_due() const;
     void wait_for_events(double until_ms);
 
     // Input (window_input.cpp).
@@ -173,16 +160,13 @@ private:
     Rect shown_picture_;
     bool showing_graphics_ = false;
     bool window_dirty_ = true;
-    double last_present_ms_ = -1e9;
     uint64_t frames_ = 0;
     Palette palette_{};
     std::vector<Argb> frame_;
 
     // Pacing: the host sleeps only while the program spins on input.
-    SpinWatch spin_;
-    Activity last_activity_;
+    Pacer pacer_;
     uint64_t events_ = 0;
-    double last_input_ms_ = -1e9;
     // The program's looks at the keyboard or the mouse so far, and whether
     // a key stored now is first seen at the latest of them (else the next).
     uint64_t input_looks_ = 0;
@@ -190,10 +174,6 @@ private:
     bool in_player_turn_ = false;  // the script player is handing over its input
 
     // Input.
-    struct HeldKey {
-        SDL_Scancode scancode;
-        KeyStroke key;
-    };
     // A key went down that types a character; its text event comes next.
     struct PendingText {
         SDL_Scancode scancode;
@@ -207,7 +187,7 @@ private:
         SDL_Keycode keycode = SDLK_UNKNOWN;
         PcKey key = {};
     };
-    std::vector<HeldKey> held_;
+    HeldKeys<SDL_Scancode> held_;
     std::optional<PendingText> pending_;
     int buttons_ = 0;
     bool captured_ = false;

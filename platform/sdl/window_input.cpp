@@ -154,13 +154,7 @@ void SdlHost::handle_key_up(const SDL_KeyboardEvent& event) {
     const SDL_Scancode scancode = event.keysym.scancode;
     if (scancode == SDL_SCANCODE_LALT || scancode == SDL_SCANCODE_RALT) alt_released();
     if (pending_ && pending_->scancode == scancode) pending_->released = true;
-    for (auto it = held_.begin(); it != held_.end(); ++it) {
-        if (it->scancode != scancode) continue;
-        const KeyStroke key = it->key;
-        held_.erase(it);
-        send_key_up(key);
-        return;
-    }
+    if (const std::optional<KeyStroke> key = held_.went_up(scancode)) send_key_up(*key);
 }
 
 // The character goes with the key that typed it, so it stays held as long
@@ -187,18 +181,12 @@ void SdlHost::handle_text(const char* text) {
 }
 
 void SdlHost::press(SDL_Scancode scancode, KeyStroke key) {
-    for (auto it = held_.begin(); it != held_.end(); ++it) {
-        if (it->scancode != scancode) continue;
-        send_key_up(it->key);  // its release was lost
-        held_.erase(it);
-        break;
-    }
-    held_.push_back({scancode, key});
+    if (const std::optional<KeyStroke> lost = held_.went_down(scancode, key)) send_key_up(*lost);
     send_key_down(key);
 }
 
 void SdlHost::release_held_keys() {
-    for (const HeldKey& held : std::exchange(held_, {})) send_key_up(held.key);
+    for (const KeyStroke key : held_.release_all()) send_key_up(key);
     pending_.reset();
 }
 

@@ -4,8 +4,8 @@
 #include <emscripten.h>
 
 #include <cstdio>
-#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <sstream>
 
@@ -33,7 +33,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_valid_dos_name(const char* name) {
 extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* web_pointer_image() { return pc::window::pointer_image().data(); }
 
 // The page's keys, after the program's own on its help card.
-constexpr const char* kPageCardLines[] = {
+constexpr std::string_view kPageCardLines[] = {
     "The page",
     "Ctrl+F10    catch or free the mouse",
     "Ctrl+F1     this card",
@@ -45,12 +45,10 @@ constexpr const char* kPageCardLines[] = {
 
 // The help card as the window draws it, with the page's keys: width,
 // height, then ARGB pixels row by row. Valid until the next call.
-extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* web_help_card(const char* program_name) {
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* web_help_card() {
     static std::vector<int32_t> image;
-    std::vector<std::string> lines = pc::window::program_card_lines(program_name);
-    if (!lines.empty()) lines.emplace_back();
-    lines.insert(lines.end(), std::begin(kPageCardLines), std::end(kPageCardLines));
-    const pc::window::CardImage card = pc::window::render_card(lines);
+    const pc::window::CardImage card =
+        pc::window::render_card(pc::window::help_card_lines(pc::page_program().help_card, kPageCardLines));
     image.assign({card.w, card.h});
     for (const pc::window::Argb pixel : card.pixels) image.push_back(static_cast<int32_t>(pixel));
     return image.data();

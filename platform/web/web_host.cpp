@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/pc/bios_keys.h"
-#include "platform/runner/spin_watch.h"
+#include "platform/runner/pacer.h"
 #include "platform/runner/script.h"
 #include "platform/present/window_frame.h"
 #include "platform/web/dom_keys.h"
@@ -72,21 +73,16 @@ EM_JS(void, web_ended, (int status), {
 namespace pc {
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 60;
-// A program that spins on input looks this often, as in the window, while
-// it answers input or draws as it spins; the page wakes it at once when
-// input comes.
-constexpr double kSpinLookMs = 1000.0 / 30;
-// A spin that has shown nothing new and taken nothing for kAnswerMs looks
-// only this often: every wake costs the browser a task, and input still
-// wakes it at once.
-constexpr double kQuietSpinLookMs = 250;
-constexpr double kAnswerMs = 250;
-// Tick polls measure time (the calibrated delay counts them through a
-// tick), so their waits stay short and the count fine-grained.
-constexpr double kTickLookWaitMs = 1;
-constexpr double kBellHz = 800;
-constexpr double kBellMs = 250;
+// The page wakes a sleep at once when input comes, so a pause sleeps to its
+// end, and a quiet spin looks seldom: every wake costs the browser a task.
+constexpr PaceSettings page_pace() {
+    PaceSettings pace;
+    pace.quiet_spin_look_ms = 250;
+    pace.pause_sleep_ms = std::numeric_limits<double>::infinity();
+    return pace;
+}
+// The frame goes out as every sleep begins, so none waits to be shown.
+constexpr bool kNoFrameWaits = false;
 constexpr int kMaxWidth = 640, kMaxHeight = 400;  // the text screen: 80 x 25 cells of 8 x 16
 constexpr DirtyRect kNothing{0, 0, -1, -1};
 constexpr DirtyRect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
@@ -113,7 +109,7 @@ bool empty(const DirtyRect& r) { return r.x2 < r.x1 || r.y2 < r.y1; }
 
 class WebHost final : public Host {
 public:
-    explicit WebHost(std::optional<Script> script) : start_(emscripten_get_now()) {
+    explicit WebHost(std::optional<Script> script) : start_(emscripten_get_now()), pacer_(page_pace()) {
         if (script) player_.emplace(std::move(*script));
         rgba_.resize(static_cast<size_t>(kMaxWidth) * kMaxHeight);
     }
@@ -139,27 +135,13 @@ public:
 #endif
 
 private:
-    struct HeldKey {
-        std::string code;
-        KeyStroke key;
-    };
-    struct Activity {
-        uint64_t keys_taken = 0;
-        int keys_waiting = 0;
-        uint64_t events = 0;
-        int mouse_column = 0, mouse_row = 0;
-        bool operator==(const Activity&) const = default;
-    };
-
     void take_events();
     void handle(const PageEvent& event);
     void key_went_down(const PageEvent& event);
     void key_went_up(const std::string& code, double at_ms);
     double program_time(double event_time) const;
     void release_everything();
-    bool input_changed();
-    double spin_wake(Look what) const;
-    double pause_wake(double end) const;
+    std::optional<double> step_due() const;
     void yield(double ms);
     void present();
     DirtyRect upload_graphics();
@@ -168,8 +150,6 @@ private:
     double start_;
     std::optional<ScriptPlayer> player_;
     double last_yield_ms_ = -1e9;
-    double last_present_ms_ = -1e9;
-    double last_input_ms_ = -1e9;
     uint64_t shown_version_ = 0;
     bool shown_anything_ = false;
     bool showing_graphics_ = false;
@@ -177,11 +157,10 @@ private:
     std::vector<uint32_t> frame_;  // ARGB, as the window's conversions give it
     std::vector<uint32_t> rgba_;   // what the canvas shows
     int shown_pointer_[3] = {-1, -1, -1};
-    std::vector<HeldKey> held_;
+    HeldKeys<std::string> held_;
     int buttons_ = 0;
     uint64_t events_ = 0;
-    Activity last_activity_;
-    SpinWatch spin_;
+    Pacer pacer_;
 };
 
 void WebHost::take_events() {
@@ -228,59 +207,21 @@ void WebHost::key_went_down(const PageEvent& event) {
         web::dom_keystroke(event.code, event.key, held, (modifiers & kAltGraph) != 0);
     if (!stroke) return;
     const double at = program_time(event.time);
-    key_went_up(event.code, at);  // its release was lost
-    held_.push_back({event.code, *stroke});
+    if (const std::optional<KeyStroke> lost = held_.went_down(event.code, *stroke)) key_up_at(*lost, at);
     key_down_at(*stroke, at);
 }
 
 void WebHost::key_went_up(const std::string& code, double at_ms) {
-    for (auto it = held_.begin(); it != held_.end(); ++it) {
-        if (it->code != code) continue;
-        const KeyStroke key = it->key;
-        held_.erase(it);
-        key_up_at(key, at_ms);
-        return;
-    }
+    if (const std::optional<KeyStroke> key = held_.went_up(code)) key_up_at(*key, at_ms);
 }
 
 // Keys and buttons let go outside the page would never come up.
 void WebHost::release_everything() {
-    for (const HeldKey& held : held_) key_up(held.key);
-    held_.clear();
+    for (const KeyStroke key : held_.release_all()) key_up(key);
     if (buttons_ != 0) mouse_set_buttons(buttons_ = 0);
 }
 
-bool WebHost::input_changed() {
-    const Activity now{keys_taken(), keys_waiting(), events_, mouse_column(), mouse_row()};
-    const bool changed = now != last_activity_;
-    last_activity_ = now;
-    if (changed) last_input_ms_ = now_ms();
-    return changed;
-}
-
-// A spinning program sleeps until a script step is due, or for a spin's
-// while (longer once it has long shown nothing new). Tick polls measure
-// time (the calibrated delay counts its polls through one tick), so those
-// waits stay short and the count fine-grained.
-double WebHost::spin_wake(Look what) const {
-    const double now = now_ms();
-    const bool quiet = now - std::max(last_input_ms_, last_present_ms_) >= kAnswerMs;
-    double wake = now + (what == Look::Tick ? kTickLookWaitMs : quiet ? kQuietSpinLookMs : kSpinLookMs);
-    if (player_) {
-        if (auto deadline = player_->next_deadline()) wake = std::min(wake, std::max(now, *deadline));
-    }
-    return wake;
-}
-
-// A pause sleeps to its end or the next script step; the page wakes it
-// sooner on input, and the frame goes out as the sleep begins.
-double WebHost::pause_wake(double end) const {
-    double wake = end;
-    if (player_) {
-        if (auto deadline = player_->next_deadline()) wake = std::min(wake, std::max(now_ms(), *deadline));
-    }
-    return wake;
-}
+std::optional<double> WebHost::step_due() const { return player_ ? player_->next_deadline() : std::nullopt; }
 
 // The browser's turn: the frame goes to the page, then the browser runs its
 // events, paints and wakes the program after ms (sooner on an event).
@@ -295,20 +236,19 @@ void WebHost::yield(double ms) {
 // works or pauses between its looks runs at its own pace, and a busy one
 // gives the browser a turn once a frame.
 void WebHost::on_look(Look what) {
-    const bool spinning = spin_.look_begins(now_ms());
+    const bool spinning = pacer_.look_begins(now_ms());
     take_events();
-    if (input_changed()) {
-        spin_.interrupt();
-    } else if (spinning) {
-        yield(spin_wake(what) - now_ms());
+    if (!pacer_.input_changed(current_activity(events_), now_ms()) && spinning) {
+        const double now = now_ms();
+        yield(pacer_.spin_wake(what, now, kNoFrameWaits, step_due()) - now);
     }
-    if (now_ms() - last_yield_ms_ >= kFrameMs) yield(0);
+    if (now_ms() - last_yield_ms_ >= pacer_.settings().frame_ms) yield(0);
     if (player_) player_->on_look(what, now_ms());
-    spin_.look_ends(now_ms());
+    pacer_.look_ends(now_ms());
 }
 
 void WebHost::pause(double ms, bool wake_on_key) {
-    spin_.interrupt();
+    pacer_.pause_begins();
     const double end = now_ms() + (ms > 0 ? ms : 0);  // also for NaN
     for (;;) {
         take_events();
@@ -320,10 +260,10 @@ void WebHost::pause(double ms, bool wake_on_key) {
         const double now = now_ms();
         if (now >= end) {
             // A long run of short pauses still lets the browser in once a frame.
-            if (now - last_yield_ms_ >= kFrameMs) yield(0);
+            if (now - last_yield_ms_ >= pacer_.settings().frame_ms) yield(0);
             return;
         }
-        yield(pause_wake(end) - now);
+        yield(pacer_.pause_wake(end, now, kNoFrameWaits, step_due()) - now);
     }
 }
 
@@ -347,7 +287,7 @@ void WebHost::present() {
     }
     shown_version_ = version;
     shown_anything_ = true;
-    last_present_ms_ = now_ms();
+    pacer_.presented(now_ms());
 }
 
 // The changed pixels, and the pixels in registers whose colour changed;
@@ -393,9 +333,9 @@ std::unique_ptr<Host> make_web_host(HostRequest request, std::string&) {
     return std::make_unique<WebHost>(std::move(request.script));
 }
 
-int web_main(int argc, char** argv, const Program& program) {
+int web_main(int argc, char** argv) {
     give_usual_umask();
-    const int status = run_in_process(argc, argv, program, &make_web_host);
+    const int status = run_in_process(argc, argv, page_program(), &make_web_host);
     std::fflush(nullptr);
     web_ended(status);
     return status;

@@ -13,10 +13,14 @@ namespace pc {
 
 std::unique_ptr<Host> make_web_host(HostRequest request, std::string& error);
 
-// The page's entry for a program: runs it once with the page's host
-// options and tells the page how it ended ("cannot run here" when the
-// program asked to start another one in its place).
-int web_main(int argc, char** argv, const Program& program);
+// The program this page module runs: its entry defines it, so the page
+// can ask for its help card before the program starts.
+const Program& page_program();
+
+// The page's entry: runs page_program() once with the page's host options
+// and tells the page how it ended ("cannot run here" when the program
+// asked to start another one in its place).
+int web_main(int argc, char** argv);
 
 // New files get the usual permissions (rw-r--r--).
 void give_usual_umask();

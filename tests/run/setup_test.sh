@@ -14,6 +14,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 # A tree of its own, so that the script's builds land nowhere.
 mkdir -p "$tmp/tree/scripts"
 cp "$src/scripts/setup" "$tmp/tree/scripts/setup"
+cp "$src/programs.txt" "$tmp/tree/programs.txt"
 
 # The real tools the script uses, and nothing else from this machine.
 mkdir "$tmp/bin"

@@ -316,7 +316,7 @@ TEST_F(WindowHost, CtrlF1ShowsTheHelpCardOverThePictureUntilAKey) {
     pc::set_palette_register(4, 0, 63, 0);
     pc::fill_box(0, 0, 319, 199, 4);
     look_until_new_frame();
-    const pc::window::CardImage card = pc::window::render_card(pc::window::help_card_lines(""));
+    const pc::window::CardImage card = pc::window::render_card(pc::window::help_card_lines({}));
     const int x = (320 - card.w) / 2 + 1, y = (200 - card.h) / 2 + 1;  // inside the card, off its frame and text
     EXPECT_EQ(shown_colour(x, y), 0x00FF00u);
 

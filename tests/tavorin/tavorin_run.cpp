@@ -131,7 +131,7 @@ RunResult TavorinRun::run(const std::string& script) {
 
     RunResult result;
     result.status = pc::run_in_process(static_cast<int>(args.size()), argv.data(),
-                                       {"tavorin", "Tavorin", tavorin::main_routine}, &pc::make_window_host);
+                                       {"tavorin", "Tavorin", tavorin::main_routine, tavorin::help_card()}, &pc::make_window_host);
     result.dump = slurp(dump_path);
     std::istringstream log(slurp(log_path));
     for (std::string line; std::getline(log, line);) result.log.push_back(line);
