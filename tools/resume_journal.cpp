@@ -1,27 +1,12 @@
 #include "tools/resume_journal.h"
 
+#include "formats/text_lines.h"
 #include "state/session_journal.h"
 #include "tools/tool_io.h"
 
 namespace tools {
 
 namespace {
-
-std::vector<std::string_view> words_of(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        if (line[at] == ' ' || line[at] == '\t') {
-            ++at;
-            continue;
-        }
-        std::size_t end = line.find_first_of(" \t", at);
-        if (end == std::string_view::npos) end = line.size();
-        words.push_back(line.substr(at, end - at));
-        at = end;
-    }
-    return words;
-}
 
 // The buttons a `mouse` step or a `down`/`up` step names.
 unsigned buttons_named(std::string_view name) {
@@ -45,7 +30,7 @@ ResumeJournal read_resume_journal(std::string_view text) {
     bool in_header = true;
     unsigned held = 0;  // the buttons down as the script goes
     for (std::string_view line : split_lines(text)) {
-        const std::vector<std::string_view> words = words_of(line);
+        const std::vector<std::string_view> words = formats::split_words(line);
         if (words.empty()) continue;
         if (words[0].starts_with("#")) {
             // What the session was comes only from the opening lines.

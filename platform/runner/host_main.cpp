@@ -24,7 +24,8 @@
 namespace pc {
 namespace {
 
-constexpr const char* kVersion = "0.1.0";
+// The project's version, given by the build.
+constexpr const char* kVersion = DREVIN_VERSION;
 constexpr int kBadCommandLine = 2;
 
 // What the process really ends with: a status of 256 would end it with 0.

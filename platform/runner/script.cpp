@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "formats/text_lines.h"
 #include "platform/runner/script_keys.h"
 #include "platform/runner/script.h"
 
@@ -26,27 +27,11 @@ std::string quoted(std::string_view word) {
     return "\"" + std::string(word) + "\"";
 }
 
-std::vector<std::string_view> split_words(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        if (line[at] == ' ' || line[at] == '\t') {
-            ++at;
-            continue;
-        }
-        std::size_t end = line.find_first_of(" \t", at);
-        if (end == std::string_view::npos) end = line.size();
-        words.push_back(line.substr(at, end - at));
-        at = end;
-    }
-    return words;
-}
-
 // One line being read: its words and the steps it gives.
 class LineReader {
 public:
     LineReader(int line, std::string_view text, ScriptSteps& out)
-        : line_(line), text_(text), words_(split_words(text)), out_(out) {}
+        : line_(line), text_(text), words_(formats::split_words(text)), out_(out) {}
 
     void read();
 

@@ -84,6 +84,8 @@ struct RedrawCase {
     bool redrawn;
 };
 
+void PrintTo(const RedrawCase& row, std::ostream* out) { *out << row.name; }
+
 class NumbersAfterTheMenu : public KolvaneRun, public ::testing::WithParamInterface<RedrawCase> {};
 
 TEST_P(NumbersAfterTheMenu, FollowOnlyALeftButtonPass) {
@@ -105,6 +107,8 @@ struct QuitCase {
     const char* script;
     int status;
 };
+
+void PrintTo(const QuitCase& row, std::ostream* out) { *out << row.name; }
 
 class MenuChoice : public KolvaneRun, public ::testing::WithParamInterface<QuitCase> {};
 
@@ -202,6 +206,8 @@ struct TwoPickCase {
     int work_colour;
 };
 
+void PrintTo(const TwoPickCase& row, std::ostream* out) { *out << row.name; }
+
 class TwoPicks : public KolvaneRun, public ::testing::WithParamInterface<TwoPickCase> {};
 
 TEST_P(TwoPicks, ChangeTheTwoColoursAndSelectTheSecond) {
@@ -267,6 +273,8 @@ struct OverwriteCase {
     const char* answer;
     bool replaced;
 };
+
+void PrintTo(const OverwriteCase& row, std::ostream* out) { *out << row.name; }
 
 class SaveAsOverAFile : public KolvaneRun, public ::testing::WithParamInterface<OverwriteCase> {};
 

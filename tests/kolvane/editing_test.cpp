@@ -19,6 +19,8 @@ struct PickCase {
     int expected;  // the work colour after the click
 };
 
+void PrintTo(const PickCase& row, std::ostream* out) { *out << row.name; }
+
 class Picking : public KolvaneRun, public ::testing::WithParamInterface<PickCase> {};
 
 TEST_P(Picking, TheMarkerFollowsTheWorkColour) {
@@ -72,6 +74,8 @@ struct SliderCase {
     int channel;
     int expected;  // the channel's value in colour 136 afterwards
 };
+
+void PrintTo(const SliderCase& row, std::ostream* out) { *out << row.name; }
 
 class Slider : public KolvaneRun, public ::testing::WithParamInterface<SliderCase> {};
 

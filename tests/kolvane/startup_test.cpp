@@ -143,6 +143,8 @@ struct TitleCase {
     int x, y, colour;  // a pixel that shows where the run stands
 };
 
+void PrintTo(const TitleCase& row, std::ostream* out) { *out << row.name; }
+
 class TitleScreen : public KolvaneRun, public ::testing::WithParamInterface<TitleCase> {};
 
 TEST_P(TitleScreen, LeavesOnlyByItsButtonOrAKey) {

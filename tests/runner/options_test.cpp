@@ -4,6 +4,7 @@
 #include "platform/pc/pc.h"
 #include "platform/runner/options.h"
 #include "tests/runner/runner_fixture.h"
+#include "tests/common/row_names.h"
 
 namespace {
 
@@ -55,6 +56,15 @@ struct BadOptions {
     const char* message_part;
 };
 
+std::string joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+std::string row_name(const BadOptions& row) { return test_rows::name_from_text(joined(row.words)); }
+void PrintTo(const BadOptions& row, std::ostream* out) { *out << row_name(row); }
+
 class OptionErrors : public ::testing::TestWithParam<BadOptions> {};
 
 TEST_P(OptionErrors, NameTheProblem) {
@@ -81,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptions{{"--video-mode"}, "--video-mode needs a value"},
                       BadOptions{{"--scale", "0"}, "--scale needs a number 1..16"},
                       BadOptions{{"--scale", "x"}, "--scale"},
-                      BadOptions{{"--headless=yes"}, "--headless takes no value"}));
+                      BadOptions{{"--headless=yes"}, "--headless takes no value"}),
+    test_rows::ByRowName());
 
 // --- the entry refuses to start the program ---------------------------------
 
@@ -95,6 +106,9 @@ struct EntryCase {
     const char* script;  // written as "bad.script" when not null
     const char* message_part;
 };
+
+std::string row_name(const EntryCase& row) { return test_rows::name_from_text(joined(row.args)); }
+void PrintTo(const EntryCase& row, std::ostream* out) { *out << row_name(row); }
 
 class EntryRefuses : public runner_test::RunnerTest, public ::testing::WithParamInterface<EntryCase> {};
 
@@ -120,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{{"--headless", "--script"}, nullptr, "--script needs a value"},
         EntryCase{{"--headless", "--script", "missing.script"}, nullptr, "script: cannot read \"missing.script\""},
         EntryCase{{"--headless", "--script", "bad.script"}, "key a\n\nwait soon\n", "script:3: bad number \"soon\""},
-        EntryCase{{"--headless", "--log", "no/such/dir/run.log"}, nullptr, "cannot open the log"}));
+        EntryCase{{"--headless", "--log", "no/such/dir/run.log"}, nullptr, "cannot open the log"}),
+    test_rows::ByRowName());
 
 TEST_F(EntryErrors, HelpAndVersionPrintAndExitZero) {
     g_started = false;
@@ -133,7 +148,7 @@ TEST_F(EntryErrors, HelpAndVersionPrintAndExitZero) {
     }
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(run(note_start, {"--version"}), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "testprog 0.1.0\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string("testprog ") + DREVIN_VERSION + "\n");
     EXPECT_FALSE(g_started);
 }
 

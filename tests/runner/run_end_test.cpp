@@ -36,6 +36,8 @@ struct Ending {
     int status;
 };
 
+void PrintTo(const Ending& row, std::ostream* out) { *out << row.name; }
+
 class RunEnds : public runner_test::RunnerTest, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(RunEnds, WithItsStatusLoggedAndADump) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/runner/script.h"
+#include "tests/common/row_names.h"
 
 namespace {
 
@@ -15,6 +16,9 @@ struct BadScript {
     int line;
     const char* message_part;
 };
+
+std::string row_name(const BadScript& row) { return test_rows::name_from_text(row.text); }
+void PrintTo(const BadScript& row, std::ostream* out) { *out << row_name(row); }
 
 class ScriptErrors : public ::testing::TestWithParam<BadScript> {};
 
@@ -60,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"text", 1, "missing text"},
                       BadScript{"text ", 1, "missing text"},
                       BadScript{"text caf\xc3\xa9", 1, "no key types"},
-                      BadScript{"# comment\nkey a\r\n   \nbogus\n", 4, "unknown step"}));
+                      BadScript{"# comment\nkey a\r\n   \nbogus\n", 4, "unknown step"}),
+    test_rows::ByRowName());
 
 TEST(ScriptError, ShowsLineZeroWithoutANumber) {
     EXPECT_EQ((pc::ScriptError{7, "bad"}).what(), "script:7: bad");
@@ -87,6 +92,9 @@ struct NamedKey {
     int scan;
 };
 
+std::string row_name(const NamedKey& row) { return test_rows::name_from_text(row.name); }
+void PrintTo(const NamedKey& row, std::ostream* out) { *out << row_name(row); }
+
 class KeyNames : public ::testing::TestWithParam<NamedKey> {};
 
 TEST_P(KeyNames, GiveTheBiosKeyStroke) {
@@ -111,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NamedKey{"0", '0', 0x0B}, NamedKey{"5", '5', 0x06}, NamedKey{"%", '%', 0x06},
                       NamedKey{"=", '=', 0x0D}, NamedKey{"~", '~', 0x29}, NamedKey{".", '.', 0x34},
                       NamedKey{"?", '?', 0x35}, NamedKey{"\\", '\\', 0x2B}, NamedKey{"\"", '"', 0x28},
-                      NamedKey{"}", '}', 0x1B}, NamedKey{":", ':', 0x27}));
+                      NamedKey{"}", '}', 0x1B}, NamedKey{":", ':', 0x27}),
+    test_rows::ByRowName());
 
 TEST(KeyNameLookup, UnknownNamesGiveNothing) {
     for (const char* name : {"", "Foo", "F13", "F0", "ab", "\x01", "\xe9"}) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tavorin_run.h"
+#include "tests/common/row_names.h"
 
 using namespace std::string_literals;
 
@@ -226,6 +227,9 @@ struct KeyCase {
     const char* key;
     bool opens_menu;
 };
+
+std::string row_name(const KeyCase& row) { return test_rows::name_from_text(row.key); }
+void PrintTo(const KeyCase& row, std::ostream* out) { *out << row_name(row); }
 class PitKeys : public TavorinRun, public ::testing::WithParamInterface<KeyCase> {};
 
 // In the menu, Up then Enter is Quit; in the pit the same two keys do
@@ -238,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, PitKeys,
                          ::testing::Values(KeyCase{"Esc", true}, KeyCase{"F2", true}, KeyCase{"q", true},
                                            KeyCase{"5", true}, KeyCase{"~", true}, KeyCase{"Enter", false},
                                            KeyCase{"Tab", false}, KeyCase{"Backspace", false},
-                                           KeyCase{"F3", false}, KeyCase{"Home", false}));
+                                           KeyCase{"F3", false}, KeyCase{"Home", false}),
+                         test_rows::ByRowName());
 
 TEST_F(Tavorin, F1ShowsKeyHelpAndSwallowsTheNextKey) {
     // The "q" after F1 is taken by the help's wait; Up and Enter then do
@@ -332,6 +337,9 @@ std::string odd_scenario(std::size_t size) {
 struct OpenCase {
     std::size_t size;
 };
+
+std::string row_name(const OpenCase& row) { return "Bytes" + std::to_string(row.size); }
+void PrintTo(const OpenCase& row, std::ostream* out) { *out << row_name(row); }
 class OpenThenSave : public TavorinRun, public ::testing::WithParamInterface<OpenCase> {};
 
 TEST_P(OpenThenSave, KeepsTheFirst868BytesAndTheTail) {
@@ -350,7 +358,8 @@ TEST_P(OpenThenSave, KeepsTheFirst868BytesAndTheTail) {
     expected.replace(868, 1092 - 868, defaults.substr(868));
     EXPECT_EQ(read_file("LEVEL2.SEN"), expected);
 }
-INSTANTIATE_TEST_SUITE_P(Sizes, OpenThenSave, ::testing::Values(OpenCase{1200}, OpenCase{1092}, OpenCase{500}));
+INSTANTIATE_TEST_SUITE_P(Sizes, OpenThenSave, ::testing::Values(OpenCase{1200}, OpenCase{1092}, OpenCase{500}),
+                         test_rows::ByRowName());
 
 TEST_F(Tavorin, NewKeepsTheReservedWordAndPaletteNameOfAnOpenedFile) {
     const std::string opened = odd_scenario(1092);
@@ -392,6 +401,9 @@ struct OptionsCase {
     const char* keys;  // inside the dialog, before the final Esc
     int16_t level, block_type, sound;
 };
+
+std::string row_name(const OptionsCase& row) { return test_rows::name_from_text(row.keys); }
+void PrintTo(const OptionsCase& row, std::ostream* out) { *out << row_name(row); }
 class Options : public TavorinRun, public ::testing::WithParamInterface<OptionsCase> {};
 
 TEST_P(Options, StepsAndWraps) {
@@ -416,7 +428,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Up on the level row lands on Exit: Enter leaves, Esc then opens
                       // nothing and F10 ends. Down from Exit is the level row again.
                       OptionsCase{"key Up\nkey Down\nkey Enter\n", 1, 0, 0},
-                      OptionsCase{"key F1\nkey F10\nkey Left\nkey Space\n", 1, 0, 0}));
+                      OptionsCase{"key F1\nkey F10\nkey Left\nkey Space\n", 1, 0, 0}),
+    test_rows::ByRowName());
 
 TEST_F(Tavorin, OptionsExitLabelStaysUntilTheDialogCloses) {
     // The label is drawn in 138 over the bar (6); when the bar moves on, its
@@ -468,6 +481,9 @@ struct DescriptionCase {
     const char* typing;  // script lines
     std::string stored;  // before the padding to 30
 };
+
+std::string row_name(const DescriptionCase& row) { return test_rows::name_from_text(row.typing); }
+void PrintTo(const DescriptionCase& row, std::ostream* out) { *out << row_name(row); }
 class Description : public TavorinRun, public ::testing::WithParamInterface<DescriptionCase> {};
 
 TEST_P(Description, EntryGivesThirtyCharacters) {
@@ -490,7 +506,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       "0123456789abcdefghijABCDEFGHI!"},
                       DescriptionCase{"key Left\nkey F1\ntext a~b\nkey Enter\n", "a~b"},
                       // Codes 32..128 are typed; 31 and 129 are not.
-                      DescriptionCase{"code 31\ncode 128\ncode 129\ntext a\nkey Enter\n", "\x80" "a"}));
+                      DescriptionCase{"code 31\ncode 128\ncode 129\ntext a\nkey Enter\n", "\x80" "a"}),
+    test_rows::ByRowName());
 
 TEST_F(Tavorin, DescriptionCursorPulseClimbsToSixtyThreeThenGoesOnFromTen) {
     // Register 255 steps one red level per look at the keyboard. Dumps the

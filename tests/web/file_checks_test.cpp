@@ -19,6 +19,8 @@ struct UploadCase {
     const char* refusal;  // nullptr: taken
 };
 
+void PrintTo(const UploadCase& row, std::ostream* out) { *out << row.row; }
+
 class UploadRule : public ::testing::TestWithParam<UploadCase> {};
 
 TEST_P(UploadRule, RefusesWithTheReasonNamed) {
