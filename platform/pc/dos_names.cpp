@@ -1,8 +1,7 @@
 #include "platform/pc/dos_names.h"
 
-#include "platform/pc/pc.h"
-
 #include "formats/dos_name.h"
+#include "platform/pc/pc.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -43,9 +43,9 @@ std::string hex_hash(const std::string& text) {
 // The record holds the files the emulated PC can see in a real folder: the
 // entries whose names the machine takes, nothing hidden and no other.
 TEST(FolderRecord, TakesTheNamesTheMachineTakes) {
-    std::vector<std::string> names = {"A",     "ABCDEFGH", "ABCDEFGHI", "A.B",        "A.BCD",       "A.BCDE",
-                                      "NAME.", ".HIDDEN",  "A..B",      "..\\x",      "x y",         "DREVIN.PAL",
-                                      "tolmere.dat",       "\xE9t\xE9.sen"};
+    std::vector<std::string> names = {"A",      "ABCDEFGH",   "ABCDEFGHI",   "A.B",          "A.BCD",
+                                      "A.BCDE", "NAME.",      ".HIDDEN",     "A..B",         "..\\x",
+                                      "x y",    "DREVIN.PAL", "tolmere.dat", "\xE9t\xE9.sen"};
     for (int c = 1; c < 256; ++c) {
         if (c == '/') continue;  // no file can have it in its name
         names.push_back("A" + std::string(1, static_cast<char>(c)));
