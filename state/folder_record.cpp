@@ -13,6 +13,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "formats/dos_name.h"
 #include "state/private_files.h"
 #include "state/session_journal.h"
 
@@ -23,12 +24,6 @@ namespace {
 constexpr std::string_view kCountPrefix = "# start files: ";
 constexpr std::string_view kFilePrefix = "# start file: ";
 constexpr std::string_view kUnreadable = "unreadable: ";
-
-// The emulated PC's own rule for the characters of a name.
-bool is_dos_name_char(unsigned char c) {
-    if (c <= ' ' || c == 127) return false;
-    return std::strchr("\"*+,/:;<=>?[\\]|.", c) == nullptr;
-}
 
 std::optional<std::string> real_path(const std::string& path) {
     char resolved[PATH_MAX];
@@ -76,18 +71,6 @@ std::uint64_t fnv1a_64(std::uint64_t hash, const void* bytes, std::size_t size) 
     return hash;
 }
 
-bool is_dos_file_name(std::string_view name) {
-    const std::size_t dot = name.find('.');
-    const std::string_view base = name.substr(0, dot);
-    const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-    for (unsigned char c : base)
-        if (!is_dos_name_char(c)) return false;
-    for (unsigned char c : ext)
-        if (!is_dos_name_char(c)) return false;
-    return true;
-}
-
 std::optional<FileHash> hash_file(const std::string& path, std::string& error) {
     // O_NONBLOCK: a pipe in the file's place must not hang the caller.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -127,7 +110,7 @@ std::optional<std::vector<RecordedFile>> record_folder(const std::string& folder
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.front() != '.' && is_dos_file_name(name)) names.push_back(name);
+        if (name.front() != '.' && formats::is_dos_name(name)) names.push_back(name);
     }
     ::closedir(dir);
     std::vector<RecordedFile> files;

@@ -7,10 +7,10 @@
 //   # start file: 4352 8a2f0c61d03e5b47 DREVIN.FNT
 //   # start file: 0 cbf29ce484222325 EMPTY.SEN
 //
-// The program sees the plain files whose names are DOS names (8 characters,
-// a dot, 3; none hidden), and links to plain files in the same folder; names
-// are written escaped as the journal's other texts are. A file that could
-// not be read has "-" for its hash.
+// The program sees the plain files whose names are DOS names (the rule of
+// formats/dos_name.h; none hidden), and links to plain files in the same
+// folder; names are written escaped as the journal's other texts are. A file
+// that could not be read has "-" for its hash.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +27,6 @@ struct RecordedFile {
     std::optional<std::uint64_t> hash;  // none: it could not be read
     bool operator==(const RecordedFile&) const = default;
 };
-
-// A name DOS takes for a file: 1..8 characters, optionally a dot and 0..3
-// more, no space, control character or character DOS forbids ('/', '\\' and
-// ':' among them), so never a path and never "." or "..".
-bool is_dos_file_name(std::string_view name);
 
 // The files of `folder` the program can see, in the folder's own order;
 // nothing with `error` set when the folder cannot be read.

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "formats/dos_name.h"
 #include "state/backup_store.h"
 #include "state/folder_record.h"
 #include "state/private_files.h"
@@ -353,7 +354,7 @@ int resume(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (!journal.files) return fail(err, what + ": " + journal.files_error + "; it cannot be resumed");
     std::set<std::string> names;
     for (const state::RecordedFile& file : *journal.files) {
-        if (!state::is_dos_file_name(file.name) || file.name.front() == '.')
+        if (!formats::is_dos_name(file.name) || file.name.front() == '.')
             return fail(err, what + " names \"" + shown(file.name) +
                                  "\" among its folder's files, which is no DOS name; nothing was built");
         if (!names.insert(file.name).second)

@@ -1,5 +1,6 @@
 #include "platform/pc/dos_names.h"
 
+#include "formats/dos_name.h"
 #include "platform/pc/pc.h"
 
 #include <dirent.h>
@@ -7,34 +8,11 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 namespace pc::machine {
 
 namespace {
-
-bool is_dos_name_char(unsigned char c, bool wildcards) {
-    if (wildcards && (c == '*' || c == '?')) return true;
-    // DOS takes the bytes above 127 in names (code-page letters); the name
-    // entry lets code 128 through, so such a name must open, not fail.
-    if (c <= ' ' || c == 127) return false;
-    return std::strchr("\"*+,/:;<=>?[\\]|.", c) == nullptr;
-}
-
-bool valid_83(std::string_view name, bool wildcards) {
-    const auto dot = name.find('.');
-    const std::string_view base = name.substr(0, dot);
-    const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-    for (unsigned char c : base) {
-        if (!is_dos_name_char(c, wildcards)) return false;
-    }
-    for (unsigned char c : ext) {
-        if (!is_dos_name_char(c, wildcards)) return false;
-    }
-    return true;
-}
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
@@ -66,8 +44,8 @@ std::string_view without_trailing_dot(std::string_view name) {
 
 }  // namespace
 
-bool is_valid_dos_name(std::string_view name) { return valid_83(name, false); }
-bool is_valid_dos_pattern(std::string_view pattern) { return valid_83(pattern, true); }
+bool is_valid_dos_name(std::string_view name) { return formats::is_dos_name(name); }
+bool is_valid_dos_pattern(std::string_view pattern) { return formats::is_dos_pattern(pattern); }
 
 Fcb to_fcb(std::string_view name) {
     Fcb fcb;

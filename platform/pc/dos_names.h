@@ -12,11 +12,9 @@
 
 namespace pc::machine {
 
-// A name DOS accepts for a file: 1..8 characters, optionally a dot and 0..3
-// more, none of them a space or a character DOS forbids. No wildcards, no
-// path: '/', '\\' and ':' are refused.
+// formats::is_dos_name and formats::is_dos_pattern, the one rule of which
+// names DOS takes, under the names the PC's callers know.
 bool is_valid_dos_name(std::string_view name);
-// The same, but '*' and '?' are allowed.
 bool is_valid_dos_pattern(std::string_view pattern);
 
 // Name and extension, blank padded, upper case: "A.SEN" -> "A       SEN".

@@ -33,6 +33,36 @@ inline void push_text(const char* text) {
     SDL_PushEvent(&event);
 }
 
+// The window the host has open, whatever its number.
+inline SDL_Window* open_window() {
+    for (Uint32 id = 1; id < 64; ++id) {
+        if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+    }
+    return nullptr;
+}
+
+inline bool pointer_over(SDL_Window* window) {
+    int px = 0, py = 0, x = 0, y = 0, w = 0, h = 0;
+    SDL_GetGlobalMouseState(&px, &py);
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    return px >= x && px < x + w && py >= y && py < y + h;
+}
+
+// A window that opens under the X server's pointer is told so by an event
+// of its own, a motion to where the pointer is, at a moment the server
+// chooses: a loaded machine delivers it late. Waits until it has come and
+// been handled, so it cannot land among a test's own mouse events and move
+// the pointer they put somewhere else.
+inline void let_the_pointer_enter() {
+    SDL_Window* window = open_window();
+    if (!window) return;
+    const double give_up = pc::host().now_ms() + 5000;
+    while (pointer_over(window) && SDL_GetMouseFocus() != window && pc::host().now_ms() < give_up) {
+        pc::host().on_look(pc::Look::Tick);
+    }
+}
+
 // Reads keys until Esc (or gives up after a while of real time).
 inline std::string read_keys_until_esc() {
     std::string typed;

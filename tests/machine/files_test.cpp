@@ -116,6 +116,7 @@ TEST_F(FilesTest, OpenFailuresReportTheirErrors) {
              {"SUB\\real.txt", FileMode::Binary, "Path/File access error"},
              {"C:real.txt", FileMode::Input, "Path/File access error"},
              {"/etc/passwd", FileMode::Input, "Path/File access error"},
+             {"ninechars.txt", FileMode::Binary, "Path/File access error"},
              {"toolongname.txt", FileMode::Binary, "Path/File access error"},
              {"name.text", FileMode::Binary, "Path/File access error"},
              {"a b.txt", FileMode::Binary, "Path/File access error"},

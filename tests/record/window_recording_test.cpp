@@ -89,6 +89,7 @@ TEST_F(WindowRecording, ThePersonsKeysAndClicksBecomeScriptSteps) {
     const int status = run({}, [&] {
         pc::set_graphics_mode();
         pc::mouse_service(1);
+        test_support::let_the_pointer_enter();
         right_click_at(100, 50, seen);
         tap(SDL_SCANCODE_A, SDLK_a, "a");
         tap(SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr, KMOD_LALT);

@@ -68,6 +68,42 @@ TEST_F(Pacing, NoKeyIsHandedOverWhileTheBufferHoldsOne) {
     EXPECT_EQ(keys_seen(), (std::vector<std::string>{"b", "c"}));
 }
 
+// The program looks at the keyboard twice without taking the key, noting
+// where the pointer is, works a second, then reads keys and the mouse: the
+// step after the key starts only once the key is read.
+[[noreturn]] void look_twice_work_then_read() {
+    pc::mouse_service(1);
+    for (int look = 0; look < 2; ++look) {
+        pc::wait_for_key_or_time(0.05);  // the key is there, and stays
+        pc::mouse_service(2);
+        g_waiting.push_back(pc::mouse_x);
+    }
+    pc::pause_ms(1000);
+    for (;;) {
+        std::string key = pc::read_key();
+        if (!key.empty()) g_keys.push_back({key, now()});
+        pc::mouse_service(2);
+    }
+}
+
+TEST_F(Pacing, AKeyStepIsDoneOnlyOnceTheProgramHasTakenTheKey) {
+    struct Case {
+        const char* what;
+        const char* script;
+        double least_gap_ms;  // from taking "a" to seeing "b"
+    };
+    for (const Case& c : {Case{"a wait counts from the read", "key a\nwait 500\nkey b", 500},
+                          Case{"a move comes after the read", "key a\nmove 40 50\nkey b", 0}}) {
+        SCOPED_TRACE(c.what);
+        g_keys.clear();
+        g_waiting.clear();
+        EXPECT_EQ(run_script(look_twice_work_then_read, c.script), 3);
+        EXPECT_EQ(g_waiting, (std::vector<int>{160, 160})) << "the pointer left the middle before the key was taken";
+        ASSERT_EQ(keys_seen(), (std::vector<std::string>{"a", "b"}));
+        EXPECT_GE(g_keys[1].at_ms - g_keys[0].at_ms, c.least_gap_ms);
+    }
+}
+
 TEST_F(Pacing, WaitLetsProgramTimePassFirst) {
     EXPECT_EQ(run_script(read_keys_forever, "key a\nwait 2000\nkey b"), 3);
     ASSERT_EQ(g_keys.size(), 2u);

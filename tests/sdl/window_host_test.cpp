@@ -53,10 +53,7 @@ void look_until_new_frame() {
 
 // Lets the events of a new window (mapping, the pointer entering it) come
 // and go, so they do not land in the middle of a test.
-void settle() {
-    const double until = pc::host().now_ms() + 200;
-    while (pc::host().now_ms() < until) pc::host().on_look(pc::Look::Tick);
-}
+void settle() { test_support::let_the_pointer_enter(); }
 
 // The colour the window shows in the middle of screen pixel (x, y).
 uint32_t shown_colour(int x, int y) {

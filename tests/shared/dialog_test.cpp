@@ -89,6 +89,8 @@ TEST_F(NameEntryTest, ResultsTable) {
         {"spaces removed", Form::Tavorin, none, "text A B\nkey Enter", "AB.sen", false, none},
         {"ninth character ignored", Form::Kolvane, none, "text abcdefghij\nkey Enter", "abcdefgh.PAL", false,
          none},
+        {"a nine-character name loses its ninth", Form::Tavorin, none, "text abcdefghi\nkey Enter", "abcdefgh.sen",
+         false, none},
         {"filtered characters", Form::Tavorin, none, "text a.b*c\"d/e:f?g\\h|i\nkey Enter", "abcdefgh.sen",
          false, none},
         {"backspace", Form::Tavorin, none, "text abc\nkey Backspace\ntext d\nkey Enter", "abd.sen", false, none},
