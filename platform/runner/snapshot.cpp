@@ -17,7 +17,7 @@
 #include <functional>
 
 #include "platform/pc/host.h"
-#include "files/temp_files.h"
+#include "files/atomic_write.h"
 
 namespace pc {
 namespace {
@@ -43,9 +43,7 @@ bool names_own_descriptor(const std::string& path) {
 mode_t picture_mode(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    return files::usual_mode();
 }
 
 // The writes into `fd`, through a stream of its own, so `fd` stays open.
@@ -74,16 +72,12 @@ bool write_in_place(const std::string& path, const std::function<bool(std::FILE*
     return ok;
 }
 
-// Into a temporary file of ours beside it (locked while it is written, so
-// a start in that folder leaves it alone), flushed to the disk, then
+// Into a temporary file of ours beside it, flushed to the disk, then
 // renamed over the path.
 bool replace_whole(const std::string& path, const std::function<bool(std::FILE*)>& write) {
-    const std::filesystem::path target(path);
-    shared::formats::LockedTemporary temp(
-        (target.parent_path() / shared::formats::temporary_template(target.filename().string())).string());
-    if (!temp.ok()) return false;
-    return ::fchmod(temp.fd(), picture_mode(path)) == 0 && write_through_stream(temp.fd(), write) &&
-           ::fsync(temp.fd()) == 0 && temp.rename_to(path);
+    files::WriteOptions options;
+    options.mode = picture_mode(path);
+    return files::write_atomically(path, [&](int fd) { return write_through_stream(fd, write); }, options).ok();
 }
 
 bool write_file_whole(const std::string& path, const std::function<bool(std::FILE*)>& write) {
