@@ -5,11 +5,11 @@
 #include <sstream>
 #include <string_view>
 
+#include "formats/dac_colour.h"
+
 namespace tools {
 
-uint8_t to_8bit(int16_t component) {
-    return static_cast<uint8_t>(component * 4 + component / 16);
-}
+uint8_t to_8bit(int16_t component) { return shared::formats::widen_six_bit(component); }
 int16_t to_6bit(uint8_t component) {
     return static_cast<int16_t>(component / 4);
 }

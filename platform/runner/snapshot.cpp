@@ -3,10 +3,6 @@
 #include "platform/runner/snapshot.h"
 
 #include <fcntl.h>
-#if __has_include(<png.h>)
-#include <png.h>
-#define DREVIN_HAVE_PNG 1
-#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,9 +11,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <span>
+#include <vector>
 
 #include "platform/pc/host.h"
 #include "files/atomic_write.h"
+#include "formats/dac_colour.h"
+#include "formats/png_file.h"
+#ifndef __EMSCRIPTEN__
+#include "formats/zlib_deflate.h"
+#define DREVIN_HAVE_ZLIB 1
+#endif
 
 namespace pc {
 namespace {
@@ -89,47 +93,26 @@ bool write_file_whole(const std::string& path, const std::function<bool(std::FIL
     return false;
 }
 
-#ifdef DREVIN_HAVE_PNG
-// A 6-bit DAC value spread over 8 bits, so 63 becomes 255.
-png_byte eight_bit(uint8_t six_bit) {
-    return static_cast<png_byte>(six_bit * 4 + six_bit / 16);
-}
-
-std::array<png_color, 256> png_palette(const std::string& dump) {
-    std::array<png_color, 256> palette{};
-    for (int reg = 0; reg < 256; ++reg) {
+#ifdef DREVIN_HAVE_ZLIB
+std::vector<shared::formats::PngColour> png_palette(const std::string& dump) {
+    std::vector<shared::formats::PngColour> palette(256);
+    for (std::size_t reg = 0; reg < palette.size(); ++reg) {
         const auto* rgb = reinterpret_cast<const uint8_t*>(dump.data() + kScreenBytes + 3 * reg);
-        palette[reg] = {eight_bit(rgb[0]), eight_bit(rgb[1]), eight_bit(rgb[2])};
+        palette[reg] = {shared::formats::widen_six_bit(rgb[0]), shared::formats::widen_six_bit(rgb[1]),
+                        shared::formats::widen_six_bit(rgb[2])};
     }
     return palette;
 }
 
-// libpng reports errors by longjmp: nothing here owns anything but the png
-// structures, which the error path destroys.
 bool write_png(std::FILE* file, const std::string& dump) {
-    const std::array<png_color, 256> palette = png_palette(dump);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    png_write_info(png, info);
-    for (int y = 0; y < kScreenHeight; ++y) {
-        png_write_row(png, reinterpret_cast<png_const_bytep>(dump.data() + y * kScreenWidth));
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    const auto pixels = std::span(reinterpret_cast<const uint8_t*>(dump.data()), kScreenBytes);
+    const auto png = shared::formats::encode_indexed_png(kScreenWidth, kScreenHeight, pixels, png_palette(dump),
+                                                         shared::formats::zlib_deflate);
+    return png && std::fwrite(png->data(), 1, png->size(), file) == png->size();
 }
 
 #else
-// A build without libpng (the web page) writes no shots.
+// A build without zlib (the web page) writes no shots.
 bool write_png(std::FILE*, const std::string&) { return false; }
 #endif
 

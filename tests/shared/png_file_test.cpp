@@ -1,0 +1,91 @@
+// The one PNG writer against libpng, the reference every picture was once
+// written with: the same bytes for small pictures (whose stream header
+// libpng narrows), pictures at its window thresholds, and ones whose stream
+// fills several IDAT chunks.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "formats/dac_colour.h"
+#include "formats/png_file.h"
+#include "formats/zlib_deflate.h"
+
+namespace {
+
+using shared::formats::PngColour;
+
+void append(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::byte>*>(png_get_io_ptr(png));
+    out->insert(out->end(), reinterpret_cast<std::byte*>(data), reinterpret_cast<std::byte*>(data) + length);
+}
+void no_flush(png_structp) {}
+
+// libpng's own 8-bit indexed picture, row by row with its defaults.
+std::vector<std::byte> libpng_bytes(int width, int height, const std::vector<uint8_t>& pixels,
+                                    const std::vector<PngColour>& palette) {
+    std::vector<std::byte> out;
+    std::vector<png_color> colours;
+    for (const PngColour& c : palette) colours.push_back({c.red, c.green, c.blue});
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, append, no_flush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) png_write_row(png, pixels.data() + static_cast<std::size_t>(y) * width);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+struct Picture {
+    const char* name;
+    int width, height, colours;
+    bool noisy;  // random pixels: a stream of many IDATs
+};
+
+class PngWriter : public ::testing::TestWithParam<Picture> {};
+
+TEST_P(PngWriter, WritesLibpngsBytes) {
+    const Picture& p = GetParam();
+    std::mt19937 random(7);
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(p.width) * p.height);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(p.noisy ? random() % p.colours : (i / 7 + i / 300) % p.colours);
+    std::vector<PngColour> palette;
+    for (int i = 0; i < p.colours; ++i)
+        palette.push_back({shared::formats::widen_six_bit(i % 64), static_cast<uint8_t>(255 - i), 17});
+    const auto made = shared::formats::encode_indexed_png(p.width, p.height, pixels, palette,
+                                                          shared::formats::zlib_deflate);
+    ASSERT_TRUE(made);
+    const std::vector<std::byte> expected = libpng_bytes(p.width, p.height, pixels, palette);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(*made == expected) << made->size() << " bytes, libpng's " << expected.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PngWriter,
+                         ::testing::Values(Picture{"OnePixel", 1, 1, 1, false},
+                                           Picture{"SmallFont", 112, 72, 2, false},
+                                           Picture{"JustOverEightK", 100, 82, 16, false},
+                                           Picture{"AtSixteenK", 127, 128, 145, false},
+                                           Picture{"JustOverSixteenK", 129, 128, 145, false},
+                                           Picture{"Screen", 320, 200, 256, false},
+                                           Picture{"NoisyScreen", 320, 200, 256, true},
+                                           Picture{"TallAndNarrow", 3, 900, 5, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DacColour, SpreadsSixBitsOverEight) {
+    const int cases[][2] = {{0, 0}, {1, 4}, {16, 65}, {21, 85}, {62, 251}, {63, 255}};
+    for (const auto& [six, eight] : cases) EXPECT_EQ(shared::formats::widen_six_bit(six), eight) << six;
+}
+
+}  // namespace
