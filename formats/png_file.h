@@ -25,8 +25,7 @@ using PngDeflate = std::function<std::optional<std::vector<uint8_t>>(std::span<c
 // `pixels` row by row, one palette index each; 1 to 256 colours. Nothing
 // when the deflate failed.
 std::optional<std::vector<std::byte>> encode_indexed_png(int width, int height, std::span<const uint8_t> pixels,
-                                                         std::span<const PngColour> palette,
-                                                         const PngDeflate& deflate);
+                                                         std::span<const PngColour> palette, const PngDeflate& deflate);
 
 constexpr uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 

@@ -32,10 +32,9 @@ void render_cell(const TextCell& cell, int columns, int cell_x, int cell_y, std:
 
 // B outline, W fill, . transparent.
 constexpr const char* kPointerArt[kPointerHeight] = {
-    "B...........", "BB..........", "BWB.........", "BWWB........", "BWWWB.......",
-    "BWWWWB......", "BWWWWWB.....", "BWWWWWWB....", "BWWWWWWWB...", "BWWWWWWWWB..",
-    "BWWWWWBBBBB.", "BWWBWWB.....", "BWB.BWWB....", "BB..BWWB....", "B....BWWB...",
-    ".....BWWB...", "......BB....",
+    "B...........", "BB..........", "BWB.........", "BWWB........", "BWWWB.......", "BWWWWB......",
+    "BWWWWWB.....", "BWWWWWWB....", "BWWWWWWWB...", "BWWWWWWWWB..", "BWWWWWBBBBB.", "BWWBWWB.....",
+    "BWB.BWWB....", "BB..BWWB....", "B....BWWB...", ".....BWWB...", "......BB....",
 };
 
 }  // namespace
@@ -50,8 +49,7 @@ Palette current_palette() {
     return palette;
 }
 
-void convert_pixels(const uint8_t* pixels, const Palette& palette, const DirtyRect& area,
-                    std::vector<Argb>& frame) {
+void convert_pixels(const uint8_t* pixels, const Palette& palette, const DirtyRect& area, std::vector<Argb>& frame) {
     frame.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
     const int x1 = std::max(area.x1, 0), x2 = std::min(area.x2, kScreenWidth - 1);
     const int y1 = std::max(area.y1, 0), y2 = std::min(area.y2, kScreenHeight - 1);

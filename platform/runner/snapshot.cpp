@@ -3,7 +3,6 @@
 #include "platform/runner/snapshot.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,12 +11,13 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <sys/stat.h>
 #include <vector>
 
-#include "platform/pc/host.h"
 #include "files/atomic_write.h"
 #include "formats/dac_colour.h"
 #include "formats/png_file.h"
+#include "platform/pc/host.h"
 #ifndef __EMSCRIPTEN__
 #include "formats/zlib_deflate.h"
 #define DREVIN_HAVE_ZLIB 1
@@ -81,7 +81,9 @@ bool write_in_place(const std::string& path, const std::function<bool(std::FILE*
 bool replace_whole(const std::string& path, const std::function<bool(std::FILE*)>& write) {
     files::WriteOptions options;
     options.mode = picture_mode(path);
-    return files::write_atomically(path, [&](int fd) { return write_through_stream(fd, write); }, options).ok();
+    return files::write_atomically(
+               path, [&](int fd) { return write_through_stream(fd, write); }, options)
+        .ok();
 }
 
 bool write_file_whole(const std::string& path, const std::function<bool(std::FILE*)>& write) {
@@ -129,9 +131,8 @@ PictureTarget picture_target(const std::string& path) {
 bool write_screen_dump(const std::string& path) {
     const std::string dump = screen_dump();
     if (dump.size() != kDumpBytes) return false;
-    return write_file_whole(path, [&](std::FILE* file) {
-        return std::fwrite(dump.data(), 1, dump.size(), file) == dump.size();
-    });
+    return write_file_whole(
+        path, [&](std::FILE* file) { return std::fwrite(dump.data(), 1, dump.size(), file) == dump.size(); });
 }
 
 // Built from the dump, so the shot shows exactly what a dump holds.

@@ -2,6 +2,8 @@
 // written with: the same bytes for small pictures (whose stream header
 // libpng narrows), pictures at its window thresholds, and ones whose stream
 // fills several IDAT chunks.
+#include "formats/png_file.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "formats/dac_colour.h"
-#include "formats/png_file.h"
 #include "formats/zlib_deflate.h"
 
 namespace {
@@ -64,24 +65,21 @@ TEST_P(PngWriter, WritesLibpngsBytes) {
     std::vector<PngColour> palette;
     for (int i = 0; i < p.colours; ++i)
         palette.push_back({shared::formats::widen_six_bit(i % 64), static_cast<uint8_t>(255 - i), 17});
-    const auto made = shared::formats::encode_indexed_png(p.width, p.height, pixels, palette,
-                                                          shared::formats::zlib_deflate);
+    const auto made =
+        shared::formats::encode_indexed_png(p.width, p.height, pixels, palette, shared::formats::zlib_deflate);
     ASSERT_TRUE(made);
     const std::vector<std::byte> expected = libpng_bytes(p.width, p.height, pixels, palette);
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(*made == expected) << made->size() << " bytes, libpng's " << expected.size();
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, PngWriter,
-                         ::testing::Values(Picture{"OnePixel", 1, 1, 1, false},
-                                           Picture{"SmallFont", 112, 72, 2, false},
-                                           Picture{"JustOverEightK", 100, 82, 16, false},
-                                           Picture{"AtSixteenK", 127, 128, 145, false},
-                                           Picture{"JustOverSixteenK", 129, 128, 145, false},
-                                           Picture{"Screen", 320, 200, 256, false},
-                                           Picture{"NoisyScreen", 320, 200, 256, true},
-                                           Picture{"TallAndNarrow", 3, 900, 5, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PngWriter,
+    ::testing::Values(Picture{"OnePixel", 1, 1, 1, false}, Picture{"SmallFont", 112, 72, 2, false},
+                      Picture{"JustOverEightK", 100, 82, 16, false}, Picture{"AtSixteenK", 127, 128, 145, false},
+                      Picture{"JustOverSixteenK", 129, 128, 145, false}, Picture{"Screen", 320, 200, 256, false},
+                      Picture{"NoisyScreen", 320, 200, 256, true}, Picture{"TallAndNarrow", 3, 900, 5, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DacColour, SpreadsSixBitsOverEight) {
     const int cases[][2] = {{0, 0}, {1, 4}, {16, 65}, {21, 85}, {62, 251}, {63, 255}};
