@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ struct Picture {
     int width, height, colours;  // no colours: RGBA
     bool noisy;                  // random pixels: a stream of many IDATs
 };
+
+// ctest shows a row by its name, not by its bytes.
+void PrintTo(const Picture& picture, std::ostream* out) { *out << picture.name; }
 
 class PngWriter : public ::testing::TestWithParam<Picture> {};
 
