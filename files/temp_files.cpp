@@ -82,8 +82,8 @@ LockedTemporary::~LockedTemporary() {
     errno = saved;
 }
 
-bool LockedTemporary::rename_to(const std::string& target) {
-    if (::rename(path_.c_str(), target.c_str()) != 0) return false;
+bool LockedTemporary::rename_to(const std::string& target, int (*rename)(const char*, const char*)) {
+    if (rename(path_.c_str(), target.c_str()) != 0) return false;
     renamed_ = true;
     return true;
 }

@@ -9,6 +9,7 @@
 // can lock: another editor's save in progress is never taken from it.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -36,9 +37,10 @@ public:
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
 
-    // Renames the file to `target`, still locked while it does. False with
-    // errno set.
-    bool rename_to(const std::string& target);
+    // Renames the file to `target` (through `rename`, the system's unless
+    // a test gives its own), still locked while it does. False with errno
+    // set.
+    bool rename_to(const std::string& target, int (*rename)(const char*, const char*) = ::rename);
 
 private:
     int fd_ = -1;

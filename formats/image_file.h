@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "formats/little_endian.h"
+
 namespace shared::formats {
 
 constexpr std::size_t kImageHeaderSize = 7;
@@ -21,8 +23,7 @@ std::vector<std::byte> encode_image_file(std::span<const std::byte> data);
 // than its header says. The id byte is not tested, as the loaders never do.
 std::optional<std::span<const std::byte>> image_file_data(std::span<const std::byte> file);
 
-// Little-endian 16-bit fields inside byte blocks.
-void put_int16(std::span<std::byte> bytes, std::size_t at, int16_t value);
-int16_t get_int16(std::span<const std::byte> bytes, std::size_t at);
+// The data length a header announces (`header` holds at least its 7 bytes).
+std::size_t image_data_length(std::span<const std::byte> header);
 
 }  // namespace shared::formats

@@ -32,8 +32,7 @@ std::vector<std::byte> encode_palette_file(const PaletteTable& table) {
     return encode_image_file(std::span<const std::byte>(block).first(kPaletteLength));
 }
 
-std::optional<PaletteTable> decode_palette_file(std::span<const std::byte> file,
-                                                const PaletteTable& start) {
+std::optional<PaletteTable> decode_palette_file(std::span<const std::byte> file, const PaletteTable& start) {
     auto data = image_file_data(file);
     if (!data) return std::nullopt;
     PaletteTable table = start;

@@ -26,7 +26,6 @@ void palette_table_from_bytes(std::span<const std::byte> bytes, PaletteTable& ta
 std::vector<std::byte> encode_palette_file(const PaletteTable& table);
 // The table a file loads into (starting from the given one), or nothing
 // when the file is shorter than its header says.
-std::optional<PaletteTable> decode_palette_file(std::span<const std::byte> file,
-                                                const PaletteTable& start = {});
+std::optional<PaletteTable> decode_palette_file(std::span<const std::byte> file, const PaletteTable& start = {});
 
 }  // namespace shared::formats

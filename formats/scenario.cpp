@@ -2,31 +2,22 @@
 
 #include <algorithm>
 
+#include "formats/little_endian.h"
+
 namespace formats {
 namespace {
+
+using shared::formats::get_int16;
+using shared::formats::put_int16;
 
 constexpr std::array<std::size_t, 5> kScoreFieldWidths = {3, 8, 18, 4, 6};
 
 // The score table as the program holds it: 25 texts, 5 per row.
 constexpr std::array<std::string_view, 25> kDefaultScores = {
-    "1.", "04/11/94", "Harold Bexwick", "350", "350000",
-    "2.", "04/15/94", "Megan Orloffe",  "360", "360000",
-    "3.", "04/25/94", "Carl Ebbitt",    "370", "370000",
-    "4.", "04/15/94", "Yvonne Kollar",  "380", "380000",
+    "1.", "04/11/94", "Harold Bexwick", "350", "350000", "2.", "04/15/94", "Megan Orloffe", "360", "360000",
+    "3.", "04/25/94", "Carl Ebbitt",    "370", "370000", "4.", "04/15/94", "Yvonne Kollar", "380", "380000",
     "5.", "04/21/94", "Ol' Rufus",      "390", "390000",
 };
-
-void put_int16(std::span<std::byte> out, std::size_t at, int16_t value) {
-    const auto bits = static_cast<uint16_t>(value);
-    out[at] = static_cast<std::byte>(bits & 0xFF);
-    out[at + 1] = static_cast<std::byte>(bits >> 8);
-}
-
-int16_t get_int16(std::span<const std::byte> in, std::size_t at) {
-    const auto low = static_cast<uint16_t>(in[at]);
-    const auto high = static_cast<uint16_t>(in[at + 1]);
-    return static_cast<int16_t>(low | (high << 8));
-}
 
 template <std::size_t N>
 void put_text(std::span<std::byte> out, std::size_t at, const std::array<char, N>& text) {
@@ -53,8 +44,7 @@ ScoreRow default_score_row(int row) {
     for (std::size_t field = 0; field < kScoreFieldWidths.size(); ++field) {
         const std::string_view text = kDefaultScores[5 * (row - 1) + field];
         const std::size_t width = kScoreFieldWidths[field];
-        for (std::size_t i = 0; i < width && i < text.size(); ++i)
-            out[at + i] = static_cast<std::byte>(text[i]);
+        for (std::size_t i = 0; i < width && i < text.size(); ++i) out[at + i] = static_cast<std::byte>(text[i]);
         at += width;
     }
     return out;

@@ -1,12 +1,9 @@
 // make_icon ART SIZE OUT.png: draws a program's icon from its pixel art (a
 // text file of "colour KEY RRGGBB|none" and "row KEYS" lines) as an RGBA PNG
 // of SIZE x SIZE, every art pixel a square block. Build-time helper only.
-#include <png.h>
-
 #include <array>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -14,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "files/atomic_write.h"
+#include "formats/png_file.h"
+#include "formats/zlib_deflate.h"
+
 namespace {
 
-using Rgba = std::array<png_byte, 4>;
+using Rgba = std::array<uint8_t, 4>;
 
 struct Art {
     std::map<char, Rgba> colours;
@@ -28,10 +29,9 @@ bool parse_colour(const std::string& value, Rgba& colour) {
         colour = {0, 0, 0, 0};
         return true;
     }
-    if (value.size() != 6 || value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return false;
+    if (value.size() != 6 || value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
     const unsigned long rgb = std::stoul(value, nullptr, 16);
-    colour = {png_byte(rgb >> 16), png_byte(rgb >> 8), png_byte(rgb), 255};
+    colour = {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255};
     return true;
 }
 
@@ -75,9 +75,9 @@ Art read_art(const std::string& path) {
     return art;
 }
 
-std::vector<png_byte> draw(const Art& art, int size) {
+std::vector<uint8_t> draw(const Art& art, int size) {
     const int scale = size / static_cast<int>(art.rows.size());
-    std::vector<png_byte> pixels;
+    std::vector<uint8_t> pixels;
     pixels.reserve(static_cast<std::size_t>(size) * size * 4);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -87,24 +87,15 @@ std::vector<png_byte> draw(const Art& art, int size) {
     return pixels;
 }
 
-bool write_png(const std::string& path, const std::vector<png_byte>& pixels, int size) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool written = false;
-    if (info && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < size; ++y)
-            png_write_row(png, pixels.data() + static_cast<std::size_t>(y) * size * 4);
-        png_write_end(png, nullptr);
-        written = true;
-    }
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0 && written;
+// Whole or not at all: a failed run leaves no half icon.
+bool write_png(const std::string& path, const std::vector<uint8_t>& pixels, int size) {
+    const auto png = shared::formats::encode_rgba_png(size, size, pixels, shared::formats::zlib_deflate_filtered);
+    if (!png) return false;
+    files::WriteOptions options;
+    options.mode = files::usual_mode();
+    return files::write_atomically(
+               path, [&](int fd) { return files::write_all(fd, *png); }, options)
+        .ok();
 }
 
 }  // namespace
@@ -124,13 +115,9 @@ int main(int argc, char** argv) {
         std::cerr << "make_icon: SIZE must be a multiple of the art's " << width << " pixels\n";
         return 2;
     }
-    // Written beside the target and renamed, so a failed run leaves no half icon.
     const std::string out = argv[3];
-    const std::string temporary = out + ".part";
-    std::error_code error;
-    if (!write_png(temporary, draw(art, size), size) || (std::filesystem::rename(temporary, out, error), error)) {
+    if (!write_png(out, draw(art, size), size)) {
         std::cerr << out << ": cannot be written\n";
-        std::filesystem::remove(temporary, error);
         return 1;
     }
     return 0;

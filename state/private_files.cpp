@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "files/regular_files.h"
+#include "files/atomic_write.h"
 #include "files/temp_files.h"
 
 namespace state {
@@ -23,30 +24,10 @@ bool is_folder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool write_all(int fd, std::span<const std::byte> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 struct FileCloser {
     int fd;
     ~FileCloser() { ::close(fd); }
 };
-
-void sync_folder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 }  // namespace
 
@@ -87,7 +68,7 @@ bool is_private_temporary(std::string_view entry) {
 bool write_new_private_file(const std::string& folder, const std::string& name, std::span<const std::byte> bytes,
                             std::string& error, bool& exists) {
     return write_new_private_file(
-        folder, name, [bytes](int fd) { return write_all(fd, bytes); }, error, exists);
+        folder, name, [bytes](int fd) { return files::write_all(fd, bytes); }, error, exists);
 }
 
 bool write_new_private_file(const std::string& folder, const std::string& name, const FillFile& fill,
@@ -96,26 +77,20 @@ bool write_new_private_file(const std::string& folder, const std::string& name, 
     // What a run killed while writing here left goes first; a live
     // writer's file is locked and stays.
     shared::formats::remove_stale_files(folder, is_private_temporary);
-    shared::formats::LockedTemporary temp(join(folder, "." + name + ".XXXXXX"));  // 0600 already
-    if (!temp.ok()) {
-        error = "cannot write in " + folder + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = fill(temp.fd()) && ::fsync(temp.fd()) == 0;
-    int err = ok ? 0 : errno;
-    // link() takes the name only when no file has it, even one that appeared
-    // meanwhile; the temporary's own name goes as `temp` does.
+    files::WriteOptions options;
+    options.temporary_template = join(folder, "." + name + ".XXXXXX");  // 0600, as mkstemp makes it
+    options.taking = files::NameTaking::OnlyIfFree;
     const std::string target = join(folder, name);
-    if (ok && ::link(temp.path().c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-        exists = err == EEXIST;
-    }
-    if (!ok) {
-        error = "cannot write " + target + ": " + std::strerror(err);
+    const files::WriteResult written = files::write_atomically(target, fill, options);
+    if (written.no_temporary) {
+        error = "cannot write in " + folder + ": " + std::strerror(written.error);
         return false;
     }
-    sync_folder(folder);
+    if (!written.ok()) {
+        exists = written.error == EEXIST;
+        error = "cannot write " + target + ": " + std::strerror(written.error);
+        return false;
+    }
     return true;
 }
 

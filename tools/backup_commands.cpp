@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "files/temp_files.h"
+#include "files/atomic_write.h"
 #include "state/backup_store.h"
 #include "state/private_files.h"
 #include "state/session_journal.h"
@@ -208,14 +208,6 @@ bool put_back(const std::string& version, const std::string& target, std::string
         error = "is not a regular file";
         return false;
     }
-    mode_t mode = 0;
-    if (there) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
     const int from = ::open(version.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
     if (from < 0 || ::fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -223,34 +215,14 @@ bool put_back(const std::string& version, const std::string& target, std::string
         if (from >= 0) ::close(from);
         return false;
     }
-    const fs::path path(target);
-    std::string temp = (path.parent_path() / shared::formats::temporary_template(path.filename().string())).string();
-    const int to = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (to < 0) {
-        error = std::strerror(errno);
-        ::close(from);
-        return false;
-    }
-    bool ok = state::copy_keeping_holes(from, to, info.st_size) && ::fchmod(to, mode) == 0 && ::fsync(to) == 0;
-    int failure = ok ? 0 : errno;
-    if (::close(to) != 0 && ok) {
-        ok = false;
-        failure = errno;
-    }
+    files::WriteOptions options;
+    options.mode = there ? existing.st_mode & 07777 : files::usual_mode();
+    const files::WriteResult written = files::write_atomically(
+        target, [&](int to) { return state::copy_keeping_holes(from, to, info.st_size); }, options);
     ::close(from);
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        failure = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        error = std::strerror(failure);
+    if (!written.ok()) {
+        error = std::strerror(written.error);
         return false;
-    }
-    const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
     }
     return true;
 }

@@ -5,14 +5,12 @@
 #include <sstream>
 #include <string_view>
 
+#include "formats/dac_colour.h"
+
 namespace tools {
 
-uint8_t to_8bit(int16_t component) {
-    return static_cast<uint8_t>(component * 4 + component / 16);
-}
-int16_t to_6bit(uint8_t component) {
-    return static_cast<int16_t>(component / 4);
-}
+uint8_t to_8bit(int16_t component) { return shared::formats::widen_six_bit(component); }
+int16_t to_6bit(uint8_t component) { return static_cast<int16_t>(component / 4); }
 
 Rgb to_8bit(const shared::PaletteEntry& entry) {
     return {to_8bit(entry.red), to_8bit(entry.green), to_8bit(entry.blue)};
@@ -245,8 +243,9 @@ std::optional<ImportedColours> import_colours(const Bytes& file, std::string& er
         result.format = "act";
         colours = parse_act(file, error);
     } else {
-        error = "not a palette this tool knows (GIMP .gpl, JASC-PAL, .act of 768 or 772 bytes, paint.net .txt, "
-                "hex list, indexed PNG)";
+        error =
+            "not a palette this tool knows (GIMP .gpl, JASC-PAL, .act of 768 or 772 bytes, paint.net .txt, "
+            "hex list, indexed PNG)";
     }
     if (!colours) return std::nullopt;
     result.colours = std::move(*colours);

@@ -4,34 +4,17 @@
 
 #include <cstring>
 
+#include "formats/zlib_deflate.h"
+
 namespace tools {
 
-IndexedImage scaled(const IndexedImage& image, int factor) {
-    IndexedImage out(image.width * factor, image.height * factor);
-    out.palette = image.palette;
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x) out.at(x, y) = image.at(x / factor, y / factor);
-    return out;
-}
-
-// libpng reports an error with a longjmp back to its setjmp. Nothing with a
+// Pictures are written by png_image.cpp; here libpng reads them back, and
+// reports an error with a longjmp back to its setjmp. Nothing with a
 // destructor may lie between the two, and no exception may pass through
 // libpng's frames: so everything is built before each setjmp, the setjmp
 // sits in a function of plain locals, and the callbacks catch what they
 // throw and report it as a libpng error.
 namespace {
-
-struct Writer {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    Writer() {
-        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        info = png ? png_create_info_struct(png) : nullptr;
-    }
-    ~Writer() { png_destroy_write_struct(&png, &info); }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
-};
 
 // libpng's own handlers print to the standard error; ours only stop.
 [[noreturn]] void quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -49,20 +32,6 @@ struct Reader {
     Reader& operator=(const Reader&) = delete;
 };
 
-void append_bytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<std::byte>*>(png_get_io_ptr(png));
-    const auto* bytes = reinterpret_cast<const std::byte*>(data);
-    bool stored = false;
-    try {
-        out->insert(out->end(), bytes, bytes + length);
-        stored = true;
-    } catch (...) {
-    }
-    if (!stored) png_error(png, "out of memory");
-}
-
-void no_flush(png_structp) {}
-
 struct Source {
     const std::vector<std::byte>* file;
     std::size_t at = 0;
@@ -73,20 +42,6 @@ void take_bytes(png_structp png, png_bytep data, png_size_t length) {
     if (length > source->file->size() - source->at) png_error(png, "the file ends early");
     std::memcpy(data, source->file->data() + source->at, length);
     source->at += length;
-}
-
-bool write_all(const Writer& w, const IndexedImage& image, std::vector<png_color>& colours,
-               std::vector<std::byte>& out) {
-    if (setjmp(png_jmpbuf(w.png))) return false;
-    png_set_write_fn(w.png, &out, append_bytes, no_flush);
-    png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(w.png, w.info, colours.data(), static_cast<int>(colours.size()));
-    png_write_info(w.png, w.info);
-    for (int y = 0; y < image.height; ++y)
-        png_write_row(w.png, image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width));
-    png_write_end(w.png, nullptr);
-    return true;
 }
 
 bool read_header(const Reader& r, Source& source) {
@@ -107,24 +62,8 @@ bool read_rows(const Reader& r, IndexedImage& image) {
 
 }  // namespace
 
-std::vector<std::byte> encode_png(const IndexedImage& image, std::string& error) {
-    if (image.palette.empty() || image.palette.size() > 256 || image.width <= 0 || image.height <= 0) {
-        error = "nothing to draw";
-        return {};
-    }
-    std::vector<png_color> colours;
-    for (const Rgb& c : image.palette) colours.push_back({c.red, c.green, c.blue});
-    std::vector<std::byte> out;
-    Writer writer;
-    if (!writer.info) {
-        error = "out of memory";
-        return {};
-    }
-    if (!write_all(writer, image, colours, out)) {
-        error = "the PNG could not be made";
-        return {};
-    }
-    return out;
+std::optional<std::vector<uint8_t>> deflate_png_rows(std::span<const uint8_t> data, int window_bits) {
+    return shared::formats::zlib_deflate(data, window_bits);
 }
 
 bool decode_indexed_png(const std::vector<std::byte>& file, IndexedImage& image, std::string& error) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ IndexedImage scaled(const IndexedImage& image, int factor);
 
 // The PNG file's bytes, or an empty vector with `error` set.
 std::vector<std::byte> encode_png(const IndexedImage& image, std::string& error);
+
+// The build's deflate of the PNG rows (see formats/png_file.h): zlib's
+// natively, the page's in the browser.
+std::optional<std::vector<uint8_t>> deflate_png_rows(std::span<const uint8_t> data, int window_bits);
 
 // A PNG read back as its size, indices and palette (8-bit indexed only);
 // for the tests and for anyone checking a render.

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "files/atomic_write.h"
 #include "formats/dos_name.h"
 #include "state/backup_store.h"
 #include "state/folder_record.h"
@@ -170,13 +171,6 @@ void remove_build(const std::string& build) {
     ::rmdir(build.c_str());
 }
 
-void sync_folder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // The files the program can see in `folder`, in the folder's own order.
 std::vector<std::string> names_in_order(const std::string& folder) {
     std::string ignored;
@@ -230,16 +224,14 @@ std::optional<Built> build_folder(const std::string& target, const std::string& 
     std::vector<std::string> order;
     for (const state::RecordedFile& file : files) order.push_back(file.name);
     built.same_order = names_in_order(build) == order;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(build.c_str(), 0777 & ~mask);
-    sync_folder(build);
+    ::chmod(build.c_str(), 0777 & ~files::current_umask());
+    files::sync_folder(build);
     if (::renameat2(AT_FDCWD, build.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
         error = "cannot create " + target + ": " + std::strerror(errno);
         remove_build(build);
         return std::nullopt;
     }
-    sync_folder(place.parent_path().string());
+    files::sync_folder(place.parent_path().string());
     return built;
 }
 

@@ -3,16 +3,17 @@
 // safely, so a file on disk is always either the old one or the complete new
 // one, and no file is ever held in memory whole.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 
+#include "files/regular_files.h"
+#include "formats/little_endian.h"
 #include "platform/pc/dos_names.h"
 #include "platform/pc/machine_state.h"
 #include "platform/pc/safe_write.h"
-#include "files/regular_files.h"
 #include "state/private_files.h"
 
 namespace pc {
@@ -74,7 +75,8 @@ void make_empty_files() {
     const auto pending = std::move(state().empty_files);
     state().empty_files.clear();
     for (const auto& [dos_name, host_name] : pending) {
-        if (choose_host_entry(host_name).kind == EntryKind::Missing) replace_file(host_name, std::span<const std::byte>{});
+        if (choose_host_entry(host_name).kind == EntryKind::Missing)
+            replace_file(host_name, std::span<const std::byte>{});
     }
 }
 
@@ -217,15 +219,15 @@ void read_at(int number, int32_t position, std::span<std::byte> bytes) {
 }
 
 void write_int16_at(int number, int32_t position, int16_t value) {
-    const auto u = static_cast<uint16_t>(value);
-    const std::byte bytes[2] = {static_cast<std::byte>(u & 0xFF), static_cast<std::byte>(u >> 8)};
+    std::byte bytes[2];
+    shared::formats::put_int16(bytes, 0, value);
     write_at(number, position, bytes);
 }
 
 int16_t read_int16_at(int number, int32_t position) {
     std::byte bytes[2];
     read_at(number, position, bytes);
-    return static_cast<int16_t>(std::to_integer<uint16_t>(bytes[0]) | (std::to_integer<uint16_t>(bytes[1]) << 8));
+    return shared::formats::get_int16(bytes, 0);
 }
 
 void write_text_at(int number, int32_t position, std::string_view text) {

@@ -1,11 +1,13 @@
 // Image files: a 7-byte header (id 0xFD, segment, offset, length N) and then
 // N bytes, loaded into a caller's buffer or saved from one. A load reads
 // only the header and the bytes the destination takes.
-#include <sys/stat.h>
+#include "formats/image_file.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/pc/dos_names.h"
@@ -15,9 +17,6 @@
 namespace pc {
 
 namespace {
-
-constexpr std::size_t kHeaderSize = 7;
-constexpr uint8_t kImageId = 0xFD;
 
 // Exactly bytes.size() bytes from `at`, or the program ends.
 void read_exactly(int fd, std::span<std::byte> bytes, off_t at) {
@@ -44,27 +43,23 @@ void load_image_file(std::string_view name, std::span<std::byte> destination) {
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) fatal_error(Error::PathFileAccess);
     const auto size = static_cast<std::size_t>(info.st_size);
-    if (size < kHeaderSize) fatal_error(Error::BadFileMode);
-    std::byte header[kHeaderSize];
+    if (size < shared::formats::kImageHeaderSize) fatal_error(Error::BadFileMode);
+    std::byte header[shared::formats::kImageHeaderSize];
     read_exactly(fd.get(), header, 0);
-    const std::size_t length = std::to_integer<std::size_t>(header[5]) | (std::to_integer<std::size_t>(header[6]) << 8);
-    if (size < kHeaderSize + length) fatal_error(Error::BadFileMode);
+    const std::size_t length = shared::formats::image_data_length(header);
+    if (size < shared::formats::kImageHeaderSize + length) fatal_error(Error::BadFileMode);
     // Only what the destination holds: nothing is ever written past it. The
     // bytes go in only when all of them were read.
     const std::size_t count = std::min(length, destination.size());
     std::vector<std::byte> data(count);
-    read_exactly(fd.get(), data, kHeaderSize);
+    read_exactly(fd.get(), data, shared::formats::kImageHeaderSize);
     std::copy(data.begin(), data.end(), destination.begin());
 }
 
 void save_image_file(std::string_view name, std::span<const std::byte> data) {
     if (!machine::is_valid_dos_name(name)) fatal_error(Error::PathFileAccess);
     if (data.size() > 0xFFFF) fatal_error(Error::IllegalFunctionCall);
-    const auto length = static_cast<uint16_t>(data.size());
-    // Segment and offset: nothing here loads by them, so both are 0.
-    std::vector<std::byte> bytes = {std::byte{kImageId}, std::byte{0}, std::byte{0}, std::byte{0}, std::byte{0},
-                                    static_cast<std::byte>(length & 0xFF), static_cast<std::byte>(length >> 8)};
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    const std::vector<std::byte> bytes = shared::formats::encode_image_file(data);
     const machine::DosFile found = machine::resolve_dos_file(name);
     if (found.kind == machine::DosFile::Kind::NotAFile) fatal_error(Error::PathFileAccess);
     if (const auto failure = machine::replace_file(found.entry.name, bytes)) fatal_error(*failure);

@@ -10,27 +10,13 @@
 
 #include "platform/pc/backups.h"
 #include "platform/pc/machine_state.h"
-#include "files/temp_files.h"
+#include "files/atomic_write.h"
 
 namespace pc::machine {
 
 namespace {
 
 Error error_of(int err) { return err == ENOSPC || err == EDQUOT ? Error::DiskFull : Error::PathFileAccess; }
-
-mode_t default_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// The rename itself reaches the disk; a failure here changes nothing.
-void sync_directory() {
-    const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;
-    ::fsync(dir);
-    ::close(dir);
-}
 
 }  // namespace
 
@@ -57,14 +43,10 @@ bool is_read_only(const HostEntry& entry) {
 namespace {
 
 std::optional<Error> write_and_rename(const std::string& name, const HostEntry& old, const FillFile& fill) {
-    const mode_t mode = old.kind == EntryKind::Plain ? (old.info.st_mode & 07777) : default_mode();
-    // Locked until it has the name: a second editor's start leaves it alone.
-    shared::formats::LockedTemporary temp(shared::formats::temporary_template(name));
-    if (!temp.ok()) return error_of(errno);
-    if (!fill(temp.fd()) || ::fchmod(temp.fd(), mode) != 0 || ::fsync(temp.fd()) != 0 || !temp.rename_to(name)) {
-        return error_of(errno);
-    }
-    sync_directory();
+    files::WriteOptions options;
+    options.mode = old.kind == EntryKind::Plain ? (old.info.st_mode & 07777) : files::usual_mode();
+    const files::WriteResult written = files::write_atomically(name, fill, options);
+    if (!written.ok()) return error_of(written.error);
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/dac_colour.h"
 #include "platform/pc/pc.h"
 
 namespace pc::window {
@@ -10,10 +11,7 @@ namespace {
 
 constexpr Argb kOpaque = 0xFF000000u;
 
-uint32_t dac_to_8bit(uint8_t v) {
-    v &= 63;
-    return static_cast<uint32_t>(v * 4 + v / 16);
-}
+uint32_t dac_to_8bit(uint8_t v) { return shared::formats::widen_six_bit(v & 63); }
 
 constexpr Argb kTextColours[16] = {
     0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
@@ -34,10 +32,9 @@ void render_cell(const TextCell& cell, int columns, int cell_x, int cell_y, std:
 
 // B outline, W fill, . transparent.
 constexpr const char* kPointerArt[kPointerHeight] = {
-    "B...........", "BB..........", "BWB.........", "BWWB........", "BWWWB.......",
-    "BWWWWB......", "BWWWWWB.....", "BWWWWWWB....", "BWWWWWWWB...", "BWWWWWWWWB..",
-    "BWWWWWBBBBB.", "BWWBWWB.....", "BWB.BWWB....", "BB..BWWB....", "B....BWWB...",
-    ".....BWWB...", "......BB....",
+    "B...........", "BB..........", "BWB.........", "BWWB........", "BWWWB.......", "BWWWWB......",
+    "BWWWWWB.....", "BWWWWWWB....", "BWWWWWWWB...", "BWWWWWWWWB..", "BWWWWWBBBBB.", "BWWBWWB.....",
+    "BWB.BWWB....", "BB..BWWB....", "B....BWWB...", ".....BWWB...", "......BB....",
 };
 
 }  // namespace
@@ -52,8 +49,7 @@ Palette current_palette() {
     return palette;
 }
 
-void convert_pixels(const uint8_t* pixels, const Palette& palette, const DirtyRect& area,
-                    std::vector<Argb>& frame) {
+void convert_pixels(const uint8_t* pixels, const Palette& palette, const DirtyRect& area, std::vector<Argb>& frame) {
     frame.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
     const int x1 = std::max(area.x1, 0), x2 = std::min(area.x2, kScreenWidth - 1);
     const int y1 = std::max(area.y1, 0), y2 = std::min(area.y2, kScreenHeight - 1);

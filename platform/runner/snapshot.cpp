@@ -3,11 +3,6 @@
 #include "platform/runner/snapshot.h"
 
 #include <fcntl.h>
-#if __has_include(<png.h>)
-#include <png.h>
-#define DREVIN_HAVE_PNG 1
-#endif
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -15,9 +10,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <span>
+#include <sys/stat.h>
+#include <vector>
 
+#include "files/atomic_write.h"
+#include "formats/dac_colour.h"
+#include "formats/png_file.h"
 #include "platform/pc/host.h"
-#include "files/temp_files.h"
+#ifndef __EMSCRIPTEN__
+#include "formats/zlib_deflate.h"
+#define DREVIN_HAVE_ZLIB 1
+#endif
 
 namespace pc {
 namespace {
@@ -43,9 +47,7 @@ bool names_own_descriptor(const std::string& path) {
 mode_t picture_mode(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    return files::usual_mode();
 }
 
 // The writes into `fd`, through a stream of its own, so `fd` stays open.
@@ -74,16 +76,14 @@ bool write_in_place(const std::string& path, const std::function<bool(std::FILE*
     return ok;
 }
 
-// Into a temporary file of ours beside it (locked while it is written, so
-// a start in that folder leaves it alone), flushed to the disk, then
+// Into a temporary file of ours beside it, flushed to the disk, then
 // renamed over the path.
 bool replace_whole(const std::string& path, const std::function<bool(std::FILE*)>& write) {
-    const std::filesystem::path target(path);
-    shared::formats::LockedTemporary temp(
-        (target.parent_path() / shared::formats::temporary_template(target.filename().string())).string());
-    if (!temp.ok()) return false;
-    return ::fchmod(temp.fd(), picture_mode(path)) == 0 && write_through_stream(temp.fd(), write) &&
-           ::fsync(temp.fd()) == 0 && temp.rename_to(path);
+    files::WriteOptions options;
+    options.mode = picture_mode(path);
+    return files::write_atomically(
+               path, [&](int fd) { return write_through_stream(fd, write); }, options)
+        .ok();
 }
 
 bool write_file_whole(const std::string& path, const std::function<bool(std::FILE*)>& write) {
@@ -95,47 +95,26 @@ bool write_file_whole(const std::string& path, const std::function<bool(std::FIL
     return false;
 }
 
-#ifdef DREVIN_HAVE_PNG
-// A 6-bit DAC value spread over 8 bits, so 63 becomes 255.
-png_byte eight_bit(uint8_t six_bit) {
-    return static_cast<png_byte>(six_bit * 4 + six_bit / 16);
-}
-
-std::array<png_color, 256> png_palette(const std::string& dump) {
-    std::array<png_color, 256> palette{};
-    for (int reg = 0; reg < 256; ++reg) {
+#ifdef DREVIN_HAVE_ZLIB
+std::vector<shared::formats::PngColour> png_palette(const std::string& dump) {
+    std::vector<shared::formats::PngColour> palette(256);
+    for (std::size_t reg = 0; reg < palette.size(); ++reg) {
         const auto* rgb = reinterpret_cast<const uint8_t*>(dump.data() + kScreenBytes + 3 * reg);
-        palette[reg] = {eight_bit(rgb[0]), eight_bit(rgb[1]), eight_bit(rgb[2])};
+        palette[reg] = {shared::formats::widen_six_bit(rgb[0]), shared::formats::widen_six_bit(rgb[1]),
+                        shared::formats::widen_six_bit(rgb[2])};
     }
     return palette;
 }
 
-// libpng reports errors by longjmp: nothing here owns anything but the png
-// structures, which the error path destroys.
 bool write_png(std::FILE* file, const std::string& dump) {
-    const std::array<png_color, 256> palette = png_palette(dump);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    png_write_info(png, info);
-    for (int y = 0; y < kScreenHeight; ++y) {
-        png_write_row(png, reinterpret_cast<png_const_bytep>(dump.data() + y * kScreenWidth));
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    const auto pixels = std::span(reinterpret_cast<const uint8_t*>(dump.data()), kScreenBytes);
+    const auto png = shared::formats::encode_indexed_png(kScreenWidth, kScreenHeight, pixels, png_palette(dump),
+                                                         shared::formats::zlib_deflate);
+    return png && std::fwrite(png->data(), 1, png->size(), file) == png->size();
 }
 
 #else
-// A build without libpng (the web page) writes no shots.
+// A build without zlib (the web page) writes no shots.
 bool write_png(std::FILE*, const std::string&) { return false; }
 #endif
 
@@ -152,9 +131,8 @@ PictureTarget picture_target(const std::string& path) {
 bool write_screen_dump(const std::string& path) {
     const std::string dump = screen_dump();
     if (dump.size() != kDumpBytes) return false;
-    return write_file_whole(path, [&](std::FILE* file) {
-        return std::fwrite(dump.data(), 1, dump.size(), file) == dump.size();
-    });
+    return write_file_whole(
+        path, [&](std::FILE* file) { return std::fwrite(dump.data(), 1, dump.size(), file) == dump.size(); });
 }
 
 // Built from the dump, so the shot shows exactly what a dump holds.
