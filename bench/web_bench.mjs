@@ -102,27 +102,50 @@ console.log(`waiting for a key, the browser's processes use: the title ${titleCp
 await page.goto(server.url + '?program=tavorin');
 await page.waitForFunction(() => window.drevin.firstPicture !== null);
 
-// A key press to the canvas, counted in animation frames.
+// A key to the canvas: from the key event's own time (when the browser
+// took it, not when the benchmark sent it) to the paint of the change, in
+// ms and in animation frames begun meanwhile (0: painted before the next
+// frame, which shows it). The benchmark watches the page's frame count.
+async function watchKeys(p) {
+    await p.evaluate(() => {
+        const w = window.benchWatch = { frameStarts: [], keyAt: null, paints: [] };
+        const loop = t => { w.frameStarts.push(t); requestAnimationFrame(loop); };
+        requestAnimationFrame(loop);
+        window.addEventListener('keydown', e => { w.keyAt = e.timeStamp; w.paints = []; }, true);
+        let frames = window.drevin.frames;
+        Object.defineProperty(window.drevin, 'frames', {
+            configurable: true,
+            get: () => frames,
+            set: v => { frames = v; w.paints.push(performance.now()); },
+        });
+    });
+}
+// The key's paint: the first one after it, or (`last`) the last one once
+// the page has settled.
+const keyToPaint = (p, last = false) => p.evaluate(last => {
+    const w = window.benchWatch;
+    const paintAt = last ? w.paints[w.paints.length - 1] : w.paints[0];
+    return { ms: paintAt - w.keyAt, frames: w.frameStarts.filter(t => t > w.keyAt && t < paintAt).length };
+}, last);
+const keyFigures = runs => `${median(runs.map(r => r.ms)).toFixed(1)} ms, ${median(runs.map(r => r.frames))} frames begun ` +
+    `(median of ${runs.length}; most ${Math.max(...runs.map(r => r.ms)).toFixed(1)} ms, ${Math.max(...runs.map(r => r.frames))} frames)`;
+
 await page.focus('#screen');
 await page.keyboard.press('a');
 await page.waitForTimeout(1000);
-const latencies = [];
+await watchKeys(page);
+const editorKeys = [];
 for (let i = 0; i < 10; ++i) {
-    await page.evaluate(() => {
-        window.benchFrames = 0;
-        window.benchShown = window.drevin.frames;
-        const count = () => { window.benchFrames++; if (window.drevin.frames === window.benchShown) requestAnimationFrame(count); };
-        requestAnimationFrame(count);
-    });
     await page.keyboard.press('Space');
-    await page.waitForFunction(() => window.drevin.frames !== window.benchShown);
-    latencies.push(await page.evaluate(() => window.benchFrames));
+    await page.waitForFunction(() => window.benchWatch.paints.length > 0);
+    editorKeys.push(await keyToPaint(page));
     await page.waitForTimeout(200);
 }
-console.log(`a key press shows on the canvas after ${median(latencies)} animation frames (median; most ${Math.max(...latencies)})`);
+console.log(`a key in the editor to the canvas: ${keyFigures(editorKeys)}`);
 
 // Open's listing of 200 scenarios: the page's longest task while it runs,
-// and a key pressed during it to the canvas, in animation frames.
+// and a key pressed while it runs (Down, just after the Enter that starts
+// it) to the paint that ends on its change.
 await page.goto(server.url + '?program=tavorin');
 await page.waitForFunction(() => window.drevin.frames > 0);
 await page.evaluate(() => {
@@ -136,19 +159,22 @@ await page.evaluate(() => {
 await page.focus('#screen');
 await page.keyboard.press('a');
 await page.waitForTimeout(500);
-const listingTasks = [];
+await watchKeys(page);
+const listingTasks = [], listingKeys = [];
 for (let i = 0; i < 5; ++i) {
     await page.evaluate(() => { window.benchLongest = 0; });
     await page.keyboard.press('Escape');
     await page.waitForTimeout(300);
     await page.keyboard.press('Enter');
+    await page.keyboard.press('ArrowDown');
     await page.waitForTimeout(500);
     listingTasks.push(await page.evaluate(() => window.benchLongest));
+    listingKeys.push(await keyToPaint(page, true));
     await page.keyboard.press('Escape');  // back out of the chooser
     await page.waitForTimeout(300);
 }
 console.log(`Open's listing of 200 files: the page's longest task ${median(listingTasks).toFixed(0)} ms ` +
-            `(median of 5; 0: none over 50 ms)`);
+            `(median of 5; 0: none over 50 ms); a key during it to the canvas: ${keyFigures(listingKeys)}`);
 await page.close();
 
 // "Start again" 20 times: the browser's memory after the first run, after
@@ -182,11 +208,11 @@ await page.close();
     await p.close();
 }
 
-// The same 10 000 keys, native headless and in the page.
+// The same 10 000 keys, native headless and in the page (5 runs each).
 const folder = mkdtempSync(path.join(tmpdir(), 'drevin-web-bench-native-'));
 execFileSync(path.join(native, 'tools/drevin'), ['init', folder]);
 const nativeRuns = [];
-for (let i = 0; i < 3; ++i) {
+for (let i = 0; i < 5; ++i) {
     const start = process.hrtime.bigint();
     try {
         execFileSync(path.join(native, 'tavorin/tavorin'), ['--headless', '--script', path.join(scratch, 'keys.txt')],
@@ -197,7 +223,7 @@ for (let i = 0; i < 3; ++i) {
 const n = median(nativeRuns);
 for (const [build, at] of [['worker', server], ['Asyncify', plainServer]]) {
     const webRuns = [];
-    for (let i = 0; i < 3; ++i) {
+    for (let i = 0; i < 5; ++i) {
         const p = await browser.context.newPage();
         await p.goto(at.url + '?program=tavorin&script=/scripts/keys.txt');
         await waitForState(p, 'ended', 120000);

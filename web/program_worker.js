@@ -7,7 +7,7 @@
 // "Disk full". What another tab or the folder panel changes comes in with
 // the input, when the program next looks for it.
 import { FolderCopy } from './folder_copy.js';
-import { C, views, takeMail, mailWaiting } from './shared_run.js';
+import { C, views, takeMail, mailWaiting, writeFrame } from './shared_run.js';
 
 const FOLDER = '/store/game';
 const SUPPORT_FILES = ['DREVIN.FNT', 'DREVIN.PAL', 'pellicor.com'];
@@ -68,19 +68,12 @@ const host = {
         if (events.length || mailWaiting(shared) || !(ms > 0)) return;
         Atomics.wait(shared.control, C.wake, seen, ms);
     },
-    // The changed rows into the shared frame; the page draws it at its next
-    // animation frame, asked for once until it has drawn.
+    // The changed rows into the shared frame, and their range for the page,
+    // which copies and draws only those at its next animation frame, asked
+    // for once until it has drawn.
     present(heap, at, width, height, x1, y1, x2, y2) {  // eslint-disable-line no-unused-vars
-        const { control, frame } = shared;
-        const row = width * 4;
-        Atomics.add(control, C.frameSeq, 1);
-        const resized = control[C.frameW] !== width || control[C.frameH] !== height;
-        const from = resized ? 0 : y1, to = resized ? height - 1 : y2;
-        frame.set(heap.subarray(at + from * row, at + (to + 1) * row), from * row);
-        control[C.frameW] = width;
-        control[C.frameH] = height;
-        Atomics.add(control, C.frameSeq, 1);
-        if (Atomics.compareExchange(control, C.frameAsked, 0, 1) === 0) postMessage({ kind: 'frame' });
+        writeFrame(shared, heap, at, width, height, y1, y2);
+        if (Atomics.compareExchange(shared.control, C.frameAsked, 0, 1) === 0) postMessage({ kind: 'frame' });
     },
     // Held keys repeat only up to the time the page has sent all its key
     // events for; with no key held and no mail waiting, up to now.

@@ -19,6 +19,8 @@ export const C = {
     backlog: 8,     // 1: the page holds mail the ring had no room for
     keysStored: 9,  // the keys the BIOS buffer took
     keysHeld: 10,   // 1 while the page holds a key down
+    dirtyTop: 11,   // the rows the worker changed that the page has not
+    dirtyBottom: 14,  // copied yet (none: top above bottom)
 };
 // The control block's one double: the time (ms since the epoch) up to which
 // the page has sent every key event it had, while it holds a key.
@@ -27,8 +29,12 @@ const CONTROL_BYTES = 64;
 export const FRAME_BYTES = 640 * 400 * 4;  // the largest screen, RGBA
 export const RING_BYTES = 8 << 20;         // room for several of the largest files
 
+const NO_TOP = 0x7fffffff, NO_BOTTOM = -1;
+
 export function makeShared() {
-    return new SharedArrayBuffer(CONTROL_BYTES + FRAME_BYTES + RING_BYTES);
+    const buffer = new SharedArrayBuffer(CONTROL_BYTES + FRAME_BYTES + RING_BYTES);
+    takeChangedRows(views(buffer).control);
+    return buffer;
 }
 
 export function views(buffer) {
@@ -97,3 +103,61 @@ export function takeMail(shared) {
 
 export const mailWaiting = shared =>
     Atomics.load(shared.control, C.ringWrite) !== Atomics.load(shared.control, C.ringRead);
+
+// The worker's side of the frame: its changed rows (all of them when the
+// screen's size changed) into the shared frame, with the frame's count odd
+// while it writes.
+export function writeFrame(shared, heap, at, width, height, y1, y2) {
+    const { control, frame } = shared;
+    const row = width * 4;
+    Atomics.add(control, C.frameSeq, 1);
+    const resized = control[C.frameW] !== width || control[C.frameH] !== height;
+    const from = resized ? 0 : y1, to = resized ? height - 1 : y2;
+    frame.set(heap.subarray(at + from * row, at + (to + 1) * row), from * row);
+    control[C.frameW] = width;
+    control[C.frameH] = height;
+    widenChangedRows(control, from, to);
+    Atomics.add(control, C.frameSeq, 1);
+}
+
+// The page's side: the rows changed since it last copied, into its own
+// pixels (made anew, and filled whole, when the size changed; filled whole
+// too when `whole`). Gives { pixels, width, height, top, bottom } for the
+// rows to paint (none when top > bottom), or null when the worker wrote
+// meanwhile: the rows taken go back into the changed range, to be copied
+// again at the next frame.
+export function copyChangedRows(shared, pixels, whole = false) {
+    const { control, frame } = shared;
+    const seq = Atomics.load(control, C.frameSeq);
+    const width = control[C.frameW], height = control[C.frameH];
+    if (seq % 2) return null;
+    const length = width * height * 4, row = width * 4;
+    let { top, bottom } = takeChangedRows(control);
+    if (!pixels || pixels.length !== length || whole) {
+        if (!pixels || pixels.length !== length) pixels = new Uint8ClampedArray(length);
+        top = 0;
+        bottom = height - 1;
+    }
+    if (top <= bottom) pixels.set(frame.subarray(top * row, (bottom + 1) * row), top * row);
+    if (Atomics.load(control, C.frameSeq) !== seq) {
+        widenChangedRows(control, top, bottom);
+        return null;
+    }
+    return { pixels, width, height, top, bottom };
+}
+
+// The changed rows, widened by whichever side has rows to add (the worker
+// those it wrote, the page those it copied while the worker wrote), and
+// taken whole by the page when it copies.
+function widenChangedRows(control, top, bottom) {
+    for (let was = Atomics.load(control, C.dirtyTop); top < was; was = Atomics.load(control, C.dirtyTop)) {
+        if (Atomics.compareExchange(control, C.dirtyTop, was, top) === was) break;
+    }
+    for (let was = Atomics.load(control, C.dirtyBottom); bottom > was; was = Atomics.load(control, C.dirtyBottom)) {
+        if (Atomics.compareExchange(control, C.dirtyBottom, was, bottom) === was) break;
+    }
+}
+
+function takeChangedRows(control) {
+    return { top: Atomics.exchange(control, C.dirtyTop, NO_TOP), bottom: Atomics.exchange(control, C.dirtyBottom, NO_BOTTOM) };
+}

@@ -6,7 +6,7 @@
 // messages. The page keeps its own copy of the folder (MirrorFS, a small
 // file system of the calls the folder panel makes), which the panel stores
 // and shows as it does the Asyncify build's module file system.
-import { C, makeShared, views, sendMail } from './shared_run.js';
+import { C, makeShared, views, sendMail, copyChangedRows } from './shared_run.js';
 
 export const FOLDER = '/store/game';
 const EV_KEY_DOWN = 1, EV_KEY_UP = 2, EV_FOCUS_LOST = 6;  // page.js's event kinds
@@ -283,21 +283,20 @@ export class WorkerRun {
         });
     }
 
-    // The shared frame, copied whole between two reads of its count that
-    // agree (the worker may be writing the next one).
+    // The rows the worker changed since the last draw, copied and painted;
+    // again at the next frame when the worker wrote meanwhile. The last
+    // frame, when the run has ended (the worker gone), is copied whole.
     draw(final = false) {
-        const { control, frame } = this.shared;
+        const control = this.shared.control;
         Atomics.store(control, C.frameAsked, 0);
-        const seq = Atomics.load(control, C.frameSeq);
-        const width = control[C.frameW], height = control[C.frameH];
-        if (!width || !height) return;
-        if (!final && seq % 2) return this.askFrame();
-        const length = width * height * 4;
-        if (!this.pixels || this.pixels.length !== length) this.pixels = new Uint8ClampedArray(length);
-        this.pixels.set(frame.subarray(0, length));
-        if (!final && Atomics.load(control, C.frameSeq) !== seq) return this.askFrame();
+        if (!control[C.frameW] || !control[C.frameH]) return;
+        const copied = copyChangedRows(this.shared, this.pixels, final);
+        if (!copied) return this.askFrame();
+        const { pixels, width, height, top, bottom } = copied;
+        this.pixels = pixels;
+        if (top > bottom) return;
         this.drawnAt = performance.now();
-        this.ui.paint(this.pixels, width, height);
+        this.ui.paint(pixels, width, height, 0, top, width - 1, bottom);
     }
 
     // A file the program wrote or removed: into the page's copy, then the

@@ -71,3 +71,52 @@ test('worker build: while Open lists 200 files the page keeps its frames and a k
     assert.deepEqual(page.errors, []);
     await page.close();
 });
+
+test('worker build: a frame the worker writes while the page copies the last one still ends on the right picture', async () => {
+    const page = await browser.context.newPage();
+    await page.goto(isolated.url + 'shared_run.js');  // the page's origin, cross-origin isolated, without a program
+    const wrong = await page.evaluate(async () => {
+        const { makeShared, views, writeFrame, copyChangedRows } = await import('./shared_run.js');
+        const W = 640, H = 400, ROW = W * 4;
+        const shared = views(makeShared());
+        // A picture whose every row is one value, and the canvas as the
+        // page paints it: only the rows it is given.
+        const picture = rowValue => {
+            const heap = new Uint8Array(W * H * 4);
+            for (let y = 0; y < H; ++y) heap.fill(rowValue(y), y * ROW, (y + 1) * ROW);
+            return heap;
+        };
+        const canvas = new Uint8Array(W * H * 4);
+        let pixels = null;
+        const draw = (duringCopy = null) => {
+            if (duringCopy && pixels) {
+                const copyRows = pixels.set.bind(pixels);
+                pixels.set = (rows, at) => {  // the worker writes halfway through the page's copy
+                    copyRows(rows.subarray(0, rows.length / 2), at);
+                    duringCopy();
+                    copyRows(rows.subarray(rows.length / 2), at + rows.length / 2);
+                    delete pixels.set;
+                };
+            }
+            const copied = copyChangedRows(shared, pixels);
+            if (!copied) return false;
+            pixels = copied.pixels;
+            if (copied.top <= copied.bottom) canvas.set(pixels.subarray(copied.top * ROW, (copied.bottom + 1) * ROW), copied.top * ROW);
+            return true;
+        };
+        writeFrame(shared, picture(() => 1), 0, W, H, 0, H - 1);
+        draw();
+        // Rows 100-199 change; while the page copies them the worker changes
+        // rows 120-129 (copied already) and 300-309 (outside the copy).
+        const second = picture(y => (y >= 100 && y < 200 ? 2 : 1));
+        writeFrame(shared, second, 0, W, H, 100, 199);
+        const third = picture(y => (y >= 120 && y < 130 ? 3 : y >= 300 && y < 310 ? 4 : y >= 100 && y < 200 ? 2 : 1));
+        const firstTry = draw(() => writeFrame(shared, third, 0, W, H, 120, 309));
+        const secondTry = draw();
+        const rows = [];
+        for (let y = 0; y < H; ++y) if (canvas[y * ROW] !== third[y * ROW]) rows.push(y);
+        return { firstTry, secondTry, rows: rows.length ? `${rows[0]}-${rows[rows.length - 1]} (${rows.length})` : '' };
+    });
+    assert.deepEqual(wrong, { firstTry: false, secondTry: true, rows: '' }, 'the page painted rows other than the last frame\'s');
+    await page.close();
+});
