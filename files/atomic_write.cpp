@@ -23,11 +23,11 @@ int last_error() { return errno != 0 ? errno : EIO; }
 
 std::string default_template(const std::string& target) {
     const std::filesystem::path path(target);
-    return (path.parent_path() / shared::formats::temporary_template(path.filename().string())).string();
+    return (path.parent_path() / files::temporary_template(path.filename().string())).string();
 }
 
 // Gives the finished temporary its name; 0 or the errno of the failure.
-int take_name(shared::formats::LockedTemporary& temp, const std::string& target, NameTaking taking) {
+int take_name(files::LockedTemporary& temp, const std::string& target, NameTaking taking) {
     if (taking == NameTaking::Replace) return temp.rename_to(target, calls().rename) ? 0 : last_error();
     // After link() the temporary's own name goes as `temp` does.
     if (calls().link(temp.path().c_str(), target.c_str()) == 0) return 0;
@@ -85,7 +85,7 @@ void sync_folder(const std::string& folder) {
 }
 
 WriteResult write_atomically(const std::string& target, const FillFile& fill, const WriteOptions& options) {
-    shared::formats::LockedTemporary temp(options.temporary_template.empty() ? default_template(target)
+    files::LockedTemporary temp(options.temporary_template.empty() ? default_template(target)
                                                                              : options.temporary_template);
     if (!temp.ok()) return {last_error(), true};
     errno = 0;

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace shared::formats {
+namespace files {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::string why_not_opened(const RegularFile& file) {
     return std::strerror(file.error);
 }
 
-}  // namespace shared::formats
+}  // namespace files

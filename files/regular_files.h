@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace shared::formats {
+namespace files {
 
 struct RegularFile {
     int fd = -1;               // a regular file, blocking again; the caller closes it
@@ -24,4 +24,4 @@ RegularFile open_regular_file(const std::string& path, bool follow_links);
 // ("No such file or directory"), or "a FIFO, not a file" and the like.
 std::string why_not_opened(const RegularFile& file);
 
-}  // namespace shared::formats
+}  // namespace files

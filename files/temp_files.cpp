@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace shared::formats {
+namespace files {
 
 namespace {
 
@@ -117,4 +117,4 @@ int remove_stale_files(const std::string& folder, bool (*ours)(std::string_view 
 
 int remove_stale_temporaries(const std::string& folder) { return remove_stale_files(folder, is_our_temporary); }
 
-}  // namespace shared::formats
+}  // namespace files

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace shared::formats {
+namespace files {
 
 // The mkstemp template for a temporary file beside `name` (a bare file name,
 // no folder): ".NAME.drevin-XXXXXX".
@@ -56,4 +56,4 @@ int remove_stale_files(const std::string& folder, bool (*ours)(std::string_view 
 // The same for the pattern above.
 int remove_stale_temporaries(const std::string& folder);
 
-}  // namespace shared::formats
+}  // namespace files

@@ -1,6 +1,6 @@
 #include "formats/code_page_437.h"
 
-namespace shared::formats {
+namespace formats {
 
 namespace {
 
@@ -30,4 +30,4 @@ std::optional<uint8_t> code_page_437_byte(char32_t character) {
     return std::nullopt;
 }
 
-}  // namespace shared::formats
+}  // namespace formats

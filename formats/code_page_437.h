@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace shared::formats {
+namespace formats {
 
 // The Unicode code point that code page 437 shows for a byte (below 128, the
 // byte itself).
@@ -17,4 +17,4 @@ char32_t code_page_437(uint8_t byte);
 // or for a control character (those come from keys, not from text).
 std::optional<uint8_t> code_page_437_byte(char32_t character);
 
-}  // namespace shared::formats
+}  // namespace formats

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-namespace shared::formats {
+namespace formats {
 
 constexpr uint8_t widen_six_bit(int value) { return static_cast<uint8_t>(value * 4 + value / 16); }
 
-}  // namespace shared::formats
+}  // namespace formats

@@ -1,6 +1,6 @@
 #include "formats/default_palette.h"
 
-namespace shared::formats {
+namespace formats {
 
 namespace {
 
@@ -31,18 +31,18 @@ constexpr int16_t kDefault[kDefaultPaletteEntries][3] = {
 
 }  // namespace
 
-std::array<PaletteEntry, kDefaultPaletteEntries> default_palette() {
-    std::array<PaletteEntry, kDefaultPaletteEntries> entries{};
+std::array<formats::PaletteEntry, kDefaultPaletteEntries> default_palette() {
+    std::array<formats::PaletteEntry, kDefaultPaletteEntries> entries{};
     for (int n = 0; n < kDefaultPaletteEntries; ++n)
-        entries[n] = PaletteEntry{kDefault[n][0], kDefault[n][1], kDefault[n][2]};
+        entries[n] = formats::PaletteEntry{kDefault[n][0], kDefault[n][1], kDefault[n][2]};
     return entries;
 }
 
-PaletteTable default_palette_table() {
-    PaletteTable table{};
+formats::PaletteTable default_palette_table() {
+    formats::PaletteTable table{};
     auto entries = default_palette();
     std::copy(entries.begin(), entries.end(), table.begin());
     return table;
 }
 
-}  // namespace shared::formats
+}  // namespace formats

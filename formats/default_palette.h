@@ -6,13 +6,13 @@
 
 #include "formats/palette_table.h"
 
-namespace shared::formats {
+namespace formats {
 
 constexpr int kDefaultPaletteEntries = 145;
 
-std::array<PaletteEntry, kDefaultPaletteEntries> default_palette();
+std::array<formats::PaletteEntry, kDefaultPaletteEntries> default_palette();
 
 // The full 257-entry table with the default in entries 0..144, the rest 0.
-PaletteTable default_palette_table();
+formats::PaletteTable default_palette_table();
 
-}  // namespace shared::formats
+}  // namespace formats

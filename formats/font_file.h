@@ -10,15 +10,15 @@
 
 #include "formats/glyph_table.h"
 
-namespace shared::formats {
+namespace formats {
 
-constexpr std::size_t kFontDataSize = 2 * kGlyphCells;    // 12288
+constexpr std::size_t kFontDataSize = 2 * formats::kGlyphCells;    // 12288
 constexpr std::size_t kFontFileSize = kFontDataSize + 7;  // 12295
 
-std::vector<std::byte> encode_font_file(const GlyphTable& table);
+std::vector<std::byte> encode_font_file(const formats::GlyphTable& table);
 // Cells from the data bytes in order; cells the bytes do not reach stay.
-void glyph_table_from_bytes(std::span<const std::byte> data, GlyphTable& table);
+void glyph_table_from_bytes(std::span<const std::byte> data, formats::GlyphTable& table);
 // Nothing when the file is shorter than its header says.
-std::optional<GlyphTable> decode_font_file(std::span<const std::byte> file);
+std::optional<formats::GlyphTable> decode_font_file(std::span<const std::byte> file);
 
-}  // namespace shared::formats
+}  // namespace formats

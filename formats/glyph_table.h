@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace shared {
+namespace formats {
 
 // 128 codes x 6 columns x 8 rows of signed 16-bit cells; cell (code, column,
 // row) is number code + 128 * column + 768 * row. Only a cell holding exactly
@@ -13,4 +13,4 @@ namespace shared {
 constexpr int kGlyphCells = 128 * 6 * 8;
 using GlyphTable = std::array<int16_t, kGlyphCells>;
 
-}  // namespace shared
+}  // namespace formats

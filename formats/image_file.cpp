@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace shared::formats {
+namespace formats {
 
 std::size_t image_data_length(std::span<const std::byte> header) { return static_cast<uint16_t>(get_int16(header, 5)); }
 
@@ -24,4 +24,4 @@ std::optional<std::span<const std::byte>> image_file_data(std::span<const std::b
     return file.subspan(kImageHeaderSize, length);
 }
 
-}  // namespace shared::formats
+}  // namespace formats

@@ -11,7 +11,7 @@
 
 #include "formats/little_endian.h"
 
-namespace shared::formats {
+namespace formats {
 
 constexpr std::size_t kImageHeaderSize = 7;
 constexpr uint8_t kImageId = 0xFD;
@@ -26,4 +26,4 @@ std::optional<std::span<const std::byte>> image_file_data(std::span<const std::b
 // The data length a header announces (`header` holds at least its 7 bytes).
 std::size_t image_data_length(std::span<const std::byte> header);
 
-}  // namespace shared::formats
+}  // namespace formats

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-namespace shared::formats {
+namespace formats {
 
 inline void put_int16(std::span<std::byte> bytes, std::size_t at, int16_t value) {
     const auto bits = static_cast<uint16_t>(value);
@@ -19,4 +19,4 @@ inline int16_t get_int16(std::span<const std::byte> bytes, std::size_t at) {
     return static_cast<int16_t>(low | (high << 8));
 }
 
-}  // namespace shared::formats
+}  // namespace formats

@@ -4,9 +4,9 @@
 
 #include "formats/image_file.h"
 
-namespace shared::formats {
+namespace formats {
 
-std::array<std::byte, kPaletteTableBytes> palette_table_bytes(const PaletteTable& table) {
+std::array<std::byte, kPaletteTableBytes> palette_table_bytes(const formats::PaletteTable& table) {
     std::array<std::byte, kPaletteTableBytes> bytes{};
     for (std::size_t n = 0; n < table.size(); ++n) {
         put_int16(bytes, 6 * n, table[n].red);
@@ -16,7 +16,7 @@ std::array<std::byte, kPaletteTableBytes> palette_table_bytes(const PaletteTable
     return bytes;
 }
 
-void palette_table_from_bytes(std::span<const std::byte> bytes, PaletteTable& table) {
+void palette_table_from_bytes(std::span<const std::byte> bytes, formats::PaletteTable& table) {
     auto block = palette_table_bytes(table);
     std::size_t count = std::min(bytes.size(), block.size());
     std::copy_n(bytes.begin(), count, block.begin());
@@ -27,17 +27,17 @@ void palette_table_from_bytes(std::span<const std::byte> bytes, PaletteTable& ta
     }
 }
 
-std::vector<std::byte> encode_palette_file(const PaletteTable& table) {
+std::vector<std::byte> encode_palette_file(const formats::PaletteTable& table) {
     auto block = palette_table_bytes(table);
-    return encode_image_file(std::span<const std::byte>(block).first(kPaletteLength));
+    return encode_image_file(std::span<const std::byte>(block).first(formats::kPaletteLength));
 }
 
-std::optional<PaletteTable> decode_palette_file(std::span<const std::byte> file, const PaletteTable& start) {
+std::optional<formats::PaletteTable> decode_palette_file(std::span<const std::byte> file, const formats::PaletteTable& start) {
     auto data = image_file_data(file);
     if (!data) return std::nullopt;
-    PaletteTable table = start;
+    formats::PaletteTable table = start;
     palette_table_from_bytes(*data, table);
     return table;
 }
 
-}  // namespace shared::formats
+}  // namespace formats

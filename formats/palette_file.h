@@ -12,20 +12,20 @@
 
 #include "formats/palette_table.h"
 
-namespace shared::formats {
+namespace formats {
 
 constexpr std::size_t kPaletteTableBytes = 6 * 257;  // 1542
 
 // The table as the one block of bytes it is in memory.
-std::array<std::byte, kPaletteTableBytes> palette_table_bytes(const PaletteTable& table);
+std::array<std::byte, kPaletteTableBytes> palette_table_bytes(const formats::PaletteTable& table);
 // The bytes into the table from entry 0 on; at most the table's 1542 bytes
 // are taken and whatever the bytes do not reach keeps its value.
-void palette_table_from_bytes(std::span<const std::byte> bytes, PaletteTable& table);
+void palette_table_from_bytes(std::span<const std::byte> bytes, formats::PaletteTable& table);
 
 // The 876-byte file.
-std::vector<std::byte> encode_palette_file(const PaletteTable& table);
+std::vector<std::byte> encode_palette_file(const formats::PaletteTable& table);
 // The table a file loads into (starting from the given one), or nothing
 // when the file is shorter than its header says.
-std::optional<PaletteTable> decode_palette_file(std::span<const std::byte> file, const PaletteTable& start = {});
+std::optional<formats::PaletteTable> decode_palette_file(std::span<const std::byte> file, const formats::PaletteTable& start = {});
 
-}  // namespace shared::formats
+}  // namespace formats

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace shared {
+namespace formats {
 
 struct PaletteEntry {
     int16_t red = 0, green = 0, blue = 0;  // 0..63
@@ -16,4 +16,4 @@ using PaletteTable = std::array<PaletteEntry, 257>;
 constexpr int kPaletteFileSize = 876;
 constexpr int kPaletteLength = 869;  // payload: ends with the low byte of entry 144's blue
 
-}  // namespace shared
+}  // namespace formats

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace shared::formats {
+namespace formats {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::optional<std::vector<std::byte>> encode_rgba_png(int width, int height, std
     return png_bytes(width, height, 6, {}, rows, deflate);
 }
 
-}  // namespace shared::formats
+}  // namespace formats

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-namespace shared::formats {
+namespace formats {
 
 struct PngColour {
     uint8_t red = 0, green = 0, blue = 0;
@@ -38,4 +38,4 @@ constexpr uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 // A chunk's CRC over its type and data, as stored after them.
 uint32_t png_crc(std::span<const uint8_t> type_and_data);
 
-}  // namespace shared::formats
+}  // namespace formats

@@ -7,8 +7,8 @@
 namespace formats {
 namespace {
 
-using shared::formats::get_int16;
-using shared::formats::put_int16;
+using formats::get_int16;
+using formats::put_int16;
 
 constexpr std::array<std::size_t, 5> kScoreFieldWidths = {3, 8, 18, 4, 6};
 

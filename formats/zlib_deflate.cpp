@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-namespace shared::formats {
+namespace formats {
 
 namespace {
 
@@ -31,4 +31,4 @@ std::optional<std::vector<uint8_t>> zlib_deflate_filtered(std::span<const uint8_
     return deflate_with(data, window_bits, Z_FILTERED);
 }
 
-}  // namespace shared::formats
+}  // namespace formats

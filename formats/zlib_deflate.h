@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace shared::formats {
+namespace formats {
 
 // A PngDeflate (see png_file.h) through zlib, for a paletted picture.
 std::optional<std::vector<uint8_t>> zlib_deflate(std::span<const uint8_t> data, int window_bits);
@@ -15,4 +15,4 @@ std::optional<std::vector<uint8_t>> zlib_deflate(std::span<const uint8_t> data, 
 // The same for a picture of filtered rows.
 std::optional<std::vector<uint8_t>> zlib_deflate_filtered(std::span<const uint8_t> data, int window_bits);
 
-}  // namespace shared::formats
+}  // namespace formats

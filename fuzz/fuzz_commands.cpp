@@ -134,8 +134,8 @@ Failure pal_check(Input input) {
         return "pal check --json printed no clean array";
 
     const bool palette = tools::wrong_kind(file, tools::FileKind::palette).empty();
-    const auto table = palette ? shared::formats::decode_palette_file(file) : std::nullopt;
-    if (text.status == 0 && (!table || file.size() != shared::kPaletteFileSize || tools::out_of_range_entry(*table)))
+    const auto table = palette ? formats::decode_palette_file(file) : std::nullopt;
+    if (text.status == 0 && (!table || file.size() != formats::kPaletteFileSize || tools::out_of_range_entry(*table)))
         return "pal check passed a file that is no whole palette in range";
     const Ran show = run(tools::run_pal, {"show", path});
     const Ran show_json = run(tools::run_pal, {"show", path, "--json"});
@@ -154,7 +154,7 @@ Failure sen_render(Input input) {
         if (pit.status != 1 || !pit.out.empty() || pit.err.empty()) return "a file of another kind was rendered";
     } else {
         const tools::IndexedImage expected =
-            tools::render_pit(formats::decode_scenario(input).grid, shared::formats::default_palette_table());
+            tools::render_pit(formats::decode_scenario(input).grid, formats::default_palette_table());
         if (auto failure = rendered_as(pit, expected, "a scenario")) return failure;
     }
     // The input as the palette of a scenario, twice the size.
@@ -164,7 +164,7 @@ Failure sen_render(Input input) {
     const Ran coloured =
         run(tools::run_sen, {"render", blocks_path, "--palette", palette_path, "--scale", "2", "-o", "-"});
     const bool palette = tools::wrong_kind(file, tools::FileKind::palette).empty();
-    const auto table = palette ? shared::formats::decode_palette_file(file) : std::nullopt;
+    const auto table = palette ? formats::decode_palette_file(file) : std::nullopt;
     if (!table) {
         if (coloured.status != 1 || !coloured.out.empty() || coloured.err.empty())
             return "a render took a palette that is none";

@@ -17,7 +17,7 @@ bool same_header(const formats::ScenarioHeader& a, const formats::ScenarioHeader
 
 // Entries 0..144 as a palette file keeps them: entry 144's blue has only its
 // low byte in the file.
-bool same_stored_entries(const shared::PaletteTable& a, const shared::PaletteTable& b) {
+bool same_stored_entries(const formats::PaletteTable& a, const formats::PaletteTable& b) {
     for (int i = 0; i < 145; ++i) {
         const bool blue_same = i < 144 ? a[i].blue == b[i].blue : (a[i].blue & 0xFF) == (b[i].blue & 0xFF);
         if (a[i].red != b[i].red || a[i].green != b[i].green || !blue_same) return false;
@@ -41,27 +41,27 @@ Failure scenario_decode(Input input) {
 }
 
 Failure palette_decode(Input input) {
-    shared::PaletteTable start{};
+    formats::PaletteTable start{};
     for (std::size_t i = 0; i < start.size(); ++i) start[i] = {int16_t(i), int16_t(-int(i)), int16_t(i * 7)};
-    const auto decoded = shared::formats::decode_palette_file(input, start);
+    const auto decoded = formats::decode_palette_file(input, start);
     if (decoded.has_value() != image_file_complete(input))
         return "a palette file was taken or refused against its length field";
     if (!decoded) return {};
-    const auto file = shared::formats::encode_palette_file(*decoded);
+    const auto file = formats::encode_palette_file(*decoded);
     if (file.size() != 876) return "a palette file is not 876 bytes";
-    const auto again = shared::formats::decode_palette_file(file);
+    const auto again = formats::decode_palette_file(file);
     if (!again || !same_stored_entries(*again, *decoded)) return "a saved palette reads back differently";
     return {};
 }
 
 Failure font_decode(Input input) {
-    const auto decoded = shared::formats::decode_font_file(input);
+    const auto decoded = formats::decode_font_file(input);
     if (decoded.has_value() != image_file_complete(input))
         return "a font file was taken or refused against its length field";
     if (!decoded) return {};
-    const auto file = shared::formats::encode_font_file(*decoded);
-    if (file.size() != shared::formats::kFontFileSize) return "a font file is not 12295 bytes";
-    const auto again = shared::formats::decode_font_file(file);
+    const auto file = formats::encode_font_file(*decoded);
+    if (file.size() != formats::kFontFileSize) return "a font file is not 12295 bytes";
+    const auto again = formats::decode_font_file(file);
     if (!again || *again != *decoded) return "a saved font reads back differently";
     return {};
 }

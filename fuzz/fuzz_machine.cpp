@@ -78,13 +78,13 @@ std::optional<int> run_on_file(const char* name, Input input, const std::functio
 
 // A table with a different value in every entry, so a short payload shows
 // what it left.
-shared::PaletteTable marked_table() {
-    shared::PaletteTable table{};
+formats::PaletteTable marked_table() {
+    formats::PaletteTable table{};
     for (std::size_t i = 0; i < table.size(); ++i) table[i] = {int16_t(i), int16_t(i + 1000), int16_t(-int(i))};
     return table;
 }
 
-bool same_table(const shared::PaletteTable& a, const shared::PaletteTable& b) {
+bool same_table(const formats::PaletteTable& a, const formats::PaletteTable& b) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i].red != b[i].red || a[i].green != b[i].green || a[i].blue != b[i].blue) return false;
     }
@@ -107,7 +107,7 @@ Failure tavorin_open(Input input) {
 }
 
 Failure palette_load(Input input) {
-    const shared::PaletteTable start = marked_table();
+    const formats::PaletteTable start = marked_table();
     const auto status = run_on_file("FUZZ.PAL", input, [&] {
         shared::palette_table = start;
         shared::load_palette_file("FUZZ.PAL");
@@ -115,7 +115,7 @@ Failure palette_load(Input input) {
     const bool complete = image_file_complete(input);
     if (!complete) return status == 1 ? Failure{} : Failure{"a short palette file did not end with the report"};
     if (status) return "a whole palette file ended the program with status " + std::to_string(*status);
-    const auto expected = shared::formats::decode_palette_file(input, start);
+    const auto expected = formats::decode_palette_file(input, start);
     if (!expected || !same_table(*expected, shared::palette_table)) return "the palette loaded differs from the file";
     return {};
 }
@@ -125,7 +125,7 @@ Failure font_load(Input input) {
     const bool complete = image_file_complete(input);
     if (!complete) return status == 1 ? Failure{} : Failure{"a short font file did not end with the report"};
     if (status) return "a whole font file ended the program with status " + std::to_string(*status);
-    const auto expected = shared::formats::decode_font_file(input);
+    const auto expected = formats::decode_font_file(input);
     if (!expected) return "a whole font file did not decode";
     for (std::size_t i = 0; i < expected->size(); ++i) {
         if ((*expected)[i] != shared::glyph_table[i])

@@ -24,7 +24,7 @@ Failure palette_import(Input input) {
         return "an import of no known format: " + f;
     if ((f == "act" || f == "png") && imported->colours.size() > 256) return "a " + f + " of over 256 colours";
     std::vector<std::string> notes;
-    const shared::PaletteTable table = tools::table_from_colours(imported->colours, notes);
+    const formats::PaletteTable table = tools::table_from_colours(imported->colours, notes);
     if (const auto bad = tools::out_of_range_entry(table)) return "an imported colour is out of range: " + *bad;
     return {};
 }

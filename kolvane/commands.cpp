@@ -154,7 +154,7 @@ void make_default_command() {
 // entry by entry, so the colours turn grey one after another.
 void make_grey_command() {
     for (int i = kFirstGameColour; i <= kLastGameColour; ++i) {
-        shared::PaletteEntry& e = shared::palette_table[i];
+        formats::PaletteEntry& e = shared::palette_table[i];
         if (e.red > e.green) e.green = e.red;
         else e.red = e.green;
         if (e.green > e.blue) e.blue = e.green;

@@ -12,7 +12,7 @@
 namespace kolvane {
 
 void restore_default_palette() {
-    const auto colours = shared::formats::default_palette();
+    const auto colours = formats::default_palette();
     for (int n = 0; n <= kLastGameColour; ++n) {
         shared::palette_table[n] = colours[n];
     }

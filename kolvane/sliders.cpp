@@ -18,7 +18,7 @@ int slider_left(int channel) { return 110 + 30 * channel; }
 int slider_colour(int channel) { return kRedColour + channel; }
 
 int16_t& channel_value(int channel) {
-    shared::PaletteEntry& entry = shared::palette_table[editor.work_colour];
+    formats::PaletteEntry& entry = shared::palette_table[editor.work_colour];
     if (channel == 0) return entry.red;
     if (channel == 1) return entry.green;
     return entry.blue;

@@ -89,7 +89,7 @@ std::vector<uint8_t> draw(const Art& art, int size) {
 
 // Whole or not at all: a failed run leaves no half icon.
 bool write_png(const std::string& path, const std::vector<uint8_t>& pixels, int size) {
-    const auto png = shared::formats::encode_rgba_png(size, size, pixels, shared::formats::zlib_deflate_filtered);
+    const auto png = formats::encode_rgba_png(size, size, pixels, formats::zlib_deflate_filtered);
     if (!png) return false;
     files::WriteOptions options;
     options.mode = files::usual_mode();

@@ -8,7 +8,7 @@
 
 namespace shared {
 
-GlyphTable glyph_table{};
+formats::GlyphTable glyph_table{};
 
 namespace {
 

@@ -9,7 +9,7 @@
 namespace shared {
 
 // The table the programs draw with (see glyph_table.h for its layout).
-extern GlyphTable glyph_table;
+extern formats::GlyphTable glyph_table;
 inline int16_t& glyph_cell(int code, int column, int row) {
     return glyph_table[code + 128 * column + 768 * row];
 }

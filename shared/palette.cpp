@@ -7,7 +7,7 @@
 
 namespace shared {
 
-PaletteTable palette_table{};
+formats::PaletteTable palette_table{};
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr int kFirstInterfaceRegister = 200;
 void write_entries(int first) {
     pc::port_write(pc::kDacWriteIndex, static_cast<uint8_t>(first));
     for (int n = first; n <= kLastGameRegister; ++n) {
-        const PaletteEntry& e = palette_table[n];
+        const formats::PaletteEntry& e = palette_table[n];
         pc::port_write(pc::kDacData, static_cast<uint8_t>(e.red & 0xFF));
         pc::port_write(pc::kDacData, static_cast<uint8_t>(e.green & 0xFF));
         pc::port_write(pc::kDacData, static_cast<uint8_t>(e.blue & 0xFF));
@@ -38,7 +38,7 @@ void load_palette_file(std::string_view name) {
 void write_registers_0_144() { write_entries(0); }
 
 void set_interface_colours() {
-    constexpr std::array<PaletteEntry, 9> kColours{{{40, 0, 0},
+    constexpr std::array<formats::PaletteEntry, 9> kColours{{{40, 0, 0},
                                                     {0, 40, 0},
                                                     {0, 0, 40},
                                                     {40, 40, 40},
@@ -48,7 +48,7 @@ void set_interface_colours() {
                                                     {20, 0, 0},
                                                     {0, 0, 20}}};
     for (std::size_t i = 0; i < kColours.size(); ++i) {
-        const PaletteEntry& c = kColours[i];
+        const formats::PaletteEntry& c = kColours[i];
         pc::set_palette_register(kFirstInterfaceRegister + static_cast<int>(i), c.red, c.green, c.blue);
     }
 }
@@ -58,7 +58,7 @@ void apply_palette() { write_entries(1); }
 void capture_palette() {
     pc::port_write(pc::kDacReadIndex, 1);
     for (int n = 1; n <= kLastGameRegister; ++n) {
-        PaletteEntry& e = palette_table[n];
+        formats::PaletteEntry& e = palette_table[n];
         e.red = pc::port_read(pc::kDacData);
         e.green = pc::port_read(pc::kDacData);
         e.blue = pc::port_read(pc::kDacData);
@@ -67,7 +67,7 @@ void capture_palette() {
 
 void save_palette_file(std::string_view name) {
     auto block = formats::palette_table_bytes(palette_table);
-    pc::save_image_file(name, std::span<const std::byte>(block).first(kPaletteLength));
+    pc::save_image_file(name, std::span<const std::byte>(block).first(formats::kPaletteLength));
 }
 
 }  // namespace shared

@@ -9,7 +9,7 @@
 
 namespace shared {
 
-extern PaletteTable palette_table;
+extern formats::PaletteTable palette_table;
 
 // The file's payload into the table from entry 0 on.
 void load_palette_file(std::string_view name);

@@ -76,7 +76,7 @@ bool write_new_private_file(const std::string& folder, const std::string& name, 
     exists = false;
     // What a run killed while writing here left goes first; a live
     // writer's file is locked and stays.
-    shared::formats::remove_stale_files(folder, is_private_temporary);
+    files::remove_stale_files(folder, is_private_temporary);
     files::WriteOptions options;
     options.temporary_template = join(folder, "." + name + ".XXXXXX");  // 0600, as mkstemp makes it
     options.taking = files::NameTaking::OnlyIfFree;
@@ -96,7 +96,7 @@ bool write_new_private_file(const std::string& folder, const std::string& name, 
 
 std::optional<Bytes> read_regular_file(const std::string& path, std::uint64_t limit, std::string& error) {
     // A pipe in the file's place must not hang the caller.
-    const shared::formats::RegularFile opened = shared::formats::open_regular_file(path, true);
+    const files::RegularFile opened = files::open_regular_file(path, true);
     if (opened.fd < 0) {
         error = opened.not_regular ? "not a plain file" : std::strerror(opened.error);
         return std::nullopt;

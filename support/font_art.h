@@ -10,7 +10,7 @@
 namespace support {
 
 struct FontArtResult {
-    shared::GlyphTable table{};  // lit pixels 1 at columns 1..5, rows 1..7
+    formats::GlyphTable table{};  // lit pixels 1 at columns 1..5, rows 1..7
     std::string error;           // "line N: ..." when the art is malformed
     bool ok() const { return error.empty(); }
 };

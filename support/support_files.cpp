@@ -24,11 +24,11 @@ namespace support {
 std::vector<std::byte> drevin_font_file() {
     FontArtResult art = parse_font_art(drevin_data::font_art());
     if (!art.ok()) throw std::runtime_error("the built-in font art is broken: " + art.error);
-    return shared::formats::encode_font_file(art.table);
+    return formats::encode_font_file(art.table);
 }
 
 std::vector<std::byte> drevin_palette_file() {
-    return shared::formats::encode_palette_file(shared::formats::default_palette_table());
+    return formats::encode_palette_file(formats::default_palette_table());
 }
 
 std::string pellicor_program() {
@@ -124,7 +124,7 @@ int install_support_files(const std::string& dir, std::ostream& report, std::ost
         return 1;
     }
     // What a killed save of ours left here (an editor's or this tool's).
-    if (int stale = shared::formats::remove_stale_temporaries(folder.string()); stale > 0)
+    if (int stale = files::remove_stale_temporaries(folder.string()); stale > 0)
         report << "removed " << stale << " temporary file" << (stale == 1 ? "" : "s") << " left by an interrupted save\n";
     bool all_done = true;
     for (const SupportFile& file : support_files())

@@ -21,14 +21,14 @@ bool starts_with(const Bytes& file, std::string_view prefix) {
 }  // namespace
 
 FileKind file_kind(const Bytes& file) {
-    namespace image = shared::formats;
+    namespace image = formats;
     if (starts_with(file, "\x89PNG\r\n\x1a\n")) return FileKind::png;
     if (starts_with(file, "drevin scenario text")) return FileKind::scenario_text;
     if (starts_with(file, "drevin font text")) return FileKind::font_text;
     if (starts_with(file, "GIMP Palette") || starts_with(file, "JASC-PAL")) return FileKind::colour_list;
     if (file.size() >= image::kImageHeaderSize && std::to_integer<uint8_t>(file[0]) == image::kImageId) {
         auto length = static_cast<std::size_t>(static_cast<uint16_t>(image::get_int16(file, 5)));
-        if (length == static_cast<std::size_t>(shared::kPaletteLength)) return FileKind::palette;
+        if (length == static_cast<std::size_t>(formats::kPaletteLength)) return FileKind::palette;
         if (length == image::kFontDataSize) return FileKind::font;
         return FileKind::unknown;
     }

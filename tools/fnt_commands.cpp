@@ -34,7 +34,7 @@ int fnt_render(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::string& path = args.positional[0];
     auto bytes = read_font(path, err);
     if (!bytes) return kExitBadFile;
-    auto table = shared::formats::decode_font_file(*bytes);
+    auto table = formats::decode_font_file(*bytes);
     if (!table) return fail(err, shown_name(path) + ": not a font file: it is shorter than its header says");
     IndexedImage sheet = scaled(font_sheet(*table), static_cast<int>(*scale));
     std::string error;

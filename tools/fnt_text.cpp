@@ -12,7 +12,6 @@ namespace tools {
 
 namespace {
 
-namespace formats = shared::formats;
 
 constexpr std::string_view kFirstLine = "drevin font text 1";
 constexpr int kCodes = 128, kColumns = 6, kRows = 8;
@@ -24,14 +23,14 @@ bool in_art(int column, int row) {
     return column >= 1 && row >= 1;
 }
 
-bool has_lit_pixel(const shared::GlyphTable& table, int code) {
+bool has_lit_pixel(const formats::GlyphTable& table, int code) {
     for (int row = 1; row < kRows; ++row)
         for (int column = 1; column < kColumns; ++column)
             if (table[cell_index(code, column, row)] == 1) return true;
     return false;
 }
 
-std::string glyph_art(const shared::GlyphTable& table, int code) {
+std::string glyph_art(const formats::GlyphTable& table, int code) {
     std::string out = "code " + std::to_string(code);
     if (code > 32 && code < 127) out += std::string(" ") + static_cast<char>(code);
     out += "\n";
@@ -119,7 +118,7 @@ std::optional<std::string> font_to_text(const Bytes& file, std::string& error) {
         error = "not a font file: its length field is " + std::to_string(data->size()) + ", expected 12288";
         return std::nullopt;
     }
-    shared::GlyphTable table{};
+    formats::GlyphTable table{};
     formats::glyph_table_from_bytes(*data, table);
     std::string out = std::string(kFirstLine) + "\n";
     out += "header " + std::to_string(std::to_integer<int>(file[0])) + " " +
@@ -191,7 +190,7 @@ std::optional<Bytes> font_from_text(const std::string& text, std::string& error)
     return out;
 }
 
-IndexedImage font_sheet(const shared::GlyphTable& table) {
+IndexedImage font_sheet(const formats::GlyphTable& table) {
     constexpr int kBoxWidth = 7, kBoxHeight = 9, kPerRow = 16;
     constexpr uint8_t kUnlit = 0, kLit = 1, kBorder = 2;
     IndexedImage sheet(kBoxWidth * kPerRow, kBoxHeight * (kCodes / kPerRow), kBorder);

@@ -26,6 +26,6 @@ std::optional<Bytes> font_from_text(const std::string& text, std::string& error)
 
 // The 128 glyphs in 16 columns and 8 rows, each in a 7 × 9 box: the glyph's
 // pixels white on black, the box's border dark grey.
-IndexedImage font_sheet(const shared::GlyphTable& table);
+IndexedImage font_sheet(const formats::GlyphTable& table);
 
 }  // namespace tools

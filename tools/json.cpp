@@ -48,7 +48,7 @@ std::string quoted_with(std::string_view bytes, const std::function<void(std::st
 
 std::string json_game_text(std::string_view bytes) {
     return json_quoted(bytes, [](std::string& out, char c) {
-        out += u_escape(shared::formats::code_page_437(static_cast<unsigned char>(c)));
+        out += u_escape(formats::code_page_437(static_cast<unsigned char>(c)));
     });
 }
 
@@ -117,7 +117,7 @@ std::string json_name(std::string_view name) {
             out += bytes;
         },
         [&](char32_t code, bool invalid) {
-            out += u_escape(invalid ? shared::formats::code_page_437(static_cast<uint8_t>(code)) : code);
+            out += u_escape(invalid ? formats::code_page_437(static_cast<uint8_t>(code)) : code);
         });
     return out + "\"";
 }

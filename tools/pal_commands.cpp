@@ -16,13 +16,12 @@ namespace tools {
 
 namespace {
 
-namespace formats = shared::formats;
 
-constexpr std::size_t kPaletteFileBytes = shared::kPaletteFileSize;  // 876
-constexpr int kLengthField = shared::kPaletteLength;                 // 869
+constexpr std::size_t kPaletteFileBytes = formats::kPaletteFileSize;  // 876
+constexpr int kLengthField = formats::kPaletteLength;                 // 869
 
 // The palette table a file loads into, as the editors load it.
-std::optional<shared::PaletteTable> load_palette(const std::string& path, std::ostream& err, int& code) {
+std::optional<formats::PaletteTable> load_palette(const std::string& path, std::ostream& err, int& code) {
     std::string error;
     auto bytes = read_file(path, kPaletteInput, error);
     code = kExitBadFile;
@@ -44,17 +43,17 @@ std::optional<shared::PaletteTable> load_palette(const std::string& path, std::o
     return table;
 }
 
-std::string entry_text(const shared::PaletteEntry& e) {
+std::string entry_text(const formats::PaletteEntry& e) {
     char line[64];
     std::snprintf(line, sizeof line, "%3d %3d %3d", e.red, e.green, e.blue);
     return line;
 }
 
-std::string json_entry(const shared::PaletteEntry& e) {
+std::string json_entry(const formats::PaletteEntry& e) {
     return "[" + std::to_string(e.red) + ", " + std::to_string(e.green) + ", " + std::to_string(e.blue) + "]";
 }
 
-void show_json(const std::string& path, const shared::PaletteTable& table, std::ostream& out) {
+void show_json(const std::string& path, const formats::PaletteTable& table, std::ostream& out) {
     bool in_range = !out_of_range_entry(table);
     out << "{\n  \"file\": " << json_name(path) << ",\n  \"in_range\": " << (in_range ? "true" : "false")
         << ",\n  \"entries\": [\n";
@@ -129,7 +128,7 @@ int pal_check(const Arguments& args, std::ostream& out, std::ostream& err) {
     return check_files(args, "pal check takes one or more palette files", kPaletteInput, out, err, check_palette_bytes);
 }
 
-std::optional<Bytes> exported(const shared::PaletteTable& table, const std::string& format,
+std::optional<Bytes> exported(const formats::PaletteTable& table, const std::string& format,
                               const std::string& name_from, std::string& error) {
     auto bytes_of = [](const std::string& text) {
         auto view = std::as_bytes(std::span(text));
@@ -181,7 +180,7 @@ int pal_import(const Arguments& args, std::ostream& out, std::ostream& err) {
     auto imported = import_colours(*bytes, error);
     if (!imported) return fail(err, shown_name(path) + ": " + error);
     std::vector<std::string> notes;
-    shared::PaletteTable table = table_from_colours(imported->colours, notes);
+    formats::PaletteTable table = table_from_colours(imported->colours, notes);
     for (const std::string& note : notes) err << shown_name(path) << ": " << note << "\n";
     if (!write_result(*output, formats::encode_palette_file(table), args.has("--force"), out, error))
         return fail(err, *output + ": " + error);

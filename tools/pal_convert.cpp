@@ -9,17 +9,17 @@
 
 namespace tools {
 
-uint8_t to_8bit(int16_t component) { return shared::formats::widen_six_bit(component); }
+uint8_t to_8bit(int16_t component) { return formats::widen_six_bit(component); }
 int16_t to_6bit(uint8_t component) { return static_cast<int16_t>(component / 4); }
 
-Rgb to_8bit(const shared::PaletteEntry& entry) {
+Rgb to_8bit(const formats::PaletteEntry& entry) {
     return {to_8bit(entry.red), to_8bit(entry.green), to_8bit(entry.blue)};
 }
-shared::PaletteEntry to_6bit(const Rgb& colour) {
+formats::PaletteEntry to_6bit(const Rgb& colour) {
     return {to_6bit(colour.red), to_6bit(colour.green), to_6bit(colour.blue)};
 }
 
-std::optional<std::string> out_of_range_entry(const shared::PaletteTable& table) {
+std::optional<std::string> out_of_range_entry(const formats::PaletteTable& table) {
     constexpr const char* kNames[] = {"red", "green", "blue"};
     for (int n = 0; n < kGameColours; ++n) {
         const int16_t parts[] = {table[n].red, table[n].green, table[n].blue};
@@ -41,20 +41,20 @@ std::string triple(const Rgb& c, const char* format) {
 
 }  // namespace
 
-std::string export_gpl(const shared::PaletteTable& table, const std::string& name) {
+std::string export_gpl(const formats::PaletteTable& table, const std::string& name) {
     std::string out = "GIMP Palette\nName: " + name + "\nColumns: 16\n#\n";
     for (int n = 0; n < kGameColours; ++n)
         out += triple(to_8bit(table[n]), "%3d %3d %3d") + "\tentry " + std::to_string(n) + "\n";
     return out;
 }
 
-std::string export_jasc(const shared::PaletteTable& table) {
+std::string export_jasc(const formats::PaletteTable& table) {
     std::string out = "JASC-PAL\r\n0100\r\n" + std::to_string(kGameColours) + "\r\n";
     for (int n = 0; n < kGameColours; ++n) out += triple(to_8bit(table[n]), "%d %d %d") + "\r\n";
     return out;
 }
 
-Bytes export_act(const shared::PaletteTable& table) {
+Bytes export_act(const formats::PaletteTable& table) {
     Bytes out(772, std::byte{0});
     for (int n = 0; n < kGameColours; ++n) {
         Rgb c = to_8bit(table[n]);
@@ -70,13 +70,13 @@ Bytes export_act(const shared::PaletteTable& table) {
     return out;
 }
 
-std::string export_hex(const shared::PaletteTable& table) {
+std::string export_hex(const formats::PaletteTable& table) {
     std::string out;
     for (int n = 0; n < kGameColours; ++n) out += triple(to_8bit(table[n]), "%02x%02x%02x") + "\n";
     return out;
 }
 
-IndexedImage palette_swatches(const shared::PaletteTable& table) {
+IndexedImage palette_swatches(const formats::PaletteTable& table) {
     constexpr int kSwatch = 16, kColumns = 16, kRows = 10;
     constexpr uint8_t kUnused = kGameColours;  // the grey of the cells past entry 144
     IndexedImage image(kSwatch * kColumns, kSwatch * kRows, kUnused);
@@ -252,8 +252,8 @@ std::optional<ImportedColours> import_colours(const Bytes& file, std::string& er
     return result;
 }
 
-shared::PaletteTable table_from_colours(const std::vector<Rgb>& colours, std::vector<std::string>& notes) {
-    shared::PaletteTable table{};
+formats::PaletteTable table_from_colours(const std::vector<Rgb>& colours, std::vector<std::string>& notes) {
+    formats::PaletteTable table{};
     if (colours.size() > static_cast<std::size_t>(kGameColours))
         notes.push_back(std::to_string(colours.size()) + " colours: the first 145 are taken, the other " +
                         std::to_string(colours.size() - kGameColours) + " left out");

@@ -18,17 +18,17 @@ constexpr int kGameColours = 145;  // palette entries 0..144
 // 6 bits to 8 as v·4 + v÷16 (0 → 0, 63 → 255), and back as v÷4.
 uint8_t to_8bit(int16_t component);
 int16_t to_6bit(uint8_t component);
-Rgb to_8bit(const shared::PaletteEntry& entry);
-shared::PaletteEntry to_6bit(const Rgb& colour);
+Rgb to_8bit(const formats::PaletteEntry& entry);
+formats::PaletteEntry to_6bit(const Rgb& colour);
 
 // The first entry of 0..144 with a component outside 0..63, as a message.
-std::optional<std::string> out_of_range_entry(const shared::PaletteTable& table);
+std::optional<std::string> out_of_range_entry(const formats::PaletteTable& table);
 
-std::string export_gpl(const shared::PaletteTable& table, const std::string& name);
-std::string export_jasc(const shared::PaletteTable& table);
-Bytes export_act(const shared::PaletteTable& table);  // 772 bytes: 256 colours, count 145
-std::string export_hex(const shared::PaletteTable& table);
-IndexedImage palette_swatches(const shared::PaletteTable& table);  // 16 × 10 swatches
+std::string export_gpl(const formats::PaletteTable& table, const std::string& name);
+std::string export_jasc(const formats::PaletteTable& table);
+Bytes export_act(const formats::PaletteTable& table);  // 772 bytes: 256 colours, count 145
+std::string export_hex(const formats::PaletteTable& table);
+IndexedImage palette_swatches(const formats::PaletteTable& table);  // 16 × 10 swatches
 
 struct ImportedColours {
     std::string format;        // "gpl", "jasc", "act", "paint.net", "hex" or "png"
@@ -42,6 +42,6 @@ std::optional<ImportedColours> import_colours(const Bytes& file, std::string& er
 // The palette table of the first 145 colours (entries not given stay 0) and
 // the notes a user should see: more or fewer colours than 145, and how many
 // entries' 8-bit colours do not come back the same from 6 bits (one note).
-shared::PaletteTable table_from_colours(const std::vector<Rgb>& colours, std::vector<std::string>& notes);
+formats::PaletteTable table_from_colours(const std::vector<Rgb>& colours, std::vector<std::string>& notes);
 
 }  // namespace tools

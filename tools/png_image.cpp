@@ -16,9 +16,9 @@ std::vector<std::byte> encode_png(const IndexedImage& image, std::string& error)
         error = "nothing to draw";
         return {};
     }
-    std::vector<shared::formats::PngColour> colours;
+    std::vector<formats::PngColour> colours;
     for (const Rgb& c : image.palette) colours.push_back({c.red, c.green, c.blue});
-    auto png = shared::formats::encode_indexed_png(image.width, image.height, image.pixels, colours, deflate_png_rows);
+    auto png = formats::encode_indexed_png(image.width, image.height, image.pixels, colours, deflate_png_rows);
     if (!png) {
         error = "the PNG could not be made";
         return {};

@@ -44,7 +44,7 @@ struct Chunk {
 
 // The chunks up to the first IDAT, their lengths and CRCs checked.
 bool chunks_before_data(const std::vector<std::byte>& file, std::vector<Chunk>& chunks) {
-    if (file.size() < 8 || std::memcmp(file.data(), shared::formats::kPngSignature, 8) != 0) return false;
+    if (file.size() < 8 || std::memcmp(file.data(), formats::kPngSignature, 8) != 0) return false;
     std::size_t at = 8;
     while (at + 12 <= file.size()) {
         Chunk chunk;
@@ -53,7 +53,7 @@ bool chunks_before_data(const std::vector<std::byte>& file, std::vector<Chunk>& 
         chunk.type.assign(reinterpret_cast<const char*>(file.data()) + at + 4, 4);
         chunk.data_at = at + 8;
         const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
-        if (shared::formats::png_crc(std::span(bytes + at + 4, chunk.length + 4)) !=
+        if (formats::png_crc(std::span(bytes + at + 4, chunk.length + 4)) !=
             get32(file, chunk.data_at + chunk.length))
             return false;
         chunks.push_back(chunk);

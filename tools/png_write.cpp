@@ -63,7 +63,7 @@ bool read_rows(const Reader& r, IndexedImage& image) {
 }  // namespace
 
 std::optional<std::vector<uint8_t>> deflate_png_rows(std::span<const uint8_t> data, int window_bits) {
-    return shared::formats::zlib_deflate(data, window_bits);
+    return formats::zlib_deflate(data, window_bits);
 }
 
 bool decode_indexed_png(const std::vector<std::byte>& file, IndexedImage& image, std::string& error) {

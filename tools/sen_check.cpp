@@ -34,7 +34,7 @@ struct Checker {
     std::vector<Finding> findings;
 
     bool reaches(std::size_t offset, std::size_t size) const { return offset + size <= file.size(); }
-    int16_t word(std::size_t offset) const { return shared::formats::get_int16(file, offset); }
+    int16_t word(std::size_t offset) const { return formats::get_int16(file, offset); }
     void find(std::size_t offset, std::string message) { findings.push_back({offset, std::move(message)}); }
 
     void size() {

@@ -138,9 +138,9 @@ int sen_from_text(const Arguments& args, std::ostream& out, std::ostream& err) {
                              });
 }
 
-std::optional<shared::PaletteTable> render_palette(const Arguments& args, std::ostream& err) {
+std::optional<formats::PaletteTable> render_palette(const Arguments& args, std::ostream& err) {
     auto path = args.value("--palette");
-    if (!path) return shared::formats::default_palette_table();
+    if (!path) return formats::default_palette_table();
     std::string error;
     auto bytes = read_file(*path, kPaletteInput, error);
     if (!bytes) {
@@ -151,7 +151,7 @@ std::optional<shared::PaletteTable> render_palette(const Arguments& args, std::o
         fail(err, "--palette " + shown_name(*path) + ": " + wrong);
         return std::nullopt;
     }
-    auto table = shared::formats::decode_palette_file(*bytes);
+    auto table = formats::decode_palette_file(*bytes);
     if (!table) fail(err, shown_name(*path) + ": not a palette file: it is shorter than its header says");
     return table;
 }

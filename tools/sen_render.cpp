@@ -40,17 +40,17 @@ int cell_y(int row) {
 
 }  // namespace
 
-std::vector<Rgb> editor_colours(const shared::PaletteTable& table) {
+std::vector<Rgb> editor_colours(const formats::PaletteTable& table) {
     std::vector<Rgb> colours(256);
     for (int n = 1; n < kGameColours; ++n) {
-        shared::PaletteEntry dac{static_cast<int16_t>(table[n].red & 63), static_cast<int16_t>(table[n].green & 63),
+        formats::PaletteEntry dac{static_cast<int16_t>(table[n].red & 63), static_cast<int16_t>(table[n].green & 63),
                                  static_cast<int16_t>(table[n].blue & 63)};
         colours[n] = to_8bit(dac);
     }
     return colours;
 }
 
-IndexedImage render_pit(const formats::PitGrid& grid, const shared::PaletteTable& table) {
+IndexedImage render_pit(const formats::PitGrid& grid, const formats::PaletteTable& table) {
     IndexedImage picture(kPitWidth, kPitHeight);
     picture.palette = editor_colours(table);
     for (int y = 28; y <= 175; y += kCellHeight) {

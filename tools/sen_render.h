@@ -18,8 +18,8 @@ constexpr int kPitWidth = 132, kPitHeight = 154;
 // 8-bit colours of the 256 registers as the editor sets them from the table:
 // entries 0..144 (each component's low 6 bits, as the DAC takes them) and
 // register 0 black; the rest black too.
-std::vector<Rgb> editor_colours(const shared::PaletteTable& table);
+std::vector<Rgb> editor_colours(const formats::PaletteTable& table);
 
-IndexedImage render_pit(const formats::PitGrid& grid, const shared::PaletteTable& table);
+IndexedImage render_pit(const formats::PitGrid& grid, const formats::PaletteTable& table);
 
 }  // namespace tools

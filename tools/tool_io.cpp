@@ -65,9 +65,9 @@ std::optional<Bytes> read_file(const std::string& path, const InputKind& kind, s
     if (is_standard_stream(path)) return read_at_most(STDIN_FILENO, kind, error);
     // As the editors open a file: never blocking on what the name is, and
     // only a regular file, as its descriptor says.
-    const shared::formats::RegularFile file = shared::formats::open_regular_file(path, true);
+    const files::RegularFile file = files::open_regular_file(path, true);
     if (file.fd < 0) {
-        error = std::string("cannot read: ") + shared::formats::why_not_opened(file);
+        error = std::string("cannot read: ") + files::why_not_opened(file);
         return std::nullopt;
     }
     std::optional<Bytes> bytes;

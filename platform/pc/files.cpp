@@ -120,7 +120,7 @@ void file_deleted(const std::string& dos_name, const std::string& host_name) {
 Descriptor open_for_reading(const HostEntry& entry) {
     // Without blocking, whatever the name has become since it was resolved;
     // without following a link that was not one a moment ago.
-    const shared::formats::RegularFile opened = shared::formats::open_regular_file(entry.name, entry.through_link);
+    const files::RegularFile opened = files::open_regular_file(entry.name, entry.through_link);
     Descriptor fd(opened.fd);
     if (fd.get() < 0) fatal_error(Error::PathFileAccess);
     // The file that was resolved, not one that took its name since.
@@ -220,14 +220,14 @@ void read_at(int number, int32_t position, std::span<std::byte> bytes) {
 
 void write_int16_at(int number, int32_t position, int16_t value) {
     std::byte bytes[2];
-    shared::formats::put_int16(bytes, 0, value);
+    formats::put_int16(bytes, 0, value);
     write_at(number, position, bytes);
 }
 
 int16_t read_int16_at(int number, int32_t position) {
     std::byte bytes[2];
     read_at(number, position, bytes);
-    return shared::formats::get_int16(bytes, 0);
+    return formats::get_int16(bytes, 0);
 }
 
 void write_text_at(int number, int32_t position, std::string_view text) {

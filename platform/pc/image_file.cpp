@@ -43,23 +43,23 @@ void load_image_file(std::string_view name, std::span<std::byte> destination) {
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) fatal_error(Error::PathFileAccess);
     const auto size = static_cast<std::size_t>(info.st_size);
-    if (size < shared::formats::kImageHeaderSize) fatal_error(Error::BadFileMode);
-    std::byte header[shared::formats::kImageHeaderSize];
+    if (size < formats::kImageHeaderSize) fatal_error(Error::BadFileMode);
+    std::byte header[formats::kImageHeaderSize];
     read_exactly(fd.get(), header, 0);
-    const std::size_t length = shared::formats::image_data_length(header);
-    if (size < shared::formats::kImageHeaderSize + length) fatal_error(Error::BadFileMode);
+    const std::size_t length = formats::image_data_length(header);
+    if (size < formats::kImageHeaderSize + length) fatal_error(Error::BadFileMode);
     // Only what the destination holds: nothing is ever written past it. The
     // bytes go in only when all of them were read.
     const std::size_t count = std::min(length, destination.size());
     std::vector<std::byte> data(count);
-    read_exactly(fd.get(), data, shared::formats::kImageHeaderSize);
+    read_exactly(fd.get(), data, formats::kImageHeaderSize);
     std::copy(data.begin(), data.end(), destination.begin());
 }
 
 void save_image_file(std::string_view name, std::span<const std::byte> data) {
     if (!machine::is_valid_dos_name(name)) fatal_error(Error::PathFileAccess);
     if (data.size() > 0xFFFF) fatal_error(Error::IllegalFunctionCall);
-    const std::vector<std::byte> bytes = shared::formats::encode_image_file(data);
+    const std::vector<std::byte> bytes = formats::encode_image_file(data);
     const machine::DosFile found = machine::resolve_dos_file(name);
     if (found.kind == machine::DosFile::Kind::NotAFile) fatal_error(Error::PathFileAccess);
     if (const auto failure = machine::replace_file(found.entry.name, bytes)) fatal_error(*failure);

@@ -141,7 +141,7 @@ void install_host(Host* host, const MachineOptions& options) {
     m.mouse.present = options.mouse_present;
     m.mode = VideoMode::Text80;
     // What a killed run left of its saves goes at the next start here.
-    shared::formats::remove_stale_temporaries(".");
+    files::remove_stale_temporaries(".");
     machine::reset_text_screen(80, 7);
     seed_random(0);
     mouse_x = 0;

@@ -11,7 +11,7 @@ namespace {
 
 constexpr Argb kOpaque = 0xFF000000u;
 
-uint32_t dac_to_8bit(uint8_t v) { return shared::formats::widen_six_bit(v & 63); }
+uint32_t dac_to_8bit(uint8_t v) { return formats::widen_six_bit(v & 63); }
 
 constexpr Argb kTextColours[16] = {
     0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,

@@ -56,8 +56,8 @@ std::optional<std::string> dump_problem(const std::string& path) {
         case PictureTarget::Replaced: break;
     }
     const std::filesystem::path target(path);
-    const shared::formats::LockedTemporary probe(
-        (target.parent_path() / shared::formats::temporary_template(target.filename().string())).string());
+    const files::LockedTemporary probe(
+        (target.parent_path() / files::temporary_template(target.filename().string())).string());
     if (!probe.ok()) return std::string(std::strerror(errno));
     return std::nullopt;
 }

@@ -161,7 +161,7 @@ std::vector<char32_t> utf8_characters(std::string_view utf8) {
 std::vector<uint8_t> typeable_characters(std::string_view utf8) {
     std::vector<uint8_t> out;
     for (char32_t character : utf8_characters(utf8)) {
-        const std::optional<uint8_t> byte = shared::formats::code_page_437_byte(character);
+        const std::optional<uint8_t> byte = formats::code_page_437_byte(character);
         if (byte && *byte >= 0x20 && *byte != 0x7F) out.push_back(*byte);
     }
     return out;

@@ -84,7 +84,7 @@ std::optional<KeyStroke> dom_keystroke(std::string_view code, std::string_view k
     if (!place || (typing_key(*place) && printable(*plain))) {
         // The layout's character, or nothing (a dead key, a character the
         // PC cannot show); AltGr with no character is the PC's Alt.
-        const std::optional<uint8_t> byte = character ? shared::formats::code_page_437_byte(*character) : std::nullopt;
+        const std::optional<uint8_t> byte = character ? formats::code_page_437_byte(*character) : std::nullopt;
         if (byte) {
             const std::optional<TypedKey> us = us_key_for_character(*byte);
             const uint8_t scan = place ? place->scan : us && !us->ctrl ? us->key.scan : uint8_t{0};

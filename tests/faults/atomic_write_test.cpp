@@ -224,18 +224,18 @@ TEST_F(AtomicWrite, AWriterKilledMidWriteKeepsTheOldFile) {
     ::close(told[0]);
     std::vector<std::string> temporaries = leftovers();
     ASSERT_EQ(temporaries.size(), 1u);
-    EXPECT_TRUE(shared::formats::is_our_temporary(temporaries[0]));
+    EXPECT_TRUE(files::is_our_temporary(temporaries[0]));
     // Made to look older than this run, as a killed run's leftovers are.
     const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (folder_ / temporaries[0]).c_str(), old, 0), 0);
-    EXPECT_EQ(shared::formats::remove_stale_temporaries(folder_.string()), 0);
+    EXPECT_EQ(files::remove_stale_temporaries(folder_.string()), 0);
 
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(slurp(target_), "old bytes");
-    EXPECT_EQ(shared::formats::remove_stale_temporaries(folder_.string()), 1);
+    EXPECT_EQ(files::remove_stale_temporaries(folder_.string()), 1);
     EXPECT_TRUE(leftovers().empty());
 }
 

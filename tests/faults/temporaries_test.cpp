@@ -24,7 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using shared::formats::LockedTemporary;
+using files::LockedTemporary;
 
 std::string slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -76,7 +76,7 @@ protected:
         const pid_t child = ::fork();
         if (child == 0) {
             if (::chdir(game_.c_str()) != 0) ::_exit(120);
-            LockedTemporary temp(shared::formats::temporary_template("LEVEL.SEN"));
+            LockedTemporary temp(files::temporary_template("LEVEL.SEN"));
             if (!temp.ok() || ::write(temp.fd(), "new", 3) != 3) ::_exit(121);
             const std::string name = temp.path() + "\n";
             if (::write(to_parent[1], name.data(), name.size()) != static_cast<ssize_t>(name.size())) ::_exit(122);

@@ -22,7 +22,7 @@ Palette coloured_palette() {
 
 Palette default_palette() {
     Palette p{};
-    const auto table = shared::formats::default_palette();
+    const auto table = formats::default_palette();
     for (int n = 0; n < 145; ++n) p[n] = {table[n].red, table[n].green, table[n].blue};
     return p;
 }

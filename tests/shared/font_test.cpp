@@ -125,11 +125,11 @@ TEST(FontAdvance, StepTextPositionMovesByTheAdvance) {
 
 TEST_F(FontTest, LoadFontClearsTheTableAndReadsTheFileCells) {
     pc::testing::ScratchDir dir;
-    shared::GlyphTable table{};
+    formats::GlyphTable table{};
     table[0] = 1;
     table[6143] = -2;
     table[700] = 300;
-    std::vector<std::byte> file = shared::formats::encode_font_file(table);
+    std::vector<std::byte> file = formats::encode_font_file(table);
     ASSERT_EQ(file.size(), 12295u);
     shared_test::write_file("DREVIN.FNT", std::string(reinterpret_cast<const char*>(file.data()), file.size()));
     shared::glyph_table.fill(7);

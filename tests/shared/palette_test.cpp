@@ -15,9 +15,8 @@
 
 namespace {
 
-using shared::PaletteEntry;
-using shared::PaletteTable;
-namespace formats = shared::formats;
+using formats::PaletteEntry;
+using formats::PaletteTable;
 
 std::string as_text(const std::vector<std::byte>& bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -28,14 +27,14 @@ std::span<const std::byte> as_bytes(const std::string& text) {
 }
 
 // A table with every entry distinct: entry n is (n % 64, (n / 2) % 64, (n / 3) % 64).
-PaletteTable patterned_table(int last = 144) {
-    PaletteTable table{};
+formats::PaletteTable patterned_table(int last = 144) {
+    formats::PaletteTable table{};
     for (int n = 0; n <= last; ++n)
-        table[n] = PaletteEntry{int16_t(n % 64), int16_t((n / 2) % 64), int16_t((n / 3) % 64)};
+        table[n] = formats::PaletteEntry{int16_t(n % 64), int16_t((n / 2) % 64), int16_t((n / 3) % 64)};
     return table;
 }
 
-bool same_entry(const PaletteEntry& a, const PaletteEntry& b) {
+bool same_entry(const formats::PaletteEntry& a, const formats::PaletteEntry& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
@@ -61,8 +60,8 @@ TEST(PaletteFile, LayoutIs876BytesWithLength869AndLittleEndianEntries) {
 }
 
 TEST(PaletteFile, AllSixtyThreeRoundTripsThoughTheLastHighByteIsNotStored) {
-    PaletteTable table{};
-    for (int n = 0; n <= 144; ++n) table[n] = PaletteEntry{63, 63, 63};
+    formats::PaletteTable table{};
+    for (int n = 0; n <= 144; ++n) table[n] = formats::PaletteEntry{63, 63, 63};
     std::vector<std::byte> file = formats::encode_palette_file(table);
     EXPECT_EQ(std::to_integer<int>(file.back()), 63);
     auto loaded = formats::decode_palette_file(file);
@@ -87,7 +86,7 @@ TEST(DefaultPalette, HasTheGameColoursWithBlackFirstAndGreysLast) {
     EXPECT_TRUE(same_entry(entries[56], {63, 9, 58}));
     EXPECT_TRUE(same_entry(entries[100], {0, 24, 23}));
     EXPECT_TRUE(same_entry(entries[144], {33, 33, 33}));
-    PaletteTable table = formats::default_palette_table();
+    formats::PaletteTable table = formats::default_palette_table();
     for (int n = 145; n < 257; ++n) EXPECT_TRUE(same_entry(table[n], {0, 0, 0}));
 }
 
@@ -95,7 +94,7 @@ class PaletteMachineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         shared_test::use_form(shared_test::Form::Kolvane);
-        shared::palette_table = PaletteTable{};
+        shared::palette_table = formats::PaletteTable{};
         pc::set_graphics_mode();
     }
     pc::testing::ScratchDir dir;
@@ -107,7 +106,7 @@ TEST_F(PaletteMachineTest, SaveThenLoadGivesTheTableBack) {
     shared::save_palette_file("MINE.PAL");
     std::string file = shared_test::read_file("MINE.PAL");
     EXPECT_EQ(file, as_text(formats::encode_palette_file(patterned_table())).replace(1, 4, file.substr(1, 4)));
-    shared::palette_table = PaletteTable{};
+    shared::palette_table = formats::PaletteTable{};
     shared::load_palette_file("mine.pal");
     for (int n = 0; n < 257; ++n) EXPECT_TRUE(same_entry(shared::palette_table[n], patterned_table()[n])) << n;
 }
@@ -134,14 +133,14 @@ TEST_F(PaletteMachineTest, RegisterTransfersCoverTheirRanges) {
     EXPECT_EQ(pc::dac_register(144).b, 144 / 3 % 64);
     EXPECT_EQ(pc::dac_register(145).r, 4);
 
-    shared::palette_table[0] = PaletteEntry{9, 8, 7};
+    shared::palette_table[0] = formats::PaletteEntry{9, 8, 7};
     shared::write_registers_0_144();
     EXPECT_EQ(pc::dac_register(0).r, 9);
     EXPECT_EQ(pc::dac_register(77).g, 77 / 2 % 64);
     EXPECT_EQ(pc::dac_register(145).r, 4);
 
     for (int n = 0; n <= 145; ++n) pc::set_palette_register(n, 10, 20, n % 64);
-    shared::palette_table = PaletteTable{};
+    shared::palette_table = formats::PaletteTable{};
     shared::capture_palette();
     EXPECT_TRUE(same_entry(shared::palette_table[0], {0, 0, 0}));  // entry 0 untouched
     EXPECT_TRUE(same_entry(shared::palette_table[1], {10, 20, 1}));
@@ -154,7 +153,7 @@ TEST_F(PaletteMachineTest, KolvaneLoadFallsBackToTheHardwareForMissingOrEmptyFil
         SCOPED_TRACE(empty_file ? "empty file" : "missing file");
         if (empty_file) shared_test::write_file("DREVIN.PAL", "");
         for (int n = 1; n <= 144; ++n) pc::set_palette_register(n, 5, 6, 7);
-        shared::palette_table[0] = PaletteEntry{1, 1, 1};
+        shared::palette_table[0] = formats::PaletteEntry{1, 1, 1};
         std::string name = "DREVIN.PAL";
         kolvane::load_palette(name);
         EXPECT_EQ(name, "SYSTEM.PAL");

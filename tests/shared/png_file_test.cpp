@@ -19,7 +19,7 @@
 
 namespace {
 
-using shared::formats::PngColour;
+using formats::PngColour;
 
 void append(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<std::byte>*>(png_get_io_ptr(png));
@@ -79,11 +79,11 @@ TEST_P(PngWriter, WritesLibpngsBytes) {
     }
     std::vector<PngColour> palette;
     for (int i = 0; i < p.colours; ++i)
-        palette.push_back({shared::formats::widen_six_bit(i % 64), static_cast<uint8_t>(255 - i), 17});
+        palette.push_back({formats::widen_six_bit(i % 64), static_cast<uint8_t>(255 - i), 17});
     const auto made =
         p.colours
-            ? shared::formats::encode_indexed_png(p.width, p.height, pixels, palette, shared::formats::zlib_deflate)
-            : shared::formats::encode_rgba_png(p.width, p.height, pixels, shared::formats::zlib_deflate_filtered);
+            ? formats::encode_indexed_png(p.width, p.height, pixels, palette, formats::zlib_deflate)
+            : formats::encode_rgba_png(p.width, p.height, pixels, formats::zlib_deflate_filtered);
     ASSERT_TRUE(made);
     const std::vector<std::byte> expected = libpng_bytes(p.width, p.height, pixels, palette);
     ASSERT_FALSE(expected.empty());
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DacColour, SpreadsSixBitsOverEight) {
     const int cases[][2] = {{0, 0}, {1, 4}, {16, 65}, {21, 85}, {62, 251}, {63, 255}};
-    for (const auto& [six, eight] : cases) EXPECT_EQ(shared::formats::widen_six_bit(six), eight) << six;
+    for (const auto& [six, eight] : cases) EXPECT_EQ(formats::widen_six_bit(six), eight) << six;
 }
 
 }  // namespace

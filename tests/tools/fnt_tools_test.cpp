@@ -14,15 +14,15 @@ int cell(int code, int column, int row) {
 }
 
 Bytes unusual_font() {
-    auto table = shared::formats::decode_font_file(support::drevin_font_file()).value();
+    auto table = formats::decode_font_file(support::drevin_font_file()).value();
     table[cell(65, 0, 3)] = 1;  // column 0: never drawn, still kept
     table[cell(66, 2, 0)] = 1;  // row 0
     table[cell(67, 3, 4)] = 2;  // not lit, not 0
     table[cell(127, 5, 7)] = -1;
     table[cell(10, 1, 1)] = 1;  // a glyph of one pixel
-    Bytes file = shared::formats::encode_font_file(table);
-    shared::formats::put_int16(file, 1, static_cast<int16_t>(0xA000));
-    shared::formats::put_int16(file, 3, 42);
+    Bytes file = formats::encode_font_file(table);
+    formats::put_int16(file, 1, static_cast<int16_t>(0xA000));
+    formats::put_int16(file, 3, 42);
     for (int i = 0; i < 40; ++i) file.push_back(static_cast<std::byte>(i));
     return file;
 }
@@ -83,7 +83,7 @@ TEST(FontTextTest, OnlyAFontFileTurnsIntoText) {
 }
 
 TEST(FontSheetTest, GlyphsInBoxesSixteenARow) {
-    shared::GlyphTable table{};
+    formats::GlyphTable table{};
     table[cell(0, 1, 1)] = 1;
     table[cell(17, 5, 7)] = 1;
     table[cell(17, 4, 7)] = 2;  // only 1 is lit

@@ -121,30 +121,30 @@ TEST_F(HabitsTest, DashIsTheStandardInputAndOutput) {
 }
 
 TEST(CodePage, TheUpperHalfIsThePcsCharacters) {
-    EXPECT_EQ(shared::formats::code_page_437(0x41), U'A');
-    EXPECT_EQ(shared::formats::code_page_437(0x80), U'Ç');
-    EXPECT_EQ(shared::formats::code_page_437(0x82), U'é');
-    EXPECT_EQ(shared::formats::code_page_437(0xB0), U'░');
-    EXPECT_EQ(shared::formats::code_page_437(0xE1), U'ß');
-    EXPECT_EQ(shared::formats::code_page_437(0xFF), U'\u00A0');
+    EXPECT_EQ(formats::code_page_437(0x41), U'A');
+    EXPECT_EQ(formats::code_page_437(0x80), U'Ç');
+    EXPECT_EQ(formats::code_page_437(0x82), U'é');
+    EXPECT_EQ(formats::code_page_437(0xB0), U'░');
+    EXPECT_EQ(formats::code_page_437(0xE1), U'ß');
+    EXPECT_EQ(formats::code_page_437(0xFF), U'\u00A0');
     for (int byte = 32; byte < 256; ++byte) {
         if (byte == 127) continue;
         const auto u = static_cast<uint8_t>(byte);
-        EXPECT_EQ(shared::formats::code_page_437_byte(shared::formats::code_page_437(u)), u) << byte;
+        EXPECT_EQ(formats::code_page_437_byte(formats::code_page_437(u)), u) << byte;
     }
-    EXPECT_EQ(shared::formats::code_page_437_byte(U'\u20AC'), std::nullopt);  // no euro sign
-    EXPECT_EQ(shared::formats::code_page_437_byte(U'\n'), std::nullopt);
+    EXPECT_EQ(formats::code_page_437_byte(U'\u20AC'), std::nullopt);  // no euro sign
+    EXPECT_EQ(formats::code_page_437_byte(U'\n'), std::nullopt);
     EXPECT_EQ(tools::json_game_text(std::string("a\"\\\x01\x82", 5)), "\"a\\\"\\\\\\u0001\\u00e9\"");
     EXPECT_EQ(tools::json_name("d\xc3\xa9j\xc3\xa0.sen"), "\"d\xc3\xa9j\xc3\xa0.sen\"");
 }
 
 TEST_F(HabitsTest, JsonOnEveryShowAndCheck) {
     Bytes odd = scenario_file();
-    shared::formats::put_int16(odd, 846, 5);  // sound 5
+    formats::put_int16(odd, 846, 5);  // sound 5
     write("odd.sen", odd);
-    shared::PaletteTable table = shared::formats::default_palette_table();
+    formats::PaletteTable table = formats::default_palette_table();
     table[7] = {1, 2, 3};
-    write("B.PAL", shared::formats::encode_palette_file(table));
+    write("B.PAL", formats::encode_palette_file(table));
 
     struct Case {
         std::vector<std::string> words;
@@ -335,7 +335,7 @@ TEST_F(HabitsTest, ImportsPaintNetPalettesAndIndexedPngs) {
     auto imported = pal({"import", "@p.txt", "-o", "@p.pal"});
     ASSERT_EQ(imported.code, 0) << imported.err;
     EXPECT_NE(imported.out.find("from paint.net (2 colours read)"), std::string::npos) << imported.out;
-    auto table = shared::formats::decode_palette_file(as_bytes(read("p.pal")));
+    auto table = formats::decode_palette_file(as_bytes(read("p.pal")));
     ASSERT_TRUE(table);
     EXPECT_EQ((*table)[0].red, 63);
     EXPECT_EQ((*table)[1].green, 1);

@@ -18,8 +18,8 @@ using tools::Bytes;
 using tools::Rgb;
 
 // Every 6-bit value appears in every component somewhere.
-shared::PaletteTable every_value_table() {
-    shared::PaletteTable table{};
+formats::PaletteTable every_value_table() {
+    formats::PaletteTable table{};
     for (int n = 0; n < 145; ++n)
         table[n] = {static_cast<int16_t>(n % 64), static_cast<int16_t>((n * 7 + 3) % 64),
                     static_cast<int16_t>(63 - n % 64)};
@@ -35,7 +35,7 @@ TEST(PaletteScaleTest, SixBitsToEightAndBack) {
 }
 
 TEST(PaletteLayoutTest, GimpPalette) {
-    shared::PaletteTable table{};
+    formats::PaletteTable table{};
     table[1] = {63, 32, 1};
     std::string gpl = tools::export_gpl(table, "DREVIN");
     EXPECT_TRUE(
@@ -49,7 +49,7 @@ TEST(PaletteLayoutTest, GimpPalette) {
 }
 
 TEST(PaletteLayoutTest, JascPalette) {
-    shared::PaletteTable table{};
+    formats::PaletteTable table{};
     table[144] = {63, 32, 1};
     std::string jasc = tools::export_jasc(table);
     EXPECT_TRUE(jasc.starts_with("JASC-PAL\r\n0100\r\n145\r\n0 0 0\r\n0 0 0\r\n")) << jasc;
@@ -58,7 +58,7 @@ TEST(PaletteLayoutTest, JascPalette) {
 }
 
 TEST(PaletteLayoutTest, AdobeColourTableWithItsCountTrailer) {
-    shared::PaletteTable table{};
+    formats::PaletteTable table{};
     table[0] = {1, 2, 3};
     table[144] = {63, 32, 1};
     Bytes act = tools::export_act(table);
@@ -77,7 +77,7 @@ TEST(PaletteLayoutTest, AdobeColourTableWithItsCountTrailer) {
 }
 
 TEST(PaletteLayoutTest, HexList) {
-    shared::PaletteTable table{};
+    formats::PaletteTable table{};
     table[1] = {63, 32, 1};
     std::string hex = tools::export_hex(table);
     EXPECT_TRUE(hex.starts_with("000000\nff8204\n000000\n")) << hex;
@@ -96,7 +96,7 @@ TEST(PaletteLayoutTest, SwatchSheet) {
 class PalCommandTest : public tool_test::ToolFolder {};
 
 TEST_F(PalCommandTest, RoundTripsThroughEveryFormatByteForByte) {
-    Bytes original = shared::formats::encode_palette_file(every_value_table());
+    Bytes original = formats::encode_palette_file(every_value_table());
     write("a.pal", original);
     for (const char* format : {"gpl", "jasc", "act", "hex"}) {
         SCOPED_TRACE(format);
@@ -128,7 +128,7 @@ TEST_F(PalCommandTest, ImportSaysWhatItLeavesOutAndWhatLosesPrecision) {
     auto few = pal({"import", "@few.gpl", "-o", "@few.pal"});
     ASSERT_EQ(few.code, 0) << few.err;
     EXPECT_NE(few.err.find("only 2 colours: entries 2..144 are black"), std::string::npos) << few.err;
-    auto table = shared::formats::decode_palette_file(as_bytes(read("few.pal")));
+    auto table = formats::decode_palette_file(as_bytes(read("few.pal")));
     ASSERT_TRUE(table);
     EXPECT_EQ((*table)[0].red, 63);
     EXPECT_EQ((*table)[1].red, 2);
@@ -161,9 +161,9 @@ TEST_F(PalCommandTest, ImportRefusesWhatItCannotRead) {
 }
 
 TEST_F(PalCommandTest, ExportRefusesComponentsOutsideTheRange) {
-    shared::PaletteTable table{};
+    formats::PaletteTable table{};
     table[9].blue = 64;
-    write("a.pal", shared::formats::encode_palette_file(table));
+    write("a.pal", formats::encode_palette_file(table));
     auto result = pal({"export", "@a.pal", "--to", "gpl", "-o", "@a.gpl"});
     EXPECT_EQ(result.code, 1);
     EXPECT_NE(result.err.find("entry 9 blue is 64, outside 0..63"), std::string::npos) << result.err;
@@ -172,7 +172,7 @@ TEST_F(PalCommandTest, ExportRefusesComponentsOutsideTheRange) {
 }
 
 TEST_F(PalCommandTest, CheckFindingsOnDamagedFiles) {
-    const std::string good = as_string(shared::formats::encode_palette_file(shared::formats::default_palette_table()));
+    const std::string good = as_string(formats::encode_palette_file(formats::default_palette_table()));
     struct Case {
         const char* what;
         std::function<void(std::string&)> damage;
@@ -209,11 +209,11 @@ TEST_F(PalCommandTest, CheckFindingsOnDamagedFiles) {
 }
 
 TEST_F(PalCommandTest, DiffShowsTheEntriesThatDiffer) {
-    shared::PaletteTable a = shared::formats::default_palette_table(), b = a;
+    formats::PaletteTable a = formats::default_palette_table(), b = a;
     b[3] = {1, 2, 3};
     b[144].blue = static_cast<int16_t>(a[144].blue == 63 ? 0 : 63);
-    write("a.pal", shared::formats::encode_palette_file(a));
-    write("b.pal", shared::formats::encode_palette_file(b));
+    write("a.pal", formats::encode_palette_file(a));
+    write("b.pal", formats::encode_palette_file(b));
     auto same = pal({"diff", "@a.pal", "@a.pal"});
     EXPECT_EQ(same.code, 0);
     EXPECT_EQ(same.out, "the palettes are the same\n");
@@ -228,9 +228,9 @@ TEST_F(PalCommandTest, DiffShowsTheEntriesThatDiffer) {
 }
 
 TEST_F(PalCommandTest, ShowListsEveryEntry) {
-    shared::PaletteTable table{};
+    formats::PaletteTable table{};
     table[144] = {63, 32, 1};
-    write("a.pal", shared::formats::encode_palette_file(table));
+    write("a.pal", formats::encode_palette_file(table));
     auto shown = pal({"show", "@a.pal"});
     ASSERT_EQ(shown.code, 0);
     EXPECT_NE(shown.out.find("\n  0:   0   0   0  #000000\n"), std::string::npos) << shown.out;

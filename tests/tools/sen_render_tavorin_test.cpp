@@ -24,7 +24,7 @@ TEST_F(RenderAgainstTavorin, ThePitMatchesTheEditorsScreen) {
     write_file("SHOWN.SEN", file);
     const RunResult r = run(std::string(tavorin_test::kTitleKey) + tavorin_test::menu_item(1) + "key Enter\n");
 
-    auto palette = shared::formats::decode_palette_file(tool_test::as_bytes(read_file("DREVIN.PAL")));
+    auto palette = formats::decode_palette_file(tool_test::as_bytes(read_file("DREVIN.PAL")));
     ASSERT_TRUE(palette);
     auto grid = formats::decode_scenario(tool_test::as_bytes(file)).grid;
     tools::IndexedImage picture = tools::render_pit(grid, *palette);

@@ -23,7 +23,7 @@ std::size_t cell_at(int row, int column) {
 }
 
 void put(Bytes& file, std::size_t at, int16_t value) {
-    shared::formats::put_int16(file, at, value);
+    formats::put_int16(file, at, value);
 }
 
 // What a save of the editor's start-up state writes.
@@ -301,7 +301,7 @@ TEST(ScenarioRenderTest, WallsFloorAndBlocksAsTheEditorDrawsThem) {
     put(file, cell_at(0, 5), 3);    // row 0 is never drawn
     put(file, cell_at(23, 5), 3);   // nor the rows under the floor
     auto grid = formats::decode_scenario(file).grid;
-    tools::IndexedImage picture = tools::render_pit(grid, shared::formats::default_palette_table());
+    tools::IndexedImage picture = tools::render_pit(grid, formats::default_palette_table());
     ASSERT_EQ(picture.width, 132);
     ASSERT_EQ(picture.height, 154);
     auto screen = [&](int x, int y) { return picture.at(x - tools::kPitLeft, y - tools::kPitTop); };
@@ -318,7 +318,7 @@ TEST(ScenarioRenderTest, WallsFloorAndBlocksAsTheEditorDrawsThem) {
 }
 
 TEST(ScenarioRenderTest, ColoursComeFromThePaletteWithRegisterZeroBlack) {
-    shared::PaletteTable table{};
+    formats::PaletteTable table{};
     table[0] = {63, 63, 63};
     table[7] = {63, 32, 1};
     table[8] = {64 + 10, 0, 0};  // the DAC keeps the low 6 bits

@@ -168,7 +168,7 @@ TEST_F(InitTest, PellicorOnATerminalOnlyResetsAttributesAndCursor) {
 }
 
 TEST(SupportFiles, FontLightsOnlyDrawableCellsWithinEachAdvance) {
-    auto table = shared::formats::decode_font_file(support::drevin_font_file());
+    auto table = formats::decode_font_file(support::drevin_font_file());
     ASSERT_TRUE(table.has_value());
     auto cell = [&](int code, int column, int row) { return (*table)[code + 128 * column + 768 * row]; };
     for (int code = 0; code < 128; ++code) {
@@ -193,9 +193,9 @@ TEST(SupportFiles, FontLightsOnlyDrawableCellsWithinEachAdvance) {
 TEST(SupportFiles, PaletteIsTheDefaultPalette) {
     std::vector<std::byte> file = support::drevin_palette_file();
     ASSERT_EQ(file.size(), 876u);
-    auto table = shared::formats::decode_palette_file(file);
+    auto table = formats::decode_palette_file(file);
     ASSERT_TRUE(table.has_value());
-    auto expected = shared::formats::default_palette();
+    auto expected = formats::default_palette();
     for (int n = 0; n < 145; ++n) {
         EXPECT_EQ((*table)[n].red, expected[n].red) << n;
         EXPECT_EQ((*table)[n].blue, expected[n].blue) << n;
