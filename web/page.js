@@ -6,9 +6,11 @@ import { scriptAddress, fetchScript, mayChangeStoredFolder } from './script_link
 import { installTouch } from './touch.js';
 import { installKeypad } from './keypad.js';
 import { WorkerRun, workerPossible } from './worker_runner.js';
+import { PROGRAMS as PROGRAM_LIST } from './programs.js';
 
 const SCREEN_W = 320, SCREEN_H = 200;
-const PROGRAMS = { tavorin: 'Tavorin', kolvane: 'Kolvane' };
+// Each program's name as the page shows it, by its name in the address.
+const PROGRAMS = Object.fromEntries(PROGRAM_LIST.map(p => [p.name, p.title]));
 const SUPPORT_FILES = ['DREVIN.FNT', 'DREVIN.PAL', 'pellicor.com'];
 
 // The event kinds and modifier bits of the host (platform/web/web_host.cpp).
@@ -16,7 +18,7 @@ const EV = { keyDown: 1, keyUp: 2, pointerAt: 3, pointerBy: 4, buttons: 5, focus
 const MOD = { shift: 1, ctrl: 2, alt: 4, caps: 8, num: 16, altGraph: 32 };
 
 const params = new URLSearchParams(location.search);
-const programName = PROGRAMS[params.get('program')] ? params.get('program') : 'tavorin';
+const programName = PROGRAMS[params.get('program')] ? params.get('program') : PROGRAM_LIST[0].name;
 const $ = id => document.getElementById(id);
 const screenCanvas = $('screen'), pointerCanvas = $('pointer'), stage = $('stage');
 const screenContext = screenCanvas.getContext('2d');
@@ -498,7 +500,15 @@ window.addEventListener('beforeunload', e => {
     e.preventDefault();
     e.returnValue = '';
 });
-$('choose-' + programName).classList.add('current');
+// The programs to choose between, one link each.
+for (const { name, title, about } of PROGRAM_LIST) {
+    const link = document.createElement('a');
+    link.href = '?program=' + name;
+    link.id = 'choose-' + name;
+    link.textContent = title + ', ' + about;
+    if (name === programName) link.classList.add('current');
+    $('programs').append(link);
+}
 document.title = PROGRAMS[programName] + ' - Drevin tools';
 
 function failed(error) {
