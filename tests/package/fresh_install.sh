@@ -35,9 +35,9 @@ for program in tavorin kolvane drevin; do
   ! ldd "/usr/bin/$program" | grep 'not found' || fail "$program lacks a library"
 done
 
-tavorin --help | grep -q usage || fail "tavorin --help printed no usage"
-drevin --version | grep -q '^drevin [0-9]' || fail "drevin --version"
-man -P cat drevin 2>/dev/null | grep -q 'drevin' || fail "man drevin shows no page"
+grep -q usage <<<"$(tavorin --help)" || fail "tavorin --help printed no usage"
+grep -q '^drevin [0-9]' <<<"$(drevin --version)" || fail "drevin --version"
+grep -q 'drevin' <<<"$(man -P cat drevin 2>/dev/null)" || fail "man drevin shows no page"
 
 # Headless sessions in the default game folder, made by drevin-launch.
 printf 'key a\nkey Esc Down Down Down Enter\ntext FRESH\nkey Enter\nkey F10\n' >/tmp/tavorin.script
