@@ -145,10 +145,12 @@ void mouse_move_by(int dx, int dy);
 void mouse_set_buttons(int mask);  // bit 0 left, bit 1 right
 // The buttons a person holds (an interactive host's input): as
 // mouse_set_buttons, except that a press the program has not read yet stays
-// down until its next read of the mouse or the buttons, and its release
-// comes after that read, so a click shorter than the program's pass is
-// still seen once. A press the program has read is not lengthened. Scripts
-// use mouse_set_buttons: their `down` and `up` mean what they say.
+// down until its next read of the buttons, and its release comes after that
+// read, so a click shorter than the program's pass is still seen once. A
+// read of the mouse counts as one only in a program that polls with reads
+// of the mouse alone (not right after a read of the buttons). A press the
+// program has read is not lengthened. Scripts use mouse_set_buttons: their
+// `down` and `up` mean what they say.
 void mouse_buttons_from_person(int mask);
 bool mouse_driver_present();
 bool mouse_pointer_visible();      // the driver's show/hide counter is 0

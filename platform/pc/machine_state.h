@@ -57,6 +57,14 @@ struct OpenFile {
     bool created = false;   // the name did not exist: only a commit makes it, whole
 };
 
+// A program that reads its buttons decides on them at that read, and reads
+// the mouse between for the position alone (Kolvane's pass reads it up to
+// six times after its one read of the buttons): such a read of the mouse
+// does not see a person's press, which stays down until the next read of
+// the buttons. A program that polls with reads of the mouse alone decides
+// on those, once this many have come since its last read of the buttons.
+constexpr int kMouseReadsAlone = 16;
+
 struct Mouse {
     bool present = true;
     int hide_counter = -1;  // 0 = shown
@@ -66,6 +74,9 @@ struct Mouse {
     // A person's presses the program has not read yet, and releases held
     // back until the program has read the press.
     int unread_presses = 0, held_releases = 0;
+    // Reads of the mouse since the program last read its buttons, up to
+    // kMouseReadsAlone (where it starts: it has not read them yet).
+    int mouse_reads_since_buttons = kMouseReadsAlone;
     std::array<int, 2> press_count{};
     std::array<int, 2> press_x{}, press_y{};
     int h_sensitivity = 50, v_sensitivity = 50, double_speed = 64;

@@ -51,11 +51,12 @@ void set_range(int& low, int& high, uint16_t cx, uint16_t dx) {
     clamp_position();
 }
 
-// The program has read the buttons: the presses it saw are read, and a
-// release held back for one of them comes now, before its next read.
-void buttons_read() {
+// The program has read the mouse or its buttons: the presses it saw are
+// read, and a release held back for one of them comes now, before its next
+// read.
+void buttons_read(bool sees_presses) {
     Mouse& d = mouse();
-    const int seen = d.buttons & d.unread_presses;
+    const int seen = sees_presses ? d.buttons & d.unread_presses : 0;
     d.unread_presses &= ~seen;
     const int release = d.held_releases & ~d.unread_presses;
     d.held_releases &= ~release;
@@ -139,12 +140,14 @@ void int33(MouseRegisters& r) {
             r.bx = static_cast<uint16_t>(d.buttons);
             r.cx = static_cast<uint16_t>(d.x);
             r.dx = static_cast<uint16_t>(d.y);
-            machine::buttons_read();
+            d.mouse_reads_since_buttons = std::min(d.mouse_reads_since_buttons + 1, machine::kMouseReadsAlone);
+            machine::buttons_read(d.mouse_reads_since_buttons == machine::kMouseReadsAlone);
             break;
         case 0x05:
             machine::look(Look::Mouse);
             machine::button_status(r);
-            machine::buttons_read();
+            d.mouse_reads_since_buttons = 0;
+            machine::buttons_read(true);
             break;
         case 0x07: machine::set_range(d.x_min, d.x_max, r.cx, r.dx); break;
         case 0x08: machine::set_range(d.y_min, d.y_max, r.cx, r.dx); break;

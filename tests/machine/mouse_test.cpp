@@ -199,6 +199,73 @@ INSTANTIATE_TEST_SUITE_P(Mouse, PersonButtons,
                              return std::string(info.param.name);
                          });
 
+// A program that reads its buttons once a pass and the mouse between (B a
+// read of the buttons, M a read of the mouse): a click taken in at a read of
+// the mouse waits for the pass's read of the buttons. A program that polls
+// with reads of the mouse alone sees it at those.
+struct PassClick {
+    const char* name;
+    std::string reads;              // B or M, one letter a read
+    std::vector<int> before_reads;  // as PersonClick's, one a read
+    std::vector<int> seen;          // what each read gives
+};
+
+void PrintTo(const PassClick& click, std::ostream* out) { *out << click.name; }
+
+class PersonButtonsInAPass : public ::testing::TestWithParam<PassClick> {};
+
+TEST_P(PersonButtonsInAPass, TheReadOfTheButtonsSeesTheClick) {
+    FakeMachine machine;
+    mouse_service(1);
+    const PassClick& c = GetParam();
+    ASSERT_EQ(c.reads.size(), c.before_reads.size());
+    std::size_t read = 0;
+    machine.host.on_each_look = [&](Look what) {
+        if (what != Look::Mouse || read >= c.before_reads.size()) return;
+        const int person = c.before_reads[read++];
+        if (person == -1) return;
+        if (person >= 4) {
+            mouse_buttons_from_person(person & 3);
+            mouse_buttons_from_person(0);
+        } else {
+            mouse_buttons_from_person(person);
+        }
+    };
+    std::vector<int> seen;
+    for (const char kind : c.reads) {
+        mouse_service(kind == 'B' ? 6 : 2);
+        seen.push_back(button_state);
+    }
+    EXPECT_EQ(seen, c.seen);
+}
+
+// Sixteen reads of the mouse after a read of the buttons: a poll of the
+// mouse alone.
+const std::string kMousePoll(16, 'M');
+
+INSTANTIATE_TEST_SUITE_P(
+    Mouse, PersonButtonsInAPass,
+    ::testing::Values(PassClick{"AClickAtTheReadOfTheMouseAfterTheButtons", "BMBM", {-1, 4 | 1, -1, -1}, {0, 1, 1, 0}},
+                      PassClick{"AClickAmidAPassOfReadsOfTheMouse",
+                                "BMMMMBM",
+                                {-1, -1, 4 | 1, -1, -1, -1, -1},
+                                {0, 0, 1, 1, 1, 1, 0}},
+                      PassClick{"APressAtAReadOfTheMouseReleasedInThePause", "BMBM", {-1, 1, 0, -1}, {0, 1, 1, 0}},
+                      PassClick{"APressSeenByTheButtonsIsNotLengthened", "BMBM", {1, 0, -1, -1}, {1, 0, 0, 0}},
+                      PassClick{"AHeldPressIsDownAtEveryRead", "BMMBMB", {1, -1, -1, -1, 0, -1}, {1, 1, 1, 1, 0, 0}},
+                      PassClick{"APollOfTheMouseAloneSeesAClickOnce", "B" + kMousePoll + "MM",
+                                [] {
+                                    std::vector<int> person(19, -1);
+                                    person[17] = 4 | 1;
+                                    return person;
+                                }(),
+                                [] {
+                                    std::vector<int> seen(19, 0);
+                                    seen[17] = 1;
+                                    return seen;
+                                }()}),
+    [](const ::testing::TestParamInfo<PassClick>& info) { return std::string(info.param.name); });
+
 TEST(MouseService, AScriptsUpIsNotHeldBack) {
     FakeMachine machine;
     mouse_service(1);
