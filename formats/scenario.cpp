@@ -7,9 +7,6 @@
 namespace formats {
 namespace {
 
-using formats::get_int16;
-using formats::put_int16;
-
 constexpr std::array<std::size_t, 5> kScoreFieldWidths = {3, 8, 18, 4, 6};
 
 // The score table as the program holds it: 25 texts, 5 per row.

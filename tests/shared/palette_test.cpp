@@ -15,7 +15,6 @@
 
 namespace {
 
-using formats::PaletteEntry;
 using formats::PaletteTable;
 
 std::string as_text(const std::vector<std::byte>& bytes) {
