@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/runner/host_main.h"
 #include "platform/pc/pc.h"
+#include "platform/runner/host_main.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_window_info.h"
 

@@ -86,7 +86,7 @@ void sync_folder(const std::string& folder) {
 
 WriteResult write_atomically(const std::string& target, const FillFile& fill, const WriteOptions& options) {
     files::LockedTemporary temp(options.temporary_template.empty() ? default_template(target)
-                                                                             : options.temporary_template);
+                                                                   : options.temporary_template);
     if (!temp.ok()) return {last_error(), true};
     errno = 0;
     const bool written = fill(temp.fd()) && (!options.mode || calls().fchmod(temp.fd(), *options.mode) == 0) &&

@@ -4,9 +4,8 @@
 // The emulated PC's DOS files, the state folder and drevin all open so.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
+#include <sys/stat.h>
 
 namespace files {
 

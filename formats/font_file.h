@@ -12,8 +12,8 @@
 
 namespace formats {
 
-constexpr std::size_t kFontDataSize = 2 * formats::kGlyphCells;    // 12288
-constexpr std::size_t kFontFileSize = kFontDataSize + 7;  // 12295
+constexpr std::size_t kFontDataSize = 2 * formats::kGlyphCells;  // 12288
+constexpr std::size_t kFontFileSize = kFontDataSize + 7;         // 12295
 
 std::vector<std::byte> encode_font_file(const formats::GlyphTable& table);
 // Cells from the data bytes in order; cells the bytes do not reach stay.

@@ -32,7 +32,8 @@ std::vector<std::byte> encode_palette_file(const formats::PaletteTable& table) {
     return encode_image_file(std::span<const std::byte>(block).first(formats::kPaletteLength));
 }
 
-std::optional<formats::PaletteTable> decode_palette_file(std::span<const std::byte> file, const formats::PaletteTable& start) {
+std::optional<formats::PaletteTable> decode_palette_file(std::span<const std::byte> file,
+                                                         const formats::PaletteTable& start) {
     auto data = image_file_data(file);
     if (!data) return std::nullopt;
     formats::PaletteTable table = start;

@@ -26,6 +26,7 @@ void palette_table_from_bytes(std::span<const std::byte> bytes, formats::Palette
 std::vector<std::byte> encode_palette_file(const formats::PaletteTable& table);
 // The table a file loads into (starting from the given one), or nothing
 // when the file is shorter than its header says.
-std::optional<formats::PaletteTable> decode_palette_file(std::span<const std::byte> file, const formats::PaletteTable& start = {});
+std::optional<formats::PaletteTable> decode_palette_file(std::span<const std::byte> file,
+                                                         const formats::PaletteTable& start = {});
 
 }  // namespace formats

@@ -4,11 +4,11 @@
 // output. What they say must agree with what the file holds.
 #include <sstream>
 
-#include "fuzz/fuzz_checks.h"
-#include "fuzz/fuzz_scratch.h"
 #include "formats/default_palette.h"
 #include "formats/palette_file.h"
 #include "formats/scenario.h"
+#include "fuzz/fuzz_checks.h"
+#include "fuzz/fuzz_scratch.h"
 #include "tools/commands.h"
 #include "tools/file_kind.h"
 #include "tools/pal_convert.h"

@@ -1,10 +1,10 @@
 // The byte codecs of the three file formats.
 #include <algorithm>
 
-#include "fuzz/fuzz_checks.h"
 #include "formats/font_file.h"
 #include "formats/palette_file.h"
 #include "formats/scenario.h"
+#include "fuzz/fuzz_checks.h"
 
 namespace fuzz {
 

@@ -10,15 +10,15 @@
 #include <filesystem>
 #include <functional>
 
+#include "formats/font_file.h"
+#include "formats/palette_file.h"
+#include "formats/scenario.h"
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_pc.h"
 #include "fuzz/fuzz_scratch.h"
 #include "platform/pc/host.h"
 #include "platform/runner/script.h"
 #include "shared/font.h"
-#include "formats/font_file.h"
-#include "formats/palette_file.h"
-#include "formats/scenario.h"
 #include "shared/palette.h"
 #include "tavorin/editor.h"
 #include "tavorin/scenario_file.h"

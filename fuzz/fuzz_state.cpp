@@ -30,7 +30,6 @@ bool key_char(char c) {
            c == '_';
 }
 
-
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;

@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "kolvane/chooser.h"
 #include "kolvane/default_restore.h"
 #include "kolvane/editor.h"
+#include "kolvane/load_palette.h"
 #include "kolvane/palette_display.h"
 #include "platform/pc/pc.h"
-#include "kolvane/chooser.h"
 #include "shared/dialog.h"
 #include "shared/font.h"
-#include "kolvane/load_palette.h"
 #include "shared/palette.h"
 
 namespace kolvane {
@@ -65,9 +65,7 @@ Highlight build_highlight() {
     return block;
 }
 
-void toggle_highlight(const Highlight& block, int row) {
-    pc::draw_block(kMenuX, row, block, pc::DrawMode::Xor);
-}
+void toggle_highlight(const Highlight& block, int row) { pc::draw_block(kMenuX, row, block, pc::DrawMode::Xor); }
 
 void clear_menu_column() { pc::fill_box(kMenuX, 0, 319, 150, 0); }
 
@@ -155,12 +153,18 @@ void make_default_command() {
 void make_grey_command() {
     for (int i = kFirstGameColour; i <= kLastGameColour; ++i) {
         formats::PaletteEntry& e = shared::palette_table[i];
-        if (e.red > e.green) e.green = e.red;
-        else e.red = e.green;
-        if (e.green > e.blue) e.blue = e.green;
-        else e.green = e.blue;
-        if (e.red < e.blue) e.red = e.blue;
-        else e.blue = e.red;
+        if (e.red > e.green)
+            e.green = e.red;
+        else
+            e.red = e.green;
+        if (e.green > e.blue)
+            e.blue = e.green;
+        else
+            e.green = e.blue;
+        if (e.red < e.blue)
+            e.red = e.blue;
+        else
+            e.blue = e.red;
         shared::apply_palette();
     }
     close_menu();
@@ -218,9 +222,7 @@ bool run_command(Command command) {
         case Command::Swap: swap_command(); break;
         case Command::Same: same_command(); break;
         case Command::MenuOff: menu_off_command(); break;
-        case Command::Quit:
-            pc::wait_for_release();
-            pc::end_program(0);
+        case Command::Quit: pc::wait_for_release(); pc::end_program(0);
     }
     return true;
 }

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "formats/default_palette.h"
 #include "kolvane/editor.h"
 #include "platform/pc/pc.h"
-#include "formats/default_palette.h"
 #include "shared/palette.h"
 
 namespace kolvane {

@@ -1,7 +1,8 @@
+#include "kolvane/kolvane.h"
 #include "platform/runner/host_main.h"
 #include "platform/sdl/sdl_host.h"
-#include "kolvane/kolvane.h"
 
 int main(int argc, char** argv) {
-    return pc::host_main(argc, argv, {"kolvane", "Kolvane", kolvane::main_routine, kolvane::help_card()}, &pc::make_window_host);
+    return pc::host_main(argc, argv, {"kolvane", "Kolvane", kolvane::main_routine, kolvane::help_card()},
+                         &pc::make_window_host);
 }

@@ -1,10 +1,10 @@
 // Kolvane's start-up and main loop.
-#include "kolvane/kolvane.h"
-
 #include <cstdint>
 
 #include "kolvane/commands.h"
 #include "kolvane/editor.h"
+#include "kolvane/kolvane.h"
+#include "kolvane/load_palette.h"
 #include "kolvane/palette_display.h"
 #include "kolvane/settings.h"
 #include "kolvane/title.h"
@@ -12,7 +12,6 @@
 #include "shared/delay.h"
 #include "shared/font.h"
 #include "shared/mouse.h"
-#include "kolvane/load_palette.h"
 #include "shared/palette.h"
 #include "shared/support.h"
 
@@ -25,9 +24,7 @@ void read_buttons() { pc::mouse_service(shared::mouse::kReadButtons); }
 void show_pointer() { pc::mouse_service(shared::mouse::kShowPointer); }
 void hide_pointer() { pc::mouse_service(shared::mouse::kHidePointer); }
 
-void show_message(const char* text, int colour) {
-    shared::draw_text(kMessageX, kMessageY, text, colour);
-}
+void show_message(const char* text, int colour) { shared::draw_text(kMessageX, kMessageY, text, colour); }
 void remove_message(const char* text) { shared::draw_text(kMessageX, kMessageY, text, 0); }
 
 namespace {

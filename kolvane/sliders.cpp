@@ -76,13 +76,17 @@ void draw_sliders() {
 void act_on_slider(int channel, int y) {
     int16_t& value = channel_value(channel);
     if (10 <= y && y <= 27) {
-        if (value < kMaxValue) ++value;
-        else value = kMaxValue;
+        if (value < kMaxValue)
+            ++value;
+        else
+            value = kMaxValue;
     } else if (29 <= y && y <= 92) {
         value = static_cast<int16_t>(92 - y);
     } else if (94 <= y && y <= 111) {
-        if (value > 0) --value;
-        else value = 0;
+        if (value > 0)
+            --value;
+        else
+            value = 0;
     } else {
         return;  // the frame rows 28 and 93, and off the slider
     }

@@ -21,13 +21,10 @@ void place_marker(int16_t colour) {
 }
 
 void draw_marker(int colour) {
-    pc::draw_box(editor.marker_x, editor.marker_y, editor.marker_x + 13, editor.marker_y + 9,
-                 colour);
+    pc::draw_box(editor.marker_x, editor.marker_y, editor.marker_x + 13, editor.marker_y + 9, colour);
 }
 
-bool is_game_colour(int colour) {
-    return kFirstGameColour <= colour && colour <= kLastGameColour;
-}
+bool is_game_colour(int colour) { return kFirstGameColour <= colour && colour <= kLastGameColour; }
 
 }  // namespace
 

@@ -74,12 +74,26 @@ void close_entry() {
 // (extension, path, wildcard, quoting) are never taken.
 bool accepted_character(int code) {
     switch (code) {
-        case 34: case 39: case 42: case 43: case 44: case 46: case 47:
-        case 58: case 59: case 60: case 61: case 62: case 63:
-        case 91: case 92: case 93: case 96: case 124: case 127:
-            return false;
-        default:
-            return code >= 32 && code <= 128;
+        case 34:
+        case 39:
+        case 42:
+        case 43:
+        case 44:
+        case 46:
+        case 47:
+        case 58:
+        case 59:
+        case 60:
+        case 61:
+        case 62:
+        case 63:
+        case 91:
+        case 92:
+        case 93:
+        case 96:
+        case 124:
+        case 127: return false;
+        default: return code >= 32 && code <= 128;
     }
 }
 

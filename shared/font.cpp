@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/pc/pc.h"
 #include "formats/font_file.h"
+#include "platform/pc/pc.h"
 #include "shared/settings.h"
 
 namespace shared {
@@ -15,9 +15,7 @@ namespace {
 constexpr int kLineBreakDown = 10;
 constexpr int kDescenderDrop = 2;
 
-bool is_descender(unsigned char ch) {
-    return ch == 'g' || ch == 'j' || ch == 'p' || ch == 'q' || ch == 'y';
-}
+bool is_descender(unsigned char ch) { return ch == 'g' || ch == 'j' || ch == 'p' || ch == 'q' || ch == 'y'; }
 
 // Only a cell holding exactly 1 is lit; codes above 127 have no glyph.
 void draw_glyph(int x, int y, unsigned char code, int colour) {
@@ -40,9 +38,16 @@ void load_font(std::string_view file_name) {
 
 int char_advance(unsigned char ch) {
     switch (ch) {
-        case 'i': case 'l': case '\'': case '!': case '1': return 2;
-        case '.': case '(': case ')': return 3;
-        case 'j': case 'r': return 5;
+        case 'i':
+        case 'l':
+        case '\'':
+        case '!':
+        case '1': return 2;
+        case '.':
+        case '(':
+        case ')': return 3;
+        case 'j':
+        case 'r': return 5;
         default: return 6;
     }
 }

@@ -10,9 +10,7 @@ namespace shared {
 
 // The table the programs draw with (see glyph_table.h for its layout).
 extern formats::GlyphTable glyph_table;
-inline int16_t& glyph_cell(int code, int column, int row) {
-    return glyph_table[code + 128 * column + 768 * row];
-}
+inline int16_t& glyph_cell(int code, int column, int row) { return glyph_table[code + 128 * column + 768 * row]; }
 
 // Clears the table, then loads the font file into it (a missing or short
 // file ends the program with the platform's report).

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/pc/pc.h"
 #include "formats/palette_file.h"
+#include "platform/pc/pc.h"
 
 namespace shared {
 
@@ -39,14 +39,14 @@ void write_registers_0_144() { write_entries(0); }
 
 void set_interface_colours() {
     constexpr std::array<formats::PaletteEntry, 9> kColours{{{40, 0, 0},
-                                                    {0, 40, 0},
-                                                    {0, 0, 40},
-                                                    {40, 40, 40},
-                                                    {30, 30, 30},
-                                                    {20, 20, 20},
-                                                    {0, 40, 40},
-                                                    {20, 0, 0},
-                                                    {0, 0, 20}}};
+                                                             {0, 40, 0},
+                                                             {0, 0, 40},
+                                                             {40, 40, 40},
+                                                             {30, 30, 30},
+                                                             {20, 20, 20},
+                                                             {0, 40, 40},
+                                                             {20, 0, 0},
+                                                             {0, 0, 20}}};
     for (std::size_t i = 0; i < kColours.size(); ++i) {
         const formats::PaletteEntry& c = kColours[i];
         pc::set_palette_register(kFirstInterfaceRegister + static_cast<int>(i), c.red, c.green, c.blue);

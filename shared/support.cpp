@@ -48,8 +48,7 @@ int16_t check_files(std::span<const SupportFile> files, std::string_view& failed
     return kSupportOk;
 }
 
-constexpr std::string_view kRecordWarning =
-    "WARNING : Modification of this file will cause unpredictable results.";
+constexpr std::string_view kRecordWarning = "WARNING : Modification of this file will cause unpredictable results.";
 constexpr int kRecordLength = 84;
 constexpr int kWarningField = 80;
 

@@ -1,7 +1,6 @@
 #include "state/backup_store.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <sys/stat.h>
 
 #include "state/private_files.h"
 
@@ -61,7 +61,7 @@ std::optional<std::string> real_path(const std::string& path) {
 }
 
 std::int64_t now_ms() {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
@@ -71,11 +71,11 @@ constexpr std::string_view kRestoreMark = "-restore";
 // "000007-20240501T103005.123Z", "000008-20240501T103107.004Z-restore"
 std::string version_name(int number, std::int64_t ms, KeepFor why) {
     const time_t seconds = static_cast<time_t>(ms / 1000);
-    tm utc {};
+    tm utc{};
     ::gmtime_r(&seconds, &utc);
     char text[64];
-    std::snprintf(text, sizeof text, "%06d-%04d%02d%02dT%02d%02d%02d.%03dZ", number, utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms % 1000));
+    std::snprintf(text, sizeof text, "%06d-%04d%02d%02dT%02d%02d%02d.%03dZ", number, utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms % 1000));
     return std::string(text) + (why == KeepFor::Restore ? std::string(kRestoreMark) : "");
 }
 
@@ -93,7 +93,7 @@ std::optional<VersionName> parse_version_name(const std::string& name) {
         zone != 'Z' || static_cast<std::size_t>(used) != name.size() || number < 1) {
         return std::nullopt;
     }
-    tm utc {};
+    tm utc{};
     utc.tm_year = year - 1900;
     utc.tm_mon = month - 1;
     utc.tm_mday = day;
@@ -149,8 +149,8 @@ bool owns_key_folder(const std::string& key_folder, const std::string& folder) {
 }
 
 // Creates (or finds) the file's backup folder for keeping a backup.
-std::optional<std::string> claim_file_folder(const std::string& root, const std::string& folder,
-                                             const std::string& key, std::string& error) {
+std::optional<std::string> claim_file_folder(const std::string& root, const std::string& folder, const std::string& key,
+                                             std::string& error) {
     if (!make_private_folder(root, error)) return std::nullopt;
     const auto real_root = real_path(root), real_folder = real_path(folder);
     if (real_root && real_folder && *real_root == *real_folder) {
@@ -163,8 +163,8 @@ std::optional<std::string> claim_file_folder(const std::string& root, const std:
         const std::string text = folder_mark_text(folder);
         bool exists = false;
         std::string write_error;
-        const bool written = write_new_private_file(key_folder, kFolderMark, std::as_bytes(std::span(text)),
-                                                    write_error, exists);
+        const bool written =
+            write_new_private_file(key_folder, kFolderMark, std::as_bytes(std::span(text)), write_error, exists);
         // Another run may have written the same mark meanwhile.
         if (!written && !(exists && owns_key_folder(key_folder, folder))) {
             error = exists ? key_folder + " belongs to another game folder" : write_error;

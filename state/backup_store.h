@@ -32,8 +32,8 @@ constexpr int kVersionsKept = 20;
 
 struct BackupVersion {
     int number = 0;
-    std::string path;          // the backup file itself
-    std::int64_t saved_ms = 0; // when it was kept: ms since 1970, UTC
+    std::string path;           // the backup file itself
+    std::int64_t saved_ms = 0;  // when it was kept: ms since 1970, UTC
     std::uint64_t size = 0;
     bool before_restore = false;  // what a restore replaced
 };

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,9 +9,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <sys/stat.h>
 
-#include "files/regular_files.h"
 #include "files/atomic_write.h"
+#include "files/regular_files.h"
 #include "files/temp_files.h"
 
 namespace state {

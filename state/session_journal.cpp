@@ -1,7 +1,6 @@
 #include "state/session_journal.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <sys/file.h>
 
 #include "state/folder_record.h"
 #include "state/private_files.h"
@@ -32,9 +32,9 @@ std::string failure_text(const std::string& what, const std::string& path, int e
 // "20240501T103005.123456789Z-00-tavorin-4242.txt": the names sort as the
 // sessions began.
 std::string journal_name(const std::string& program, int attempt) {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    tm utc {};
+    tm utc{};
     ::gmtime_r(&now.tv_sec, &utc);
     char stamp[32];
     ::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
@@ -62,7 +62,7 @@ std::vector<std::string> journal_names(const std::string& folder) {
 
 std::string local_time_now() {
     const time_t now = ::time(nullptr);
-    tm local {};
+    tm local{};
     ::localtime_r(&now, &local);
     char text[64];
     ::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
@@ -190,8 +190,8 @@ std::unique_ptr<SessionJournal> SessionJournal::start(const std::string& folder,
     std::unique_ptr<LineFile> file;
     bool exists = true;
     for (int attempt = 0; !file && exists && attempt < 100; ++attempt) {
-        file = LineFile::create(join(folder, journal_name(program, attempt)), "the session journal", 0600, error,
-                                true, &exists);
+        file = LineFile::create(join(folder, journal_name(program, attempt)), "the session journal", 0600, error, true,
+                                &exists);
     }
     if (!file) return nullptr;
     file->lock();  // a new file of our own: no one else holds it

@@ -11,7 +11,7 @@ namespace support {
 
 struct FontArtResult {
     formats::GlyphTable table{};  // lit pixels 1 at columns 1..5, rows 1..7
-    std::string error;           // "line N: ..." when the art is malformed
+    std::string error;            // "line N: ..." when the art is malformed
     bool ok() const { return error.empty(); }
 };
 

@@ -10,12 +10,12 @@
 
 #include "data/font/font_art.h"
 #include "data/pellicor/pellicor_script.h"
+#include "files/output_file.h"
+#include "files/temp_files.h"
 #include "formats/default_palette.h"
 #include "formats/font_file.h"
 #include "formats/palette_file.h"
-#include "files/temp_files.h"
 #include "support/font_art.h"
-#include "files/output_file.h"
 
 namespace fs = std::filesystem;
 
@@ -27,15 +27,14 @@ std::vector<std::byte> drevin_font_file() {
     return formats::encode_font_file(art.table);
 }
 
-std::vector<std::byte> drevin_palette_file() {
-    return formats::encode_palette_file(formats::default_palette_table());
-}
+std::vector<std::byte> drevin_palette_file() { return formats::encode_palette_file(formats::default_palette_table()); }
 
 std::string pellicor_program() {
     std::string program(drevin_data::pellicor_script());
     if (!program.empty() && program.back() != '\n') program += '\n';
-    program += "# The rest of this file is padding: the editors accept this program only\n"
-               "# at its shipped size.\n";
+    program +=
+        "# The rest of this file is padding: the editors accept this program only\n"
+        "# at its shipped size.\n";
     const std::string filler = "#" + std::string(70, '-') + "\n";
     if (program.size() + 2 > kPellicorSize) throw std::runtime_error("pellicor script too long");
     while (kPellicorSize - program.size() >= filler.size() + 2) program += filler;
@@ -88,8 +87,7 @@ bool install_one(const fs::path& dir, const SupportFile& file, std::ostream& rep
         report << "left alone: " << existing->string() << " (already there";
         std::error_code ec;
         auto size = fs::file_size(*existing, ec);
-        if (!ec && size != file.size)
-            report << "; it has " << size << " bytes, the editors expect " << file.size;
+        if (!ec && size != file.size) report << "; it has " << size << " bytes, the editors expect " << file.size;
         report << ")\n";
         return true;
     }
@@ -125,7 +123,8 @@ int install_support_files(const std::string& dir, std::ostream& report, std::ost
     }
     // What a killed save of ours left here (an editor's or this tool's).
     if (int stale = files::remove_stale_temporaries(folder.string()); stale > 0)
-        report << "removed " << stale << " temporary file" << (stale == 1 ? "" : "s") << " left by an interrupted save\n";
+        report << "removed " << stale << " temporary file" << (stale == 1 ? "" : "s")
+               << " left by an interrupted save\n";
     bool all_done = true;
     for (const SupportFile& file : support_files())
         if (!install_one(folder, file, report, errors)) all_done = false;

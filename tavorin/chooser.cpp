@@ -1,7 +1,5 @@
 #include "tavorin/chooser.h"
 
-#include "tavorin/listing.h"
-
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -16,6 +14,7 @@
 #include "shared/font.h"
 #include "shared/keys.h"
 #include "shared/mouse.h"
+#include "tavorin/listing.h"
 
 namespace tavorin {
 
@@ -38,9 +37,7 @@ struct TavorinChooser {
     float step = 0;
     Block trough, thumb, blank_row;
 
-    void draw_slot(int slot, int row, int colour) const {
-        draw_text(x0 + 8, y0 + 18 + 10 * row, slots[slot], colour);
-    }
+    void draw_slot(int slot, int row, int colour) const { draw_text(x0 + 8, y0 + 18 + 10 * row, slots[slot], colour); }
 };
 
 void draw_tavorin_frame(const TavorinChooser& c) {

@@ -62,13 +62,9 @@ void show_help_line(int entry) {
     shared::draw_text(0, 189, kHelpLines[entry], 30);
 }
 
-void xor_draw(int x, int y, std::span<const int16_t> image) {
-    pc::draw_block(x, y, image, pc::DrawMode::Xor);
-}
+void xor_draw(int x, int y, std::span<const int16_t> image) { pc::draw_block(x, y, image, pc::DrawMode::Xor); }
 
-void xor_cursor() {
-    xor_draw(cell_x(editor.cursor.column), cell_y(editor.cursor.row), cursor_image);
-}
+void xor_cursor() { xor_draw(cell_x(editor.cursor.column), cell_y(editor.cursor.row), cursor_image); }
 
 void build_cell_images() {
     build_cell_image(7, 8, 5, block_image);

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pc/pc.h"
 #include "formats/scenario.h"
+#include "platform/pc/pc.h"
 
 namespace tavorin {
 

@@ -6,10 +6,10 @@
 
 #include "platform/pc/pc.h"
 #include "platform/pc/rounding.h"
-#include "tavorin/chooser.h"
 #include "shared/dialog.h"
 #include "shared/font.h"
 #include "shared/keys.h"
+#include "tavorin/chooser.h"
 #include "tavorin/editor.h"
 #include "tavorin/options.h"
 #include "tavorin/panel.h"
@@ -22,8 +22,7 @@ namespace {
 
 // Item k at (270, 26 + 12k); items 5 and 11 are blank separators.
 constexpr std::array<std::string_view, 12> kMenuItems = {
-    "Open",    "New",       "Save",      "Save As",   "", "Descrip",
-    "Options", "Clear pit", "Fill pit ", "Exit Menu", "", "Quit",
+    "Open", "New", "Save", "Save As", "", "Descrip", "Options", "Clear pit", "Fill pit ", "Exit Menu", "", "Quit",
 };
 constexpr int kFirstY = 38, kQuitY = 170, kBarX = 268;
 constexpr int kBlankItem = 11;

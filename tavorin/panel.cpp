@@ -55,9 +55,7 @@ void draw_information_panel() {
 
 void draw_file_name() { shared::draw_text(70, 0, editor.file_name, kValueColour); }
 
-void draw_description() {
-    shared::draw_text(70, 10, formats::text_of(editor.header.description), kValueColour);
-}
+void draw_description() { shared::draw_text(70, 10, formats::text_of(editor.header.description), kValueColour); }
 
 int option_row_y(int row) { return 24 + 12 * row; }
 
@@ -70,9 +68,7 @@ std::string option_value_text(int row) {
     }
 }
 
-void draw_option_value(int row) {
-    shared::draw_text(57, option_row_y(row), option_value_text(row), kLabelColour);
-}
+void draw_option_value(int row) { shared::draw_text(57, option_row_y(row), option_value_text(row), kLabelColour); }
 
 void draw_option_values() {
     for (int row = 1; row <= 3; ++row) draw_option_value(row);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/pc/pc.h"
 #include "formats/scenario.h"
+#include "platform/pc/pc.h"
 #include "tavorin/editor.h"
 
 namespace tavorin {

@@ -1,7 +1,6 @@
 #include "tools/backup_commands.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 #include "files/atomic_write.h"
@@ -61,7 +61,7 @@ std::string json_string(const std::string& text) { return json_name(text); }
 
 std::string local_time(std::int64_t ms) {
     const time_t seconds = static_cast<time_t>(ms / 1000);
-    tm local {};
+    tm local{};
     ::localtime_r(&seconds, &local);
     char text[32];
     ::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
@@ -70,7 +70,7 @@ std::string local_time(std::int64_t ms) {
 
 std::string utc_time(std::int64_t ms) {
     const time_t seconds = static_cast<time_t>(ms / 1000);
-    tm utc {};
+    tm utc{};
     ::gmtime_r(&seconds, &utc);
     char text[32];
     ::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
@@ -320,15 +320,15 @@ int list_sessions(const Arguments& args, std::ostream& out, std::ostream& err) {
     out << "sessions, newest first (in " << shown(*folder) << "):\n";
     for (std::size_t i = 0; i < sessions.size(); ++i) {
         const state::SessionInfo& s = sessions[i];
-        out << i + 1 << "  " << shown(s.started) << "  " << shown(s.program) << "  " << length(s) << "  "
-            << ended(s) << "  " << shown(s.folder) << "\n    " << shown(s.path) << "\n";
+        out << i + 1 << "  " << shown(s.started) << "  " << shown(s.program) << "  " << length(s) << "  " << ended(s)
+            << "  " << shown(s.folder) << "\n    " << shown(s.path) << "\n";
     }
     return kExitOk;
 }
 
-int run_command(std::span<const std::string> words, const std::string& name, const char* usage, const std::set<std::string>& valued,
-                const std::set<std::string>& flags, int (*run)(const Arguments&, std::ostream&, std::ostream&),
-                std::ostream& out, std::ostream& err) {
+int run_command(std::span<const std::string> words, const std::string& name, const char* usage,
+                const std::set<std::string>& valued, const std::set<std::string>& flags,
+                int (*run)(const Arguments&, std::ostream&, std::ostream&), std::ostream& out, std::ostream& err) {
     const Arguments args = parse_arguments(words, valued, flags);
     if (args.has("--help")) {
         out << "usage: " << usage << "\n";

@@ -51,8 +51,9 @@ std::optional<std::vector<BatchJob>> batch_jobs(const Arguments& args, const std
     std::error_code ec;
     fs::create_directories(*folder, ec);
     if (ec || !fs::is_directory(*folder)) {
-        code = fail(err, "cannot make the folder " + *folder + ": " +
-                             (ec ? ec.message() : std::string("a file of that name is in the way")),
+        code = fail(err,
+                    "cannot make the folder " + *folder + ": " +
+                        (ec ? ec.message() : std::string("a file of that name is in the way")),
                     kExitBadFile);
         return std::nullopt;
     }

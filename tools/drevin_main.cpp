@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "support/support_files.h"
 #include "tools/backup_commands.h"
 #include "tools/commands.h"
-#include "support/support_files.h"
 
 namespace {
 
@@ -57,10 +57,10 @@ constexpr Command kCommands[] = {
      "      editors' support files is missing: DREVIN.FNT, DREVIN.PAL, pellicor.com.\n"
      "      Nothing already there is replaced.",
      run_init},
-    {"sen", "sen show|to-text|from-text|render|check ...",
-     "inspect, check, convert and render scenario (.sen) files", run_group<tools::run_sen>},
-    {"pal", "pal show|check|export|import|diff ...",
-     "inspect, check and convert palette (.pal) files", run_group<tools::run_pal>},
+    {"sen", "sen show|to-text|from-text|render|check ...", "inspect, check, convert and render scenario (.sen) files",
+     run_group<tools::run_sen>},
+    {"pal", "pal show|check|export|import|diff ...", "inspect, check and convert palette (.pal) files",
+     run_group<tools::run_pal>},
     {"fnt", "fnt render|to-text|from-text ...", "the font file as a picture and as text art",
      run_group<tools::run_fnt>},
     {"backups", "backups [FILE]", "list the backups the editors kept of what they replaced or deleted",

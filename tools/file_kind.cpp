@@ -4,8 +4,8 @@
 
 #include "formats/font_file.h"
 #include "formats/image_file.h"
-#include "formats/scenario.h"
 #include "formats/palette_table.h"
+#include "formats/scenario.h"
 
 namespace tools {
 
@@ -38,22 +38,14 @@ FileKind file_kind(const Bytes& file) {
 
 std::string kind_name(FileKind kind) {
     switch (kind) {
-        case FileKind::scenario:
-            return "a scenario file";
-        case FileKind::palette:
-            return "a palette file";
-        case FileKind::font:
-            return "a font file";
-        case FileKind::png:
-            return "a PNG picture";
-        case FileKind::scenario_text:
-            return "a scenario text form (drevin sen from-text reads it)";
-        case FileKind::font_text:
-            return "a font text form (drevin fnt from-text reads it)";
-        case FileKind::colour_list:
-            return "a paint program's palette (drevin pal import reads it)";
-        case FileKind::unknown:
-            break;
+        case FileKind::scenario: return "a scenario file";
+        case FileKind::palette: return "a palette file";
+        case FileKind::font: return "a font file";
+        case FileKind::png: return "a PNG picture";
+        case FileKind::scenario_text: return "a scenario text form (drevin sen from-text reads it)";
+        case FileKind::font_text: return "a font text form (drevin fnt from-text reads it)";
+        case FileKind::colour_list: return "a paint program's palette (drevin pal import reads it)";
+        case FileKind::unknown: break;
     }
     return "a file of no known kind";
 }

@@ -12,16 +12,11 @@ namespace tools {
 
 namespace {
 
-
 constexpr std::string_view kFirstLine = "drevin font text 1";
 constexpr int kCodes = 128, kColumns = 6, kRows = 8;
 
-int cell_index(int code, int column, int row) {
-    return code + 128 * column + 768 * row;
-}
-bool in_art(int column, int row) {
-    return column >= 1 && row >= 1;
-}
+int cell_index(int code, int column, int row) { return code + 128 * column + 768 * row; }
+bool in_art(int column, int row) { return column >= 1 && row >= 1; }
 
 bool has_lit_pixel(const formats::GlyphTable& table, int code) {
     for (int row = 1; row < kRows; ++row)

@@ -9,7 +9,6 @@ namespace tools {
 
 namespace {
 
-
 std::string u_escape(unsigned code) {
     char text[8];
     std::snprintf(text, sizeof text, "\\u%04x", code);

@@ -16,7 +16,6 @@ namespace tools {
 
 namespace {
 
-
 constexpr std::size_t kPaletteFileBytes = formats::kPaletteFileSize;  // 876
 constexpr int kLengthField = formats::kPaletteLength;                 // 869
 

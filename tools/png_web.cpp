@@ -53,8 +53,7 @@ bool chunks_before_data(const std::vector<std::byte>& file, std::vector<Chunk>& 
         chunk.type.assign(reinterpret_cast<const char*>(file.data()) + at + 4, 4);
         chunk.data_at = at + 8;
         const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
-        if (formats::png_crc(std::span(bytes + at + 4, chunk.length + 4)) !=
-            get32(file, chunk.data_at + chunk.length))
+        if (formats::png_crc(std::span(bytes + at + 4, chunk.length + 4)) != get32(file, chunk.data_at + chunk.length))
             return false;
         chunks.push_back(chunk);
         if (chunk.type == "IDAT" || chunk.type == "IEND") return chunks.front().type == "IHDR";

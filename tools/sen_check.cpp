@@ -21,9 +21,7 @@ std::size_t cell_offset(int row, int column) {
 bool is_wall_mark(int row, int column) {
     return ((column == 0 || column == kRightWall) && row <= kWallRow) || (row == kWallRow && column <= kRightWall);
 }
-bool in_visible_pit(int row, int column) {
-    return row >= 1 && row <= 21 && column >= 1 && column <= 10;
-}
+bool in_visible_pit(int row, int column) { return row >= 1 && row <= 21 && column >= 1 && column <= 10; }
 
 std::string cell_name(int row, int column) {
     return "cell row " + std::to_string(row) + " column " + std::to_string(column);

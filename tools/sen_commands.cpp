@@ -160,8 +160,8 @@ int sen_render(const Arguments& args, std::ostream& out, std::ostream& err) {
     auto scale = parse_number(args.value("--scale").value_or("1"), 1, 16);
     if (!scale) return fail(err, "--scale takes a whole number from 1 to 16", kExitTrouble);
     int code = kExitOk;
-    auto jobs = batch_jobs(args, ".png", false, "sen render takes one scenario file and -o OUT.png, or several and -d OUTDIR",
-                           err, code);
+    auto jobs = batch_jobs(args, ".png", false,
+                           "sen render takes one scenario file and -o OUT.png, or several and -d OUTDIR", err, code);
     if (!jobs) return code;
     // One palette for every file.
     auto table = render_palette(args, err);
@@ -182,12 +182,13 @@ int sen_render(const Arguments& args, std::ostream& out, std::ostream& err) {
 }
 
 int sen_check(const Arguments& args, std::ostream& out, std::ostream& err) {
-    return check_files(args, "sen check takes one or more scenario files", kScenarioInput, out, err, [](const Bytes& file) {
-        // A file of another kind gets one finding, not one for every field.
-        if (std::string wrong = wrong_kind(file, FileKind::scenario); !wrong.empty())
-            return std::vector<Finding>{{0, wrong}};
-        return check_scenario(file);
-    });
+    return check_files(args, "sen check takes one or more scenario files", kScenarioInput, out, err,
+                       [](const Bytes& file) {
+                           // A file of another kind gets one finding, not one for every field.
+                           if (std::string wrong = wrong_kind(file, FileKind::scenario); !wrong.empty())
+                               return std::vector<Finding>{{0, wrong}};
+                           return check_scenario(file);
+                       });
 }
 
 constexpr const char* kCodePageNote =
@@ -195,9 +196,10 @@ constexpr const char* kCodePageNote =
     "  code page 437, the PC's own (0x82 is \"\\u00e9\", e acute).\n";
 
 const std::string kShowUsage = std::string(
-    "drevin sen show FILE.sen [--json]\n"
-    "  The header, the pit (. empty, # block, | wall mark, other values as digits and\n"
-    "  letters) and the score rows. FILE \"-\" is the standard input.\n") + kCodePageNote;
+                                   "drevin sen show FILE.sen [--json]\n"
+                                   "  The header, the pit (. empty, # block, | wall mark, other values as digits and\n"
+                                   "  letters) and the score rows. FILE \"-\" is the standard input.\n") +
+                               kCodePageNote;
 
 const std::string kToTextUsage = R"(drevin sen to-text FILE.sen... [-o OUT.txt | -d OUTDIR] [--force]
   The whole file as plain, diffable text, on the standard output without -o or
@@ -237,11 +239,12 @@ const std::string kToTextUsage = R"(drevin sen to-text FILE.sen... [-o OUT.txt |
   code page 437, the PC's own).
 )";
 
-const std::string kCheckUsage = std::string(
-    "drevin sen check FILE.sen... [--json]\n"
-    "  Size, wall marks, cell values, at most nine blocks a row, level 0..9, block type\n"
-    "  and sound 0 or 1, a printable description; one line per finding with its byte\n"
-    "  offset. Exit 0 clean, 1 findings or a file that cannot be read, 2 bad usage.\n") +
+const std::string kCheckUsage =
+    std::string(
+        "drevin sen check FILE.sen... [--json]\n"
+        "  Size, wall marks, cell values, at most nine blocks a row, level 0..9, block type\n"
+        "  and sound 0 or 1, a printable description; one line per finding with its byte\n"
+        "  offset. Exit 0 clean, 1 findings or a file that cannot be read, 2 bad usage.\n") +
     kCodePageNote;
 
 const Subcommand kSenCommands[] = {

@@ -31,12 +31,8 @@ void draw_image(IndexedImage& picture, const ImageColours& colours, int x, int y
             picture.at(x - kPitLeft + column, y - kPitTop + row) ^= image_pixel(colours, column, row);
 }
 
-int cell_x(int column) {
-    return 132 + kCellWidth * column;
-}
-int cell_y(int row) {
-    return 21 + kCellHeight * row;
-}
+int cell_x(int column) { return 132 + kCellWidth * column; }
+int cell_y(int row) { return 21 + kCellHeight * row; }
 
 }  // namespace
 
@@ -44,7 +40,7 @@ std::vector<Rgb> editor_colours(const formats::PaletteTable& table) {
     std::vector<Rgb> colours(256);
     for (int n = 1; n < kGameColours; ++n) {
         formats::PaletteEntry dac{static_cast<int16_t>(table[n].red & 63), static_cast<int16_t>(table[n].green & 63),
-                                 static_cast<int16_t>(table[n].blue & 63)};
+                                  static_cast<int16_t>(table[n].blue & 63)};
         colours[n] = to_8bit(dac);
     }
     return colours;

@@ -52,12 +52,9 @@ std::string_view as_chars(std::span<const std::byte> bytes) {
 
 char cell_char(int16_t value) {
     switch (value) {
-        case 0:
-            return '.';
-        case 1:
-            return '|';
-        case 3:
-            return '#';
+        case 0: return '.';
+        case 1: return '|';
+        case 3: return '#';
     }
     if (value >= 2 && value <= 9) return static_cast<char>('0' + value);
     if (value >= 10 && value <= 35) return static_cast<char>('a' + value - 10);
@@ -67,12 +64,9 @@ char cell_char(int16_t value) {
 
 std::optional<int16_t> cell_value(char ch) {
     switch (ch) {
-        case '.':
-            return 0;
-        case '|':
-            return 1;
-        case '#':
-            return 3;
+        case '.': return 0;
+        case '|': return 1;
+        case '#': return 3;
     }
     if (ch >= '0' && ch <= '9') return static_cast<int16_t>(ch - '0');
     if (ch >= 'a' && ch <= 'z') return static_cast<int16_t>(ch - 'a' + 10);
@@ -199,8 +193,8 @@ std::string take_line(const Line& line, TextForm& form) {
                 return "the text has " + std::to_string(text->size()) + " bytes, the field " +
                        std::to_string(field.size());
             form.warnings.push_back(at_line(line.number, "warning: the description has " +
-                                                            std::to_string(text->size()) +
-                                                            " characters; only the first 30 are kept"));
+                                                             std::to_string(text->size()) +
+                                                             " characters; only the first 30 are kept"));
         }
         field = formats::fixed_text<std::tuple_size_v<std::remove_reference_t<decltype(field)>>>(*text);
         return "";
@@ -212,7 +206,7 @@ std::string take_line(const Line& line, TextForm& form) {
         std::string problem = number_into(h.level);
         if (problem.empty() && (h.level < 0 || h.level > 9))
             form.warnings.push_back(at_line(line.number, "warning: level " + std::to_string(h.level) +
-                                                            " is outside 0..9, the levels the editor sets"));
+                                                             " is outside 0..9, the levels the editor sets"));
         return problem;
     }
     if (line.key == "block-type") return number_into(h.block_type);
@@ -313,8 +307,8 @@ void warn_about_pit(TextForm& form, std::size_t pit_line) {
                                                           "it as a block"));
         }
         if (blocks == 10 && r >= 2)
-            form.warnings.push_back(at_line(line, "warning: row " + std::to_string(r) +
-                                                      " holds 10 blocks; the editor makes at most 9 a row"));
+            form.warnings.push_back(at_line(
+                line, "warning: row " + std::to_string(r) + " holds 10 blocks; the editor makes at most 9 a row"));
     }
 }
 
@@ -341,9 +335,7 @@ std::string without_trailing_blanks(std::string_view line) {
     return std::string(line);
 }
 
-bool is_comment_or_blank(const std::string& line) {
-    return line.empty() || line[0] == '#' || line[0] == ';';
-}
+bool is_comment_or_blank(const std::string& line) { return line.empty() || line[0] == '#' || line[0] == ';'; }
 
 }  // namespace
 

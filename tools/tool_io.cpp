@@ -1,7 +1,6 @@
 #include "tools/tool_io.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 #include "files/regular_files.h"
 #include "files/temp_files.h"
@@ -96,8 +96,7 @@ bool write_result(const std::string& path, std::span<const std::byte> bytes, boo
     return false;
 }
 
-bool write_result(const std::string& path, const std::string& text, bool force, std::ostream& out,
-                  std::string& error) {
+bool write_result(const std::string& path, const std::string& text, bool force, std::ostream& out, std::string& error) {
     return write_result(path, std::as_bytes(std::span(text)), force, out, error);
 }
 

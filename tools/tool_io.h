@@ -63,8 +63,7 @@ using files::write_output;
 // write_output, or the bytes on `out` when the path is "-".
 bool write_result(const std::string& path, std::span<const std::byte> bytes, bool force, std::ostream& out,
                   std::string& error);
-bool write_result(const std::string& path, const std::string& text, bool force, std::ostream& out,
-                  std::string& error);
+bool write_result(const std::string& path, const std::string& text, bool force, std::ostream& out, std::string& error);
 using formats::split_lines;
 
 // The words of one command split into options and the rest. `valued` names
@@ -103,8 +102,8 @@ int check_files(const Arguments& args, const std::string& usage, const InputKind
 // standard output).
 // A converter gives the bytes, or nothing with `error` set; either way it
 // may add warnings ("line N: warning: ...") about odd but accepted values.
-using TextConverter =
-    std::function<std::optional<Bytes>(const std::string& text, std::string& error, std::vector<std::string>& warnings)>;
+using TextConverter = std::function<std::optional<Bytes>(const std::string& text, std::string& error,
+                                                         std::vector<std::string>& warnings)>;
 int convert_text_file(const Arguments& args, const std::string& usage, const InputKind& kind, std::ostream& out,
                       std::ostream& err, const TextConverter& convert);
 

@@ -1,14 +1,14 @@
 #include "platform/pc/dos_names.h"
 
-#include "formats/dos_name.h"
-#include "platform/pc/pc.h"
-
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
+
+#include "formats/dos_name.h"
+#include "platform/pc/pc.h"
 
 namespace pc::machine {
 

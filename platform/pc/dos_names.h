@@ -2,12 +2,11 @@
 // DOS matches wildcards in, and which host file a DOS name means.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace pc::machine {
@@ -36,9 +35,9 @@ enum class EntryKind {
 
 struct HostEntry {
     EntryKind kind = EntryKind::Missing;
-    std::string name;          // the directory entry; for Missing, what a write creates or replaces
-    struct stat info {};       // Plain and NotAFile: the file it means (through a link)
-    bool through_link = false; // the entry is a link
+    std::string name;           // the directory entry; for Missing, what a write creates or replaces
+    struct stat info {};        // Plain and NotAFile: the file it means (through a link)
+    bool through_link = false;  // the entry is a link
 };
 
 // The entry as DOS sees it. A link is followed only to a regular file in

@@ -2,7 +2,6 @@
 // delete with wildcards. As on DOS the walk's state lives in the find-files
 // work area itself: the pattern in its 11-character form and where the walk
 // has got to, so a walk follows whichever area is current.
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <sys/stat.h>
 
 #include "platform/pc/backups.h"
 #include "platform/pc/dos_names.h"

@@ -82,8 +82,8 @@ public:
 
 struct MachineOptions {
     bool mouse_present = true;
-    int video_mode = 3;          // what the video-mode query reports at start
-    std::FILE* log = nullptr;    // the event log, or none
+    int video_mode = 3;        // what the video-mode query reports at start
+    std::FILE* log = nullptr;  // the event log, or none
     // The old bytes of every file the run replaces or deletes are kept
     // below this folder (an absolute path); empty: none are kept.
     std::string backup_folder = {};
@@ -100,7 +100,6 @@ Host& host();
 void log_event(const std::string& line);
 
 // ------------------------------------------------------------- keyboard ----
-
 
 // A key goes down: it enters the buffer (a full buffer of 15 drops it with a
 // beep) and, while held, repeats as the typematic setting says. The host's
@@ -153,17 +152,17 @@ void mouse_set_buttons(int mask);  // bit 0 left, bit 1 right
 // `down` and `up` mean what they say.
 void mouse_buttons_from_person(int mask);
 bool mouse_driver_present();
-bool mouse_pointer_visible();      // the driver's show/hide counter is 0
-int mouse_column();                // driver position
+bool mouse_pointer_visible();  // the driver's show/hide counter is 0
+int mouse_column();            // driver position
 int mouse_row();
-int mouse_buttons();               // the buttons down: bit 0 left, bit 1 right
+int mouse_buttons();  // the buttons down: bit 0 left, bit 1 right
 
 // --------------------------------------------------------- presentation ----
 
 VideoMode current_mode();
-const uint8_t* screen_pixels();       // 320 x 200, one colour number a byte
+const uint8_t* screen_pixels();  // 320 x 200, one colour number a byte
 struct Rgb {
-    uint8_t r, g, b;                  // 0..63
+    uint8_t r, g, b;  // 0..63
 };
 Rgb dac_register(int reg);
 // Text screen of the text modes (80 x 25 in mode 3 and 10h): character and

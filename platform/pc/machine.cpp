@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "files/temp_files.h"
 #include "platform/pc/dos_names.h"
 #include "platform/pc/machine_state.h"
-#include "files/temp_files.h"
 
 namespace pc {
 namespace machine {

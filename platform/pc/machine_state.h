@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pc/host.h"
 #include "platform/pc/dos_names.h"
+#include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 
 namespace pc::machine {
@@ -48,13 +48,13 @@ struct OpenFile {
     std::string host_name;  // the directory entry it reads and commits to
     FileMode mode = FileMode::Binary;
     int record_length = 128;
-    Descriptor file;        // the file as it was at the open, read at positions; none for a new one
+    Descriptor file;          // the file as it was at the open, read at positions; none for a new one
     int64_t base_length = 0;  // its length then, as far as it is read
     std::vector<Written> written;
     int64_t written_bytes = 0;
     int64_t length = 0;
     bool modified = false;
-    bool created = false;   // the name did not exist: only a commit makes it, whole
+    bool created = false;  // the name did not exist: only a commit makes it, whole
 };
 
 // A program that reads its buttons decides on them at that read, and reads
@@ -156,12 +156,12 @@ struct Machine {
 Machine& state();
 
 // Internal helpers shared between the machine's files.
-void touch_display();                       // something visible changed
+void touch_display();  // something visible changed
 void mark_dirty(int x1, int y1, int x2, int y2);
-void update_typematic();                    // repeats due by now enter the buffer
-void look(Look what);                       // on_look, then the repeats
-void push_key(KeyStroke key);               // a full buffer drops it with a beep
-void close_all_files_quietly();             // for the fatal error report
+void update_typematic();         // repeats due by now enter the buffer
+void look(Look what);            // on_look, then the repeats
+void push_key(KeyStroke key);    // a full buffer drops it with a beep
+void close_all_files_quietly();  // for the fatal error report
 // Every DOS name's host file, by the rule of choose_host_entry() and the
 // run's own empty and deleted files.
 struct DosFile {
@@ -187,9 +187,9 @@ void reset_text_screen(int columns, int colour);
 // stands out from the background.
 void begin_report_text();
 void set_mode(VideoMode mode);
-void load_startup_palette();                // the VGA's mode 13h colours
-std::string format_number(double value);    // integers without a fraction
-std::string shortest_number_text(double value);  // as std::to_chars writes a double
+void load_startup_palette();                        // the VGA's mode 13h colours
+std::string format_number(double value);            // integers without a fraction
+std::string shortest_number_text(double value);     // as std::to_chars writes a double
 const std::array<uint8_t, 8>& glyph(uint8_t code);  // row bitmasks, bit 7 = left
 
 }  // namespace pc::machine

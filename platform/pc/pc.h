@@ -75,8 +75,8 @@ VideoState query_video_mode();
 
 // Every pixel 0; the text position back to row 1, column 1.
 void clear_screen();
-void set_pixel(int x, int y, int colour);  // outside the screen: ignored
-int read_pixel(int x, int y);              // outside the screen: -1
+void set_pixel(int x, int y, int colour);                    // outside the screen: ignored
+int read_pixel(int x, int y);                                // outside the screen: -1
 void draw_line(int x1, int y1, int x2, int y2, int colour);  // clipped
 void draw_box(int x1, int y1, int x2, int y2, int colour);   // the four sides
 void fill_box(int x1, int y1, int x2, int y2, int colour);   // edges included
@@ -89,9 +89,7 @@ enum class DrawMode { Copy, Xor };
 // A block reaching outside the screen: "Illegal function call".
 void draw_block(int x, int y, std::span<const int16_t> buffer, DrawMode mode);
 // 16-bit elements needed for a w x h block.
-constexpr std::size_t block_elements(int w, int h) {
-    return static_cast<std::size_t>(4 + w * h + 1) / 2;
-}
+constexpr std::size_t block_elements(int w, int h) { return static_cast<std::size_t>(4 + w * h + 1) / 2; }
 
 // ---------------------------------------------------------------- palette ----
 

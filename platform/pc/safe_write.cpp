@@ -1,16 +1,16 @@
 #include "platform/pc/safe_write.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <vector>
 
+#include "files/atomic_write.h"
 #include "platform/pc/backups.h"
 #include "platform/pc/machine_state.h"
-#include "files/atomic_write.h"
 
 namespace pc::machine {
 

@@ -35,7 +35,12 @@ const char* mode_name(VideoMode mode) {
 // 40-column text modes have 40.
 int columns_of(int mode) {
     switch (mode) {
-        case 0x00: case 0x01: case 0x04: case 0x05: case 0x0D: case 0x13: return 40;
+        case 0x00:
+        case 0x01:
+        case 0x04:
+        case 0x05:
+        case 0x0D:
+        case 0x13: return 40;
         default: return 80;
     }
 }

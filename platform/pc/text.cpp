@@ -79,7 +79,8 @@ void draw_glyph_cell(int row, int col, uint8_t code, int colour) {
 void scroll_up() {
     Machine& m = state();
     m.cells.erase(m.cells.begin(), m.cells.begin() + m.text_cols);
-    m.cells.resize(static_cast<std::size_t>(m.text_cols) * kTextRows, TextCell{' ', static_cast<uint8_t>(m.text_colour)});
+    m.cells.resize(static_cast<std::size_t>(m.text_cols) * kTextRows,
+                   TextCell{' ', static_cast<uint8_t>(m.text_colour)});
     if (!text_mode()) {
         const int line = kScreenWidth * kCell;
         std::copy(m.pixels.begin() + line, m.pixels.end(), m.pixels.begin());

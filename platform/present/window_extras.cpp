@@ -48,8 +48,9 @@ CardImage render_card(const std::vector<std::string>& lines) {
     card.w = static_cast<int>(longest + 2) * kCell;
     card.h = static_cast<int>(lines.size() + 2) * kCell;
     card.pixels.assign(static_cast<std::size_t>(card.w) * static_cast<std::size_t>(card.h), kCardBackground);
-    auto at = [&](int x, int y) -> Argb& { return card.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(card.w) +
-                                                                static_cast<std::size_t>(x)];
+    auto at = [&](int x, int y) -> Argb& {
+        return card
+            .pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(card.w) + static_cast<std::size_t>(x)];
     };
     const int edge = kCell / 2;
     for (int x = edge; x < card.w - edge; ++x) at(x, edge) = at(x, card.h - 1 - edge) = kCardFrame;

@@ -20,8 +20,7 @@ Palette current_palette();  // the machine's 256 DAC registers
 
 // The pixels inside the rectangle (corners included) as colours, into a
 // 320-wide frame of ARGB.
-void convert_pixels(const uint8_t* pixels, const Palette& palette, const DirtyRect& area,
-                    std::vector<Argb>& frame);
+void convert_pixels(const uint8_t* pixels, const Palette& palette, const DirtyRect& area, std::vector<Argb>& frame);
 
 // The smallest rectangle holding both (an empty one has x2 < x1).
 DirtyRect unite(const DirtyRect& a, const DirtyRect& b);

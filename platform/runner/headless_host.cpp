@@ -88,8 +88,6 @@ void HeadlessHost::pause(double ms, bool wake_on_key) {
 
 }  // namespace
 
-std::unique_ptr<Host> make_headless_host(Script script) {
-    return std::make_unique<HeadlessHost>(std::move(script));
-}
+std::unique_ptr<Host> make_headless_host(Script script) { return std::make_unique<HeadlessHost>(std::move(script)); }
 
 }  // namespace pc

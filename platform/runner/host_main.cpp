@@ -3,7 +3,6 @@
 #include "platform/runner/host_main.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,13 +12,14 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 #include <vector>
 
+#include "files/temp_files.h"
 #include "platform/pc/host.h"
 #include "platform/runner/options.h"
 #include "platform/runner/script.h"
 #include "platform/runner/snapshot.h"
-#include "files/temp_files.h"
 
 namespace pc {
 namespace {

@@ -18,9 +18,9 @@
 namespace pc {
 
 struct Program {
-    const char* name;     // "tavorin"
-    const char* title;    // window title
-    void (*main)();       // the program's own main routine
+    const char* name;   // "tavorin"
+    const char* title;  // window title
+    void (*main)();     // the program's own main routine
     // The program's own keys on the interactive hosts' help card.
     std::span<const std::string_view> help_card = {};
 };

@@ -7,9 +7,7 @@
 namespace pc {
 namespace {
 
-std::string quoted(std::string_view word) {
-    return "\"" + std::string(word) + "\"";
-}
+std::string quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
 
 int parse_number(std::string_view option, std::string_view text, int low, int high) {
     int value = 0;
@@ -17,8 +15,8 @@ int parse_number(std::string_view option, std::string_view text, int low, int hi
     auto [stop, error] = std::from_chars(text.data(), end, value);
     bool digits_only = !text.empty() && text.front() != '-' && text.front() != '+';
     if (!digits_only || error != std::errc() || stop != end || value < low || value > high) {
-        throw OptionError{std::string(option) + " needs a number " + std::to_string(low) +
-                          ".." + std::to_string(high) + ", not " + quoted(text)};
+        throw OptionError{std::string(option) + " needs a number " + std::to_string(low) + ".." + std::to_string(high) +
+                          ", not " + quoted(text)};
     }
     return value;
 }
@@ -71,8 +69,7 @@ HostOptions parse_options(int argc, char** argv) {
         }
         const HostOption* option_rule = find_option(name);
         if (!option_rule) {
-            throw OptionError{(word.starts_with("-") ? "unknown option " : "unexpected argument ") +
-                              quoted(word)};
+            throw OptionError{(word.starts_with("-") ? "unknown option " : "unexpected argument ") + quoted(word)};
         }
         if (!option_rule->takes_value) {
             if (inline_value) throw OptionError{std::string(name) + " takes no value"};
@@ -93,8 +90,11 @@ HostOptions parse_options(int argc, char** argv) {
 
 std::string usage_text(std::string_view program_name) {
     std::string name(program_name);
-    return "usage: " + name + " [OPTIONS]\n"
-           "Runs " + name + " in the current directory.\n"
+    return "usage: " + name +
+           " [OPTIONS]\n"
+           "Runs " +
+           name +
+           " in the current directory.\n"
            "\n"
            "  --headless        no window and no sound; a virtual clock; input only from --script\n"
            "  --script FILE     input steps (headless: the only input; window: replayed first)\n"
@@ -108,7 +108,9 @@ std::string usage_text(std::string_view program_name) {
            "                    headless nowhere)\n"
            "  --no-mouse        the PC has no mouse driver\n"
            "  --video-mode N    the video mode (0..255) reported at start (default 3)\n"
-           "  --scale N         window only: integer zoom (1.." + std::to_string(kMaxScale) + ")\n"
+           "  --scale N         window only: integer zoom (1.." +
+           std::to_string(kMaxScale) +
+           ")\n"
            "  --fullscreen      window only: full screen\n"
            "  --no-aspect       window only: square pixels instead of the 4:3 picture\n"
            "  --help            print this and exit\n"

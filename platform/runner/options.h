@@ -13,11 +13,11 @@ struct HostOptions {
     std::optional<std::string> script_path;
     std::optional<std::string> dump_path;
     std::optional<std::string> log_path;
-    std::optional<std::string> record_path;  // window only: the person's input as a script
-    std::optional<std::string> backups_path; // where replaced and deleted files are kept
+    std::optional<std::string> record_path;   // window only: the person's input as a script
+    std::optional<std::string> backups_path;  // where replaced and deleted files are kept
     bool no_mouse = false;
-    int video_mode = 3;      // what the video-mode query reports at start
-    int scale = 0;           // window zoom; 0: the largest that fits
+    int video_mode = 3;  // what the video-mode query reports at start
+    int scale = 0;       // window zoom; 0: the largest that fits
     bool fullscreen = false;
     bool no_aspect = false;  // square pixels instead of the 4:3 picture
     bool help = false;

@@ -1,7 +1,8 @@
 // Reading script files: one step per line, "click" and "text" expanded into
 // the steps they stand for.
+#include "platform/runner/script.h"
+
 #include <stdio.h>
-#include <sys/types.h>
 
 #include <cerrno>
 #include <charconv>
@@ -10,10 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <sys/types.h>
 
 #include "formats/text_lines.h"
 #include "platform/runner/script_keys.h"
-#include "platform/runner/script.h"
 
 namespace pc {
 namespace {
@@ -23,9 +24,7 @@ constexpr int kMaxY = 352;
 constexpr int kMaxMs = 24 * 60 * 60 * 1000;  // a day of program time
 constexpr uint32_t kClickMs = 100;
 
-std::string quoted(std::string_view word) {
-    return "\"" + std::string(word) + "\"";
-}
+std::string quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
 
 // One line being read: its words and the steps it gives.
 class LineReader {
@@ -112,8 +111,8 @@ int LineReader::number(std::size_t word, int low, int high, std::string_view wha
         fail("bad number " + quoted(text));
     }
     if (error == std::errc::result_out_of_range || value < low || value > high) {
-        fail(std::string(what) + " " + std::string(text) + " is out of range " + std::to_string(low) +
-             ".." + std::to_string(high));
+        fail(std::string(what) + " " + std::string(text) + " is out of range " + std::to_string(low) + ".." +
+             std::to_string(high));
     }
     return value;
 }
@@ -247,10 +246,14 @@ void LineReader::read_mouse() {
     const int row = number(2, 0, kMaxY, "ROW");
     const std::string_view held = words_[3];
     int mask = 0;
-    if (held == "left") mask = 1;
-    else if (held == "right") mask = 2;
-    else if (held == "both") mask = 3;
-    else if (held != "none") fail("unknown buttons " + quoted(held) + " (none, left, right or both)");
+    if (held == "left")
+        mask = 1;
+    else if (held == "right")
+        mask = 2;
+    else if (held == "both")
+        mask = 3;
+    else if (held != "none")
+        fail("unknown buttons " + quoted(held) + " (none, left, right or both)");
     ScriptStep s = step(ScriptStep::Kind::Mouse);
     s.x = column;
     s.y = row;
@@ -331,7 +334,20 @@ namespace {
 // What a record holds; a Line record only sets the line number of the
 // records after it (when the step from the previous one does not fit).
 enum RecordKind : uint8_t {
-    kKey, kHold, kWait, kMove, kDown, kUp, kDump, kShot, kClick, kLine, kLooks, kPress, kMouse, kClose
+    kKey,
+    kHold,
+    kWait,
+    kMove,
+    kDown,
+    kUp,
+    kDump,
+    kShot,
+    kClick,
+    kLine,
+    kLooks,
+    kPress,
+    kMouse,
+    kClose
 };
 
 constexpr int kClickParts = 5;  // move, down, wait, up, wait
@@ -379,9 +395,18 @@ void ScriptSteps::push_back(const ScriptStep& step) {
     using Kind = ScriptStep::Kind;
     switch (step.kind) {
         case Kind::Key: r.kind = kKey; break;
-        case Kind::Hold: r.kind = kHold; r.value = whole_ms(step.ms); break;
-        case Kind::Wait: r.kind = kWait; r.value = whole_ms(step.ms); break;
-        case Kind::Move: r.kind = kMove; r.value = pack_point(step.x, step.y); break;
+        case Kind::Hold:
+            r.kind = kHold;
+            r.value = whole_ms(step.ms);
+            break;
+        case Kind::Wait:
+            r.kind = kWait;
+            r.value = whole_ms(step.ms);
+            break;
+        case Kind::Move:
+            r.kind = kMove;
+            r.value = pack_point(step.x, step.y);
+            break;
         case Kind::Down: r.kind = kDown; break;
         case Kind::Up: r.kind = kUp; break;
         case Kind::Dump:
@@ -390,9 +415,15 @@ void ScriptSteps::push_back(const ScriptStep& step) {
             r.value = static_cast<uint32_t>(own().files.size());
             own().files.push_back(step.file);
             break;
-        case Kind::Looks: r.kind = kLooks; r.value = static_cast<uint32_t>(step.x); break;
+        case Kind::Looks:
+            r.kind = kLooks;
+            r.value = static_cast<uint32_t>(step.x);
+            break;
         case Kind::Press: r.kind = kPress; break;
-        case Kind::Mouse: r.kind = kMouse; r.value = pack_point(step.x, step.y); break;
+        case Kind::Mouse:
+            r.kind = kMouse;
+            r.value = pack_point(step.x, step.y);
+            break;
         case Kind::Close: r.kind = kClose; break;
     }
     const bool buttons = step.kind == Kind::Down || step.kind == Kind::Up || step.kind == Kind::Mouse;
@@ -449,27 +480,71 @@ ScriptStep ScriptSteps::const_iterator::operator*() const {
     using Kind = ScriptStep::Kind;
     const int x = static_cast<int>(r.value & 0xFFFF), y = static_cast<int>(r.value >> 16);
     switch (r.kind) {
-        case kKey: step.kind = Kind::Key; step.key = {r.a, r.b}; break;
-        case kHold: step.kind = Kind::Hold; step.key = {r.a, r.b}; step.ms = r.value; break;
-        case kWait: step.kind = Kind::Wait; step.ms = r.value; break;
-        case kMove: step.kind = Kind::Move; step.x = x; step.y = y; break;
-        case kDown: step.kind = Kind::Down; step.button = r.a; break;
-        case kUp: step.kind = Kind::Up; step.button = r.a; break;
+        case kKey:
+            step.kind = Kind::Key;
+            step.key = {r.a, r.b};
+            break;
+        case kHold:
+            step.kind = Kind::Hold;
+            step.key = {r.a, r.b};
+            step.ms = r.value;
+            break;
+        case kWait:
+            step.kind = Kind::Wait;
+            step.ms = r.value;
+            break;
+        case kMove:
+            step.kind = Kind::Move;
+            step.x = x;
+            step.y = y;
+            break;
+        case kDown:
+            step.kind = Kind::Down;
+            step.button = r.a;
+            break;
+        case kUp:
+            step.kind = Kind::Up;
+            step.button = r.a;
+            break;
         case kDump:
         case kShot:
             step.kind = r.kind == kDump ? Kind::Dump : Kind::Shot;
             step.file = steps_->storage_->files[r.value];
             break;
-        case kLooks: step.kind = Kind::Looks; step.x = static_cast<int>(r.value); break;
-        case kPress: step.kind = Kind::Press; step.key = {r.a, r.b}; break;
-        case kMouse: step.kind = Kind::Mouse; step.x = x; step.y = y; step.button = r.a; break;
+        case kLooks:
+            step.kind = Kind::Looks;
+            step.x = static_cast<int>(r.value);
+            break;
+        case kPress:
+            step.kind = Kind::Press;
+            step.key = {r.a, r.b};
+            break;
+        case kMouse:
+            step.kind = Kind::Mouse;
+            step.x = x;
+            step.y = y;
+            step.button = r.a;
+            break;
         case kClose: step.kind = Kind::Close; break;
         case kClick:
             switch (part_) {
-                case 0: step.kind = Kind::Move; step.x = x; step.y = y; break;
-                case 1: step.kind = Kind::Down; step.button = r.a; break;
-                case 3: step.kind = Kind::Up; step.button = r.a; break;
-                default: step.kind = Kind::Wait; step.ms = kClickMs; break;
+                case 0:
+                    step.kind = Kind::Move;
+                    step.x = x;
+                    step.y = y;
+                    break;
+                case 1:
+                    step.kind = Kind::Down;
+                    step.button = r.a;
+                    break;
+                case 3:
+                    step.kind = Kind::Up;
+                    step.button = r.a;
+                    break;
+                default:
+                    step.kind = Kind::Wait;
+                    step.ms = kClickMs;
+                    break;
             }
             break;
     }

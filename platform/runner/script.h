@@ -22,12 +22,12 @@ struct ScriptStep {
     // them: a recording says with them where the program saw its input.
     enum class Kind { Key, Hold, Wait, Move, Down, Up, Dump, Shot, Looks, Press, Mouse, Close };
     Kind kind = Kind::Wait;
-    KeyStroke key;       // Key, Hold, Press
-    double ms = 0;       // Hold, Wait
-    int x = 0, y = 0;    // Move: screen pixel; Mouse: driver column and row; Looks: the count
-    int button = 0;      // Down, Up: 1 left, 2 right; Mouse: the buttons held (bit 0 left, bit 1 right)
-    std::string file;    // Dump, Shot
-    int line = 0;        // where it came from
+    KeyStroke key;     // Key, Hold, Press
+    double ms = 0;     // Hold, Wait
+    int x = 0, y = 0;  // Move: screen pixel; Mouse: driver column and row; Looks: the count
+    int button = 0;    // Down, Up: 1 left, 2 right; Mouse: the buttons held (bit 0 left, bit 1 right)
+    std::string file;  // Dump, Shot
+    int line = 0;      // where it came from
 };
 
 // The steps of a script, kept compact: eight bytes for each step of a line
@@ -42,9 +42,7 @@ public:
         const_iterator() = default;
         ScriptStep operator*() const;
         const_iterator& operator++();
-        bool operator==(const const_iterator& other) const {
-            return record_ == other.record_ && part_ == other.part_;
-        }
+        bool operator==(const const_iterator& other) const { return record_ == other.record_ && part_ == other.part_; }
 
     private:
         friend class ScriptSteps;
@@ -70,10 +68,10 @@ public:
     void push_click(int button, bool move, int x, int y, int line);
 
     struct Record {
-        uint32_t value = 0;    // ms, x and y, or a file's index
+        uint32_t value = 0;  // ms, x and y, or a file's index
         uint8_t kind = 0;
-        uint8_t a = 0, b = 0;  // a key's codes, a button
-        uint8_t line_step = 0; // lines since the previous record
+        uint8_t a = 0, b = 0;   // a key's codes, a button
+        uint8_t line_step = 0;  // lines since the previous record
     };
 
 private:
@@ -156,11 +154,11 @@ private:
     ScriptStep step_;  // the current step, read from next_
     bool finished_ = false;
     bool started_ = false;
-    bool delivered_ = false;     // the key was pressed, or the held key went down
-    bool mouse_read_ = false;    // the program read the mouse since the step took effect
-    uint64_t taken_mark_ = 0;    // keys_taken() when the key was pressed
+    bool delivered_ = false;   // the key was pressed, or the held key went down
+    bool mouse_read_ = false;  // the program read the mouse since the step took effect
+    uint64_t taken_mark_ = 0;  // keys_taken() when the key was pressed
     double step_start_ = 0;
-    double ready_since_ = 0;     // when the previous step was done
+    double ready_since_ = 0;  // when the previous step was done
     double held_since_ = 0;
     int buttons_ = 0;            // the buttons the script holds down
     uint64_t input_looks_ = 0;   // the program's own looks at the keyboard or the mouse so far

@@ -19,19 +19,19 @@ struct NamedKey {
 constexpr PcKey grey(uint8_t scan) { return {scan, true}; }
 constexpr PcKey main_key(uint8_t scan) { return {scan, false}; }
 constexpr std::array<NamedKey, 27> kNamedKeys = {{
-    {"Esc", main_key(scan::kEsc)},       {"Enter", main_key(scan::kEnter)},
-    {"Space", main_key(scan::kSpace)},   {"Backspace", main_key(scan::kBackspace)},
-    {"Tab", main_key(scan::kTab)},       {"Up", grey(scan::kUp)},
-    {"Down", grey(scan::kDown)},         {"Left", grey(scan::kLeft)},
-    {"Right", grey(scan::kRight)},       {"Home", grey(scan::kHome)},
-    {"End", grey(scan::kEnd)},           {"PgUp", grey(scan::kPgUp)},
-    {"PgDn", grey(scan::kPgDn)},         {"Ins", grey(scan::kIns)},
-    {"Del", grey(scan::kDel)},           {"F1", main_key(scan::kF1)},
-    {"F2", main_key(scan::kF1 + 1)},     {"F3", main_key(scan::kF1 + 2)},
-    {"F4", main_key(scan::kF1 + 3)},     {"F5", main_key(scan::kF1 + 4)},
-    {"F6", main_key(scan::kF1 + 5)},     {"F7", main_key(scan::kF1 + 6)},
-    {"F8", main_key(scan::kF1 + 7)},     {"F9", main_key(scan::kF1 + 8)},
-    {"F10", main_key(scan::kF10)},       {"F11", main_key(scan::kF11)},
+    {"Esc", main_key(scan::kEsc)},     {"Enter", main_key(scan::kEnter)},
+    {"Space", main_key(scan::kSpace)}, {"Backspace", main_key(scan::kBackspace)},
+    {"Tab", main_key(scan::kTab)},     {"Up", grey(scan::kUp)},
+    {"Down", grey(scan::kDown)},       {"Left", grey(scan::kLeft)},
+    {"Right", grey(scan::kRight)},     {"Home", grey(scan::kHome)},
+    {"End", grey(scan::kEnd)},         {"PgUp", grey(scan::kPgUp)},
+    {"PgDn", grey(scan::kPgDn)},       {"Ins", grey(scan::kIns)},
+    {"Del", grey(scan::kDel)},         {"F1", main_key(scan::kF1)},
+    {"F2", main_key(scan::kF1 + 1)},   {"F3", main_key(scan::kF1 + 2)},
+    {"F4", main_key(scan::kF1 + 3)},   {"F5", main_key(scan::kF1 + 4)},
+    {"F6", main_key(scan::kF1 + 5)},   {"F7", main_key(scan::kF1 + 6)},
+    {"F8", main_key(scan::kF1 + 7)},   {"F9", main_key(scan::kF1 + 8)},
+    {"F10", main_key(scan::kF10)},     {"F11", main_key(scan::kF11)},
     {"F12", main_key(scan::kF12)},
 }};
 

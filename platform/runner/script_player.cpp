@@ -16,8 +16,7 @@ bool is_mouse_step(ScriptStep::Kind kind) {
 }
 
 void take_picture(const ScriptStep& step) {
-    const bool written = step.kind == ScriptStep::Kind::Dump ? write_screen_dump(step.file)
-                                                             : write_png_shot(step.file);
+    const bool written = step.kind == ScriptStep::Kind::Dump ? write_screen_dump(step.file) : write_png_shot(step.file);
     if (!written) std::fprintf(stderr, "script:%d: cannot write \"%s\"\n", step.line, step.file.c_str());
 }
 
@@ -28,13 +27,9 @@ ScriptPlayer::ScriptPlayer(Script script) : script_(std::move(script)), next_(sc
     if (!finished_) step_ = *next_;
 }
 
-bool ScriptPlayer::finished() const {
-    return finished_;
-}
+bool ScriptPlayer::finished() const { return finished_; }
 
-int ScriptPlayer::current_line() const {
-    return finished() ? 0 : step().line;
-}
+int ScriptPlayer::current_line() const { return finished() ? 0 : step().line; }
 
 void ScriptPlayer::on_look(Look what, double now_ms) {
     if (what != Look::Tick) ++input_looks_;
@@ -90,54 +85,40 @@ void ScriptPlayer::start_step(double now_ms) {
     step_start_ = now_ms;
     const ScriptStep& current = step();
     switch (current.kind) {
-    case ScriptStep::Kind::Move:
-        mouse_move_to(2 * current.x, current.y);
-        break;
-    case ScriptStep::Kind::Down:
-        buttons_ |= current.button;
-        mouse_set_buttons(buttons_);
-        break;
-    case ScriptStep::Kind::Up:
-        buttons_ &= ~current.button;
-        mouse_set_buttons(buttons_);
-        break;
-    case ScriptStep::Kind::Dump:
-    case ScriptStep::Kind::Shot:
-        take_picture(current);
-        break;
-    case ScriptStep::Kind::Press:
-        key_press(current.key);
-        break;
-    case ScriptStep::Kind::Mouse:
-        mouse_move_to(current.x, current.y);
-        buttons_ = current.button;
-        mouse_set_buttons(buttons_);
-        break;
-    case ScriptStep::Kind::Close:
-        throw ProgramEnd{in_fatal_report() ? 1 : 0};
-    default:
-        break;
+        case ScriptStep::Kind::Move: mouse_move_to(2 * current.x, current.y); break;
+        case ScriptStep::Kind::Down:
+            buttons_ |= current.button;
+            mouse_set_buttons(buttons_);
+            break;
+        case ScriptStep::Kind::Up:
+            buttons_ &= ~current.button;
+            mouse_set_buttons(buttons_);
+            break;
+        case ScriptStep::Kind::Dump:
+        case ScriptStep::Kind::Shot: take_picture(current); break;
+        case ScriptStep::Kind::Press: key_press(current.key); break;
+        case ScriptStep::Kind::Mouse:
+            mouse_move_to(current.x, current.y);
+            buttons_ = current.button;
+            mouse_set_buttons(buttons_);
+            break;
+        case ScriptStep::Kind::Close: throw ProgramEnd{in_fatal_report() ? 1 : 0};
+        default: break;
     }
 }
 
 bool ScriptPlayer::advance(Look what, double now_ms) {
     switch (step().kind) {
-    case ScriptStep::Kind::Key:
-        return advance_key(what);
-    case ScriptStep::Kind::Hold:
-        return advance_hold(what, now_ms);
-    case ScriptStep::Kind::Wait:
-        return now_ms - step_start_ >= step().ms;
-    case ScriptStep::Kind::Looks:
-        return input_looks_ >= done_at_look_ + static_cast<uint64_t>(step().x);
-    case ScriptStep::Kind::Dump:
-    case ScriptStep::Kind::Shot:
-    case ScriptStep::Kind::Press:
-    case ScriptStep::Kind::Mouse:
-    case ScriptStep::Kind::Close:
-        return true;
-    default:
-        return advance_mouse(what);
+        case ScriptStep::Kind::Key: return advance_key(what);
+        case ScriptStep::Kind::Hold: return advance_hold(what, now_ms);
+        case ScriptStep::Kind::Wait: return now_ms - step_start_ >= step().ms;
+        case ScriptStep::Kind::Looks: return input_looks_ >= done_at_look_ + static_cast<uint64_t>(step().x);
+        case ScriptStep::Kind::Dump:
+        case ScriptStep::Kind::Shot:
+        case ScriptStep::Kind::Press:
+        case ScriptStep::Kind::Mouse:
+        case ScriptStep::Kind::Close: return true;
+        default: return advance_mouse(what);
     }
 }
 

@@ -100,16 +100,15 @@ std::vector<formats::PngColour> png_palette(const std::string& dump) {
     std::vector<formats::PngColour> palette(256);
     for (std::size_t reg = 0; reg < palette.size(); ++reg) {
         const auto* rgb = reinterpret_cast<const uint8_t*>(dump.data() + kScreenBytes + 3 * reg);
-        palette[reg] = {formats::widen_six_bit(rgb[0]), formats::widen_six_bit(rgb[1]),
-                        formats::widen_six_bit(rgb[2])};
+        palette[reg] = {formats::widen_six_bit(rgb[0]), formats::widen_six_bit(rgb[1]), formats::widen_six_bit(rgb[2])};
     }
     return palette;
 }
 
 bool write_png(std::FILE* file, const std::string& dump) {
     const auto pixels = std::span(reinterpret_cast<const uint8_t*>(dump.data()), kScreenBytes);
-    const auto png = formats::encode_indexed_png(kScreenWidth, kScreenHeight, pixels, png_palette(dump),
-                                                         formats::zlib_deflate);
+    const auto png =
+        formats::encode_indexed_png(kScreenWidth, kScreenHeight, pixels, png_palette(dump), formats::zlib_deflate);
     return png && std::fwrite(png->data(), 1, png->size(), file) == png->size();
 }
 

@@ -29,7 +29,10 @@ public:
     void look_ends(double now_ms) { last_end_ms_ = now_ms; }
     // The program paused, or something new came in or was taken: whatever
     // it does next is no spin.
-    void interrupt() { close_looks_ = 0; interrupted_ = true; }
+    void interrupt() {
+        close_looks_ = 0;
+        interrupted_ = true;
+    }
 
     bool spinning() const { return close_looks_ >= kCloseLooks; }
 

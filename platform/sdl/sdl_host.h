@@ -16,11 +16,11 @@ namespace pc {
 
 struct WindowOptions {
     std::string title = "Drevin";
-    std::string program_name;  // "tavorin": the name on standard error and of the journal
+    std::string program_name;                 // "tavorin": the name on standard error and of the journal
     std::vector<std::string_view> help_card;  // the program's own keys, above the window's
-    int scale = 0;            // 0: the largest integer zoom that fits
+    int scale = 0;                            // 0: the largest integer zoom that fits
     bool fullscreen = false;
-    bool square_pixels = false;  // --no-aspect; default is the 4:3 picture
+    bool square_pixels = false;    // --no-aspect; default is the 4:3 picture
     std::optional<Script> script;  // replayed in real time, then the person carries on
     // What the person does is written there as a script (the script above
     // first, as given), for --headless --script to replay.

@@ -17,9 +17,7 @@ namespace {
 
 // The program reads a character key as its character alone, so any key with
 // that character stands for it; a key without one is told by its scan code.
-bool stands_for(KeyStroke named, KeyStroke key) {
-    return key.ascii != 0 ? named.ascii == key.ascii : named == key;
-}
+bool stands_for(KeyStroke named, KeyStroke key) { return key.ascii != 0 ? named.ascii == key.ascii : named == key; }
 
 // A name that `key` and `hold` take for this key, or nothing.
 std::optional<std::string> key_name(KeyStroke key) {

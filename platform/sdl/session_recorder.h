@@ -81,7 +81,7 @@ private:
     void record_at(uint64_t look, const std::string& line);
 
     LineSink sink_;
-    uint64_t written_look_ = 0;  // the look the lines so far lead up to
+    uint64_t written_look_ = 0;       // the look the lines so far lead up to
     std::optional<MouseSeen> mouse_;  // the last read written
     bool recording_ = true;
     // While the script replays: what the program saw at the latest look.

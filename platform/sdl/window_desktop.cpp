@@ -10,9 +10,9 @@
 #include <ctime>
 
 #include "platform/present/window_extras.h"
+#include "platform/runner/snapshot.h"
 #include "platform/sdl/window_host.h"
 #include "platform/sdl/window_keys.h"
-#include "platform/runner/snapshot.h"
 
 namespace pc::window {
 

@@ -196,8 +196,8 @@ bool SdlHost::open(std::string& error) {
     }
     SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
     SDL_RendererInfo renderer_info;
-    keeps_last_frame_ = SDL_GetRendererInfo(renderer_.get(), &renderer_info) == 0 &&
-                        std::string_view(renderer_info.name) == "software";
+    keeps_last_frame_ =
+        SDL_GetRendererInfo(renderer_.get(), &renderer_info) == 0 && std::string_view(renderer_info.name) == "software";
     SDL_UpdateTexture(pointer_texture_.get(), nullptr, pointer_image().data(), kPointerWidth * sizeof(Argb));
     SDL_SetTextureBlendMode(pointer_texture_.get(), SDL_BLENDMODE_BLEND);
     SDL_StartTextInput();
@@ -423,8 +423,7 @@ DirtyRect SdlHost::upload_picture() {
     const DirtyRect dirty = take_dirty_rect();
     const uint64_t version = display_version();
     if (version == shown_version_ && picture_texture_) return kNothing;
-    const DirtyRect changed =
-        current_mode() == VideoMode::Vga320x200 ? upload_graphics(dirty) : upload_text();
+    const DirtyRect changed = current_mode() == VideoMode::Vga320x200 ? upload_graphics(dirty) : upload_text();
     shown_version_ = version;
     return changed;
 }

@@ -15,15 +15,15 @@
 
 #include "platform/pc/bios_keys.h"
 #include "platform/pc/host.h"
+#include "platform/present/window_extras.h"
+#include "platform/present/window_frame.h"
+#include "platform/present/window_layout.h"
 #include "platform/runner/pacer.h"
 #include "platform/runner/script.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_window_info.h"
 #include "platform/sdl/session_recorder.h"
-#include "platform/present/window_extras.h"
-#include "platform/present/window_frame.h"
 #include "platform/sdl/window_journal.h"
-#include "platform/present/window_layout.h"
 #include "platform/sdl/window_sound.h"
 
 namespace pc::window {

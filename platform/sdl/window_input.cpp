@@ -219,30 +219,20 @@ void SdlHost::move_pointer_to(int wx, int wy) {
 
 // ------------------------------------------- the person's input ----
 
-void SdlHost::send_key_down(KeyStroke key) {
-    key_down(key);
-}
+void SdlHost::send_key_down(KeyStroke key) { key_down(key); }
 
-void SdlHost::send_key_up(KeyStroke key) {
-    key_up(key);
-}
+void SdlHost::send_key_up(KeyStroke key) { key_up(key); }
 
-void SdlHost::send_key_press(KeyStroke key) {
-    key_press(key);
-}
+void SdlHost::send_key_press(KeyStroke key) { key_press(key); }
 
 // A click shorter than the program's pass is still seen (the machine holds
 // an unread press until the program's next read).
 void SdlHost::send_buttons(int mask) { mouse_buttons_from_person(mask); }
 
-void SdlHost::send_pointer_to(ScreenPoint point) {
-    mouse_move_to(2 * point.x, point.y);
-}
+void SdlHost::send_pointer_to(ScreenPoint point) { mouse_move_to(2 * point.x, point.y); }
 
 // A captured pointer moves by mickeys.
-void SdlHost::send_pointer_by(int dx, int dy) {
-    mouse_move_by(dx, dy);
-}
+void SdlHost::send_pointer_by(int dx, int dy) { mouse_move_by(dx, dy); }
 
 // The person's timing starts once a replayed script is done, and the person
 // is told: keys given before then reach the program amid the script's.

@@ -30,7 +30,8 @@ std::optional<SessionRecorder> open_session_recorder(const WindowOptions& option
         std::string journal_error;
         journal = state::SessionJournal::start(*options.journal_folder, options.program_name, current_folder(),
                                                journal_error);
-        if (!journal) std::fprintf(stderr, "%s: no session journal: %s\n", options.program_name.c_str(), journal_error.c_str());
+        if (!journal)
+            std::fprintf(stderr, "%s: no session journal: %s\n", options.program_name.c_str(), journal_error.c_str());
     }
     if (!record && !journal) return std::nullopt;
     return SessionRecorder([record, journal = journal](const std::string& line) {
@@ -48,7 +49,8 @@ void keep_journal_and_backups(WindowOptions& window, const std::string& program)
     std::string error;
     window.journal_folder = state::default_session_folder(error);
     window.backup_folder = state::default_backup_folder(error);
-    if (!window.journal_folder) std::fprintf(stderr, "%s: no session journal and no backups: %s\n", program.c_str(), error.c_str());
+    if (!window.journal_folder)
+        std::fprintf(stderr, "%s: no session journal and no backups: %s\n", program.c_str(), error.c_str());
 }
 
 }  // namespace pc

@@ -32,9 +32,9 @@ KeyModifiers pc_modifiers(uint16_t sdl_modifiers);
 // What a key going down gives the PC.
 struct KeyDecision {
     enum class Kind {
-        Stroke,  // the stroke below, now
-        Text,    // the layout's text that follows; `stroke`, if any, when no text comes
-        Nothing, // a modifier or lock key, or a combination the PC ignores
+        Stroke,   // the stroke below, now
+        Text,     // the layout's text that follows; `stroke`, if any, when no text comes
+        Nothing,  // a modifier or lock key, or a combination the PC ignores
     };
     Kind kind = Kind::Nothing;
     std::optional<KeyStroke> stroke;

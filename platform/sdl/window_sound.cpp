@@ -32,8 +32,7 @@ void audio_callback(void* user, Uint8* stream, int bytes) {
 }  // namespace
 
 void fill_square_wave(ToneState& tone, int16_t* samples, int count) {
-    const bool audible = tone.sample_rate > 0 && tone.frequency_hz > 0 &&
-                         tone.frequency_hz < tone.sample_rate / 2.0;
+    const bool audible = tone.sample_rate > 0 && tone.frequency_hz > 0 && tone.frequency_hz < tone.sample_rate / 2.0;
     const double step = audible ? tone.frequency_hz / tone.sample_rate : 0;
     for (int i = 0; i < count; ++i) {
         if (tone.samples_left <= 0 || !audible) {

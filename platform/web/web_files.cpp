@@ -4,15 +4,15 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <sstream>
 
 #include "platform/pc/dos_names.h"
-#include "platform/web/web_host.h"
 #include "platform/present/window_extras.h"
 #include "platform/present/window_frame.h"
+#include "platform/web/web_host.h"
 #include "support/support_files.h"
 
 // Writes whichever support file is missing in dir; 0 when all are there.

@@ -1,19 +1,19 @@
 #include "platform/web/web_host.h"
 
 #include <emscripten.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/pc/bios_keys.h"
+#include "platform/present/window_frame.h"
 #include "platform/runner/pacer.h"
 #include "platform/runner/script.h"
-#include "platform/present/window_frame.h"
 #include "platform/web/dom_keys.h"
 
 // The page's side (web/page.js, or web/program_worker.js where the program
@@ -101,9 +101,7 @@ struct PageEvent {
 };
 
 // ARGB as the canvas lays out its bytes: red, green, blue, alpha.
-uint32_t to_rgba(uint32_t argb) {
-    return (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16;
-}
+uint32_t to_rgba(uint32_t argb) { return (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16; }
 
 bool empty(const DirtyRect& r) { return r.x2 < r.x1 || r.y2 < r.y1; }
 

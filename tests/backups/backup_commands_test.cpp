@@ -1,4 +1,6 @@
 // drevin backups and drevin restore on a game folder with backups.
+#include "tools/backup_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include "state/backup_store.h"
 #include "state/private_files.h"
 #include "tests/tools/tool_test_util.h"
-#include "tools/backup_commands.h"
 
 namespace {
 
@@ -26,7 +27,9 @@ protected:
         }
     }
     state::BackupStore store() const { return state::BackupStore(root()); }
-    std::string root() const { return path("") + "../" + std::filesystem::path(path("")).parent_path().filename().string() + "-backups"; }
+    std::string root() const {
+        return path("") + "../" + std::filesystem::path(path("")).parent_path().filename().string() + "-backups";
+    }
     void TearDown() override {
         std::filesystem::remove_all(root());
         ToolFolder::TearDown();
@@ -48,8 +51,8 @@ TEST_F(BackupCommandsTest, RestoresEachVersionAndKeepsWhatTheFileHeld) {
     save_versions("T.SEN", {"first", "second", "third"});  // the first keep finds no file yet
     const auto before = store().versions(path(""), "T.SEN");
     ASSERT_EQ(before.size(), 2u);
-    for (const auto& [version, bytes] : std::vector<std::pair<std::string, std::string>>{
-             {"1", "first"}, {"2", "second"}, {"3", "third"}}) {
+    for (const auto& [version, bytes] :
+         std::vector<std::pair<std::string, std::string>>{{"1", "first"}, {"2", "second"}, {"3", "third"}}) {
         const Result result = run(tools::run_restore, {path("t.sen"), "--version", version});
         EXPECT_EQ(result.code, 0) << result.err;
         EXPECT_EQ(read("T.SEN"), bytes) << version;

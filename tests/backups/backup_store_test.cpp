@@ -1,17 +1,18 @@
 // The backup store on its own, and the emulated PC keeping backups through
 // it when it replaces or deletes a file.
+#include "state/backup_store.h"
+
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
-#include "state/backup_store.h"
 #include "tests/common/scratch_mount.h"
 #include "tests/machine/fake_host.h"
 
@@ -108,8 +109,9 @@ TEST_F(BackupStoreTest, FilesAndFoldersAreTheOwnersAloneAndNoTemporaryIsLeft) {
 // place of its own, named only with safe characters, below the root.
 TEST_F(BackupStoreTest, UnsafeFolderNamesStayBelowTheRoot) {
     const std::vector<std::string> names = {
-        "with space", ".hidden", "..", "-rf", "line\nbreak", "back\\slash", "%2F..%2F", "\xc3\xbcml\xc3\xa4ut",
-        std::string(200, 'x'), "*?[]", "$(echo hi)",
+        "with space",          ".hidden",     "..",         "-rf",
+        "line\nbreak",         "back\\slash", "%2F..%2F",   "\xc3\xbcml\xc3\xa4ut",
+        std::string(200, 'x'), "*?[]",        "$(echo hi)",
     };
     const std::regex safe("[A-Za-z0-9_-][A-Za-z0-9._-]*");
     std::vector<fs::path> folders;
@@ -238,8 +240,8 @@ TEST_F(MachineBackupTest, ASaveAnOverwriteAndADeleteKeepTheOldBytes) {
     write_file("EMPTY.SEN", "");
     const std::string palette(869, '\1');
     pc::save_image_file("drevin.pal", std::as_bytes(std::span(palette)));  // a save over the file
-    pc::delete_file("OLD.SEN");    // an agreed overwrite
-    pc::delete_file("EMPTY.SEN");  // the empty-file delete: nothing to keep
+    pc::delete_file("OLD.SEN");                                            // an agreed overwrite
+    pc::delete_file("EMPTY.SEN");                                          // the empty-file delete: nothing to keep
     pc::open_file("NEW.SEN", pc::FileMode::Binary, 1);
     pc::write_text_at(1, 1, "new");
     pc::close_file(1);  // a new file: nothing to keep either

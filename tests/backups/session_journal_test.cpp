@@ -1,5 +1,7 @@
 // The session journal: a replayable script whose comment lines say what the
 // session was, the newest 20 kept, and `drevin sessions` listing them.
+#include "state/session_journal.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "platform/runner/script.h"
-#include "state/session_journal.h"
 #include "tools/backup_commands.h"
 
 namespace {
@@ -71,7 +72,8 @@ TEST_F(SessionJournalTest, ReplaysOnlyTheStepsAndSaysWhatTheSessionWas) {
     ASSERT_EQ(script.steps.size(), 2u);
     EXPECT_EQ(script.steps[0].kind, pc::ScriptStep::Kind::Key);
     EXPECT_EQ(script.steps[1].kind, pc::ScriptStep::Kind::Wait);
-    EXPECT_EQ(fs::status(listed[0].path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(listed[0].path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(SessionJournalTest, KeepsTheNewestTwentyAndTellsACutOffSession) {

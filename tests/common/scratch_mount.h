@@ -4,17 +4,17 @@
 // sandbox); a test skips when it cannot have one.
 #pragma once
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <utility>
-#include <vector>
-
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace test_support {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/pc.h"
 #include "platform/runner/host_main.h"
 #include "platform/sdl/sdl_host.h"
-#include "platform/pc/pc.h"
 
 namespace test_support {
 

@@ -139,8 +139,7 @@ TEST_F(KolvaneDisk, SaveOverAReadOnlyPaletteEndsWithTheReportAndKeepsIt) {
     const std::string original = read_file("DREVIN.PAL");
     std::filesystem::permissions(work_dir_ / "DREVIN.PAL", std::filesystem::perms::owner_read);
     // MakeGry, then Save (menu rows at y 60 and 20).
-    const kolvane_test::RunResult r =
-        run_main(kolvane_test::choose(60) + kolvane_test::choose(20));
+    const kolvane_test::RunResult r = run_main(kolvane_test::choose(60) + kolvane_test::choose(20));
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.logged("error Path/File access error"));
     EXPECT_EQ(read_file("DREVIN.PAL"), original);

@@ -4,13 +4,9 @@
 // in a real folder, under a 256 MB memory ceiling and a time guard, and
 // checks its exit status, the report in its log, and that every file it was
 // not asked to change is as it was.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,11 +19,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
 #include "support/support_files.h"
-
 
 // gcc says so with __SANITIZE_ADDRESS__, clang with __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
@@ -50,8 +49,8 @@ constexpr auto kTimeGuard = std::chrono::seconds(60);  // a hang, not a speed te
 constexpr int64_t kGiB = 1024L * 1024 * 1024;
 
 struct Ran {
-    int status = -1;          // the exit status; -1 when it had to be killed
-    long peak_bytes = 0;      // resident, at its highest
+    int status = -1;      // the exit status; -1 when it had to be killed
+    long peak_bytes = 0;  // resident, at its highest
     std::vector<std::string> log;
     std::string err;
     bool logged(const std::string& line) const { return std::count(log.begin(), log.end(), line) > 0; }
@@ -83,7 +82,8 @@ std::map<std::string, Print> fingerprint(const fs::path& dir) {
         struct stat info {};
         const fs::path& path = entry.path();
         if (::lstat(path.c_str(), &info) != 0) continue;
-        Print p{info.st_mode, info.st_ino, info.st_size, info.st_mtim.tv_sec * 1'000'000'000L + info.st_mtim.tv_nsec, {}};
+        Print p{
+            info.st_mode, info.st_ino, info.st_size, info.st_mtim.tv_sec * 1'000'000'000L + info.st_mtim.tv_nsec, {}};
         if (S_ISREG(info.st_mode) && info.st_size <= 1 << 20) p.content = slurp(path);  // never a FIFO
         if (S_ISLNK(info.st_mode)) p.content = fs::read_symlink(path).string();
         prints[path.filename().string()] = p;
@@ -123,8 +123,8 @@ public:
         if (!build) GTEST_SKIP() << "DREVIN_BUILD_DIR not set (run through ctest)";
         build_ = build;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        base_ = fs::temp_directory_path() / ("folder_kinds_" + std::string(info->name()) + "_" +
-                                            std::to_string(::getpid()));
+        base_ = fs::temp_directory_path() /
+                ("folder_kinds_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
         fs::remove_all(base_);
         game_ = base_ / "game";
         io_ = base_ / "io";
@@ -146,7 +146,8 @@ public:
         std::ofstream(script_path) << script;
         fs::remove(log_path);
         const std::string exe = (build_ / program / program).string();
-        std::vector<std::string> args = {exe, "--headless", "--script", script_path.string(), "--log", log_path.string()};
+        std::vector<std::string> args = {exe,     "--headless",     "--script", script_path.string(),
+                                         "--log", log_path.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -318,20 +319,34 @@ std::vector<Row> rows() {
     };
     return {
         // A file of 1 GiB: only the bytes asked for are read.
-        {"TavorinOpensAHugeScenario", "tavorin", [](F& f) { f.sparse("BIG.SEN", kGiB); },
-         kTitle + kTavorinOpen + kF10, 0, "exit 0", {}},
-        {"TavorinAsksBeforeReplacingAHugeScenario", "tavorin", [](F& f) { f.sparse("BIG.SEN", kGiB); },
-         kTitle + tavorin_save_as("BIG") + kDeclined + kF10, 0, "tone 1000 1", {}},
+        {"TavorinOpensAHugeScenario",
+         "tavorin",
+         [](F& f) { f.sparse("BIG.SEN", kGiB); },
+         kTitle + kTavorinOpen + kF10,
+         0,
+         "exit 0",
+         {}},
+        {"TavorinAsksBeforeReplacingAHugeScenario",
+         "tavorin",
+         [](F& f) { f.sparse("BIG.SEN", kGiB); },
+         kTitle + tavorin_save_as("BIG") + kDeclined + kF10,
+         0,
+         "tone 1000 1",
+         {}},
         {"KolvaneAsksBeforeReplacingAHugePalette", "kolvane", [](F& f) { f.sparse("BIG.PAL", kGiB); },
          kKolvaneTitle + kolvane_save_as("BIG") + kDeclined + kKolvaneQuit, 0, "tone 1000 1", record},
         // Over 64 MiB and replaced: the backup is the old file itself, hard
         // linked into the backup folder, no byte copied.
-        {"TavorinKeepsABackupOfAReplacedScenarioOver64MiB", "tavorin",
+        {"TavorinKeepsABackupOfAReplacedScenarioOver64MiB",
+         "tavorin",
          [](F& f) {
              f.sparse("BIG.SEN", 65L * 1024 * 1024);
              f.noted_inode_ = f.inode_of("BIG.SEN");
          },
-         kTitle + tavorin_save_as("BIG") + "key y\n" + kF10, 0, "exit 0", {"BIG.SEN"},
+         kTitle + tavorin_save_as("BIG") + "key y\n" + kF10,
+         0,
+         "exit 0",
+         {"BIG.SEN"},
          [](F& f, const Ran& r) {
              EXPECT_EQ(fs::file_size(f.at("BIG.SEN")), 1092u);
              int versions = 0;
@@ -355,32 +370,55 @@ std::vector<Row> rows() {
              f.sparse("DREVIN.PAL", 4 * kGiB);
          },
          kKolvaneTitle, 1, kPathError, record},
-        {"TavorinCallsAPaletteOfFourGiBAndMoreCorrupt", "tavorin",
+        {"TavorinCallsAPaletteOfFourGiBAndMoreCorrupt",
+         "tavorin",
          [](F& f) {
              fs::remove(f.at("DREVIN.PAL"));
              f.sparse("DREVIN.PAL", 4 * kGiB + 876);  // its low 32 bits say 876
          },
-         kTitle, 0, "", {},
+         kTitle,
+         0,
+         "",
+         {},
          [](F&, const Ran& r) { EXPECT_TRUE(r.log_contains("support file is corrupt")); }},
-        {"TavorinRefusesToOverwriteAScenarioTooLongForDos", "tavorin", [](F& f) { f.sparse("BIG.SEN", 2 * kGiB); },
-         kTitle + tavorin_save_as("BIG") + "key y\n" + kF10, 1, kPathError, {}},
+        {"TavorinRefusesToOverwriteAScenarioTooLongForDos",
+         "tavorin",
+         [](F& f) { f.sparse("BIG.SEN", 2 * kGiB); },
+         kTitle + tavorin_save_as("BIG") + "key y\n" + kF10,
+         1,
+         kPathError,
+         {}},
         // Not plain files: refused at once, never blocking.
-        {"TavorinRefusesALinkToADevice", "tavorin", [](F& f) { f.link("Z.SEN", "/dev/zero"); },
-         kTitle + tavorin_save_as("Z") + kF10, 1, kPathError, {}},
+        {"TavorinRefusesALinkToADevice",
+         "tavorin",
+         [](F& f) { f.link("Z.SEN", "/dev/zero"); },
+         kTitle + tavorin_save_as("Z") + kF10,
+         1,
+         kPathError,
+         {}},
         {"KolvaneRefusesAPaletteLinkedToADevice", "kolvane",
          [](F& f) {
              fs::remove(f.at("DREVIN.PAL"));
              f.link("DREVIN.PAL", "/dev/zero");
          },
          kKolvaneTitle, 1, kPathError, record},
-        {"TavorinRefusesAFifo", "tavorin", [](F& f) { f.fifo("F.SEN"); },
-         kTitle + tavorin_save_as("F") + kF10, 1, kPathError, {}},
-        {"TavorinListsNoFifo", "tavorin",
+        {"TavorinRefusesAFifo",
+         "tavorin",
+         [](F& f) { f.fifo("F.SEN"); },
+         kTitle + tavorin_save_as("F") + kF10,
+         1,
+         kPathError,
+         {}},
+        {"TavorinListsNoFifo",
+         "tavorin",
          [](F& f) {
              f.fifo("F.SEN");
              f.write("LEVEL.SEN", scenario_bytes());
          },
-         kTitle + kTavorinOpen + kTavorinSave + kF10, 0, "exit 0", {"LEVEL.SEN"},
+         kTitle + kTavorinOpen + kTavorinSave + kF10,
+         0,
+         "exit 0",
+         {"LEVEL.SEN"},
          [](F& f, const Ran&) { EXPECT_EQ(slurp(f.at("LEVEL.SEN")).size(), 1092u) << "the Open took LEVEL.SEN"; }},
         {"KolvaneRefusesAFifoOnSaveAs", "kolvane", [](F& f) { f.fifo("FIFO.PAL"); },
          kKolvaneTitle + kolvane_save_as("FIFO"), 1, kPathError, record},
@@ -390,43 +428,67 @@ std::vector<Row> rows() {
              f.fifo("DREVIN.PAL");
          },
          kKolvaneTitle, 1, kPathError, record},
-        {"TavorinTakesAFifoPaletteForMissing", "tavorin",
+        {"TavorinTakesAFifoPaletteForMissing",
+         "tavorin",
          [](F& f) {
              fs::remove(f.at("DREVIN.PAL"));
              f.fifo("drevin.pal");
          },
-         kTitle, 0, "", {}, [](F&, const Ran& r) { EXPECT_TRUE(r.log_contains("support file is missing")); }},
+         kTitle,
+         0,
+         "",
+         {},
+         [](F&, const Ran& r) { EXPECT_TRUE(r.log_contains("support file is missing")); }},
         // Case twins: one DOS name, one host file, the same for every caller.
-        {"TavorinOpensAndSavesOneOfTwoTwins", "tavorin",
+        {"TavorinOpensAndSavesOneOfTwoTwins",
+         "tavorin",
          [](F& f) {
              f.write("A.SEN", scenario_bytes());
              f.write("a.sen", std::string(1092, '\x07'));
          },
-         kTitle + kTavorinOpen + kTavorinSave + kF10, 0, "exit 0", {"A.SEN"},
+         kTitle + kTavorinOpen + kTavorinSave + kF10,
+         0,
+         "exit 0",
+         {"A.SEN"},
          [](F& f, const Ran&) {
              const std::string saved = slurp(f.at("A.SEN"));
              ASSERT_EQ(saved.size(), 1092u);
              EXPECT_EQ(saved[0], 1) << "the save wrote the twin that was opened";
          }},
-        {"TavorinChecksThePaletteItLoads", "tavorin",
+        {"TavorinChecksThePaletteItLoads",
+         "tavorin",
          [](F& f) {
              const std::string good = f.palette();
              f.write("DREVIN.PAL", good.substr(0, 100));
              f.write("drevin.pal", good);
          },
-         kTitle, 0, "", {}, [](F&, const Ran& r) { EXPECT_TRUE(r.log_contains("support file is corrupt")); }},
-        {"TavorinLoadsThePaletteItChecked", "tavorin",
+         kTitle,
+         0,
+         "",
+         {},
+         [](F&, const Ran& r) { EXPECT_TRUE(r.log_contains("support file is corrupt")); }},
+        {"TavorinLoadsThePaletteItChecked",
+         "tavorin",
          [](F& f) { f.write("drevin.pal", f.palette().substr(0, 100)); },
-         kTitle + kF10, 0, "exit 0", {}},
-        {"TavorinLoadsTheFontItChecked", "tavorin", [](F& f) { f.write("drevin.fnt", f.font().substr(0, 9)); },
-         kTitle + kF10, 0, "exit 0", {}},
+         kTitle + kF10,
+         0,
+         "exit 0",
+         {}},
+        {"TavorinLoadsTheFontItChecked",
+         "tavorin",
+         [](F& f) { f.write("drevin.fnt", f.font().substr(0, 9)); },
+         kTitle + kF10,
+         0,
+         "exit 0",
+         {}},
         {"KolvaneChecksTheFontItLoads", "kolvane",
          [](F& f) {
              const std::string good = f.font();
              f.write("DREVIN.FNT", good.substr(0, 9));
              f.write("drevin.fnt", good);
          },
-         kKolvaneTitle, 0, "", record, [](F&, const Ran& r) { EXPECT_TRUE(r.log_contains("support file is corrupt")); }},
+         kKolvaneTitle, 0, "", record,
+         [](F&, const Ran& r) { EXPECT_TRUE(r.log_contains("support file is corrupt")); }},
         {"KolvaneDeletesOnlyTheEmptyTwinAtStartUp", "kolvane",
          [](F& f) {
              const std::string good = f.palette();
@@ -443,41 +505,58 @@ std::vector<Row> rows() {
          },
          kKolvaneTitle + kKolvaneLoad + kKolvaneQuit, 0, "print 1 1 3 \"System.pal\"", with_record({"EMPTY.PAL"}),
          [](F& f, const Ran&) { EXPECT_FALSE(fs::exists(f.at("EMPTY.PAL"))); }},
-        {"TavorinAsksWhenTheTwinItWouldReplaceHoldsData", "tavorin",
+        {"TavorinAsksWhenTheTwinItWouldReplaceHoldsData",
+         "tavorin",
          [](F& f) {
              f.write("AB.SEN", scenario_bytes());
              f.write("ab.sen", "");
          },
-         kTitle + tavorin_save_as("AB") + kDeclined + kF10, 0, "tone 1000 1", {}},
-        {"TavorinSavesBesideATwinHoldingData", "tavorin",
+         kTitle + tavorin_save_as("AB") + kDeclined + kF10,
+         0,
+         "tone 1000 1",
+         {}},
+        {"TavorinSavesBesideATwinHoldingData",
+         "tavorin",
          [](F& f) {
              f.write("AB.SEN", "");
              f.write("ab.sen", std::string(1092, '\x07'));
          },
-         kTitle + tavorin_save_as("AB") + kF10, 0, "exit 0", {"AB.SEN"},
+         kTitle + tavorin_save_as("AB") + kF10,
+         0,
+         "exit 0",
+         {"AB.SEN"},
          [](F& f, const Ran& r) {
              EXPECT_FALSE(r.logged("tone 1000 1")) << "nothing that holds data is replaced";
              EXPECT_EQ(slurp(f.at("AB.SEN")).size(), 1092u);
          }},
         // A folder in a file's place.
-        {"TavorinTakesThePlainFontBesideAFolder", "tavorin",
+        {"TavorinTakesThePlainFontBesideAFolder",
+         "tavorin",
          [](F& f) {
              f.respell("DREVIN.FNT", "drevin.fnt");
              fs::create_directory(f.at("DREVIN.FNT"));
          },
-         kTitle + kF10, 0, "exit 0", {}},
+         kTitle + kF10,
+         0,
+         "exit 0",
+         {}},
         {"KolvaneTakesThePlainPaletteBesideAFolder", "kolvane",
          [](F& f) {
              f.respell("DREVIN.PAL", "drevin.pal");
              fs::create_directory(f.at("DREVIN.PAL"));
          },
          kKolvaneTitle + kKolvaneQuit, 0, "print 1 1 24 \"DREVIN.PAL\"", record},
-        {"KolvaneTakesAFontFolderForMissing", "kolvane",
+        {"KolvaneTakesAFontFolderForMissing",
+         "kolvane",
          [](F& f) {
              fs::remove(f.at("DREVIN.FNT"));
              fs::create_directory(f.at("DREVIN.FNT"));
          },
-         kKolvaneTitle, 0, "", {}, [](F&, const Ran& r) { EXPECT_TRUE(r.log_contains("support file is missing")); }},
+         kKolvaneTitle,
+         0,
+         "",
+         {},
+         [](F&, const Ran& r) { EXPECT_TRUE(r.log_contains("support file is missing")); }},
         // Links out of the folder are not read through.
         {"KolvaneReplacesARecordLinkedOutOfTheFolder", "kolvane",
          [](F& f) {
@@ -490,25 +569,35 @@ std::vector<Row> rows() {
              EXPECT_EQ(slurp(f.at("Tolmere.dat")).size(), 84u) << "no byte of the outside file copied in";
              EXPECT_EQ(slurp(f.io_ / "outside.txt"), std::string(200, 'o'));
          }},
-        {"TavorinTakesAPaletteLinkedOutOfTheFolderForMissing", "tavorin",
+        {"TavorinTakesAPaletteLinkedOutOfTheFolderForMissing",
+         "tavorin",
          [](F& f) {
              f.respell("DREVIN.PAL", "../io/real.pal");
              f.link("DREVIN.PAL", (f.io_ / "real.pal").string());
          },
-         kTitle, 0, "", {}, [](F&, const Ran& r) { EXPECT_TRUE(r.log_contains("support file is missing")); }},
-        {"TavorinReadsThroughALinkInsideTheFolder", "tavorin",
+         kTitle,
+         0,
+         "",
+         {},
+         [](F&, const Ran& r) { EXPECT_TRUE(r.log_contains("support file is missing")); }},
+        {"TavorinReadsThroughALinkInsideTheFolder",
+         "tavorin",
          [](F& f) {
              f.respell("DREVIN.PAL", "GAME.PAL");
              f.link("DREVIN.PAL", "GAME.PAL");
          },
-         kTitle + kF10, 0, "exit 0", {}},
+         kTitle + kF10,
+         0,
+         "exit 0",
+         {}},
         // Kolvane's load only reads.
         {"KolvaneViewsAReadOnlyPalette", "kolvane", [](F& f) { ::chmod(f.at("DREVIN.PAL").c_str(), 0444); },
          kKolvaneTitle + kKolvaneQuit, 0, "print 1 1 24 \"DREVIN.PAL\"", record},
         {"KolvaneCannotSaveOntoAReadOnlyPalette", "kolvane", [](F& f) { ::chmod(f.at("DREVIN.PAL").c_str(), 0444); },
          kKolvaneTitle + kolvane_choose(60) + kolvane_choose(20), 1, kPathError, record},
         // Stale temporary files of ours go; anyone else's stay.
-        {"StaleTemporariesOfOursGoAtStart", "tavorin",
+        {"StaleTemporariesOfOursGoAtStart",
+         "tavorin",
          [](F& f) {
              for (const char* name : {".LEVEL.SEN.drevin-a1B2c3", ".DREVIN.PAL.drevin-zzzzzz", ".LEVEL.SEN.x1y2z3"}) {
                  f.write(name, "half");
@@ -516,32 +605,43 @@ std::vector<Row> rows() {
                  ::utimensat(AT_FDCWD, f.at(name).c_str(), old, 0);
              }
          },
-         kTitle + kF10, 0, "exit 0", {".LEVEL.SEN.drevin-a1B2c3", ".DREVIN.PAL.drevin-zzzzzz"},
+         kTitle + kF10,
+         0,
+         "exit 0",
+         {".LEVEL.SEN.drevin-a1B2c3", ".DREVIN.PAL.drevin-zzzzzz"},
          [](F& f, const Ran&) {
              EXPECT_FALSE(fs::exists(f.at(".LEVEL.SEN.drevin-a1B2c3")));
              EXPECT_FALSE(fs::exists(f.at(".DREVIN.PAL.drevin-zzzzzz")));
          }},
         // A second start while another editor saves: its temporary is locked
         // and stays; an unlocked one of the same age was left by a killed run.
-        {"ConcurrentStartLeavesASaveInProgress", "tavorin",
+        {"ConcurrentStartLeavesASaveInProgress",
+         "tavorin",
          [](F& f) {
              f.write_old(".LEVEL.SEN.drevin-live01", "half");
              f.hold_locked(".LEVEL.SEN.drevin-live01");
              f.write_old(".LEVEL.SEN.drevin-dead01", "half");
          },
-         kTitle + kF10, 0, "exit 0", {".LEVEL.SEN.drevin-dead01"},
+         kTitle + kF10,
+         0,
+         "exit 0",
+         {".LEVEL.SEN.drevin-dead01"},
          [](F& f, const Ran&) {
              EXPECT_EQ(slurp(f.at(".LEVEL.SEN.drevin-live01")), "half");
              EXPECT_FALSE(fs::exists(f.at(".LEVEL.SEN.drevin-dead01")));
          }},
         // The folder's pellicor.com is never run, whatever it holds: the PC
         // restores the mode itself, and the run ends as with our own.
-        {"KolvaneNeverRunsTheFoldersPellicor", "kolvane",
+        {"KolvaneNeverRunsTheFoldersPellicor",
+         "kolvane",
          [](F& f) {
              f.write("pellicor.com", padded_to("#!/bin/sh\necho ran > ran.txt\nexit 7\n", kPellicorSize()));
              ::chmod(f.at("pellicor.com").c_str(), 0755);
          },
-         kKolvaneTitle, 0, "run pellicor.com", record,
+         kKolvaneTitle,
+         0,
+         "run pellicor.com",
+         record,
          [](F& f, const Ran& r) {
              EXPECT_FALSE(fs::exists(f.at("ran.txt")));
              ASSERT_GE(r.log.size(), 2u);

@@ -2,11 +2,9 @@
 // mode-restoring program gives the terminal its usual state back exactly as
 // our pellicor.com did when it was run (attributes off, the cursor shown),
 // and the folder's pellicor.com, whatever it holds, is never run.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "support/support_files.h"
 

@@ -3,12 +3,9 @@
 // and no backup takes it away. What a writer killed with SIGKILL left, or a
 // temporary nobody holds, goes at the next start. Real processes in a real
 // folder.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +13,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "files/temp_files.h"
 #include "state/private_files.h"

@@ -59,7 +59,8 @@ TEST_P(FuzzReplay, EveryKeptInputKeepsItsPromises) {
 
 std::vector<fuzz::Entry> all_entries() {
     std::vector<fuzz::Entry> all;
-    for (auto group : {fuzz::file_entries(), fuzz::pc_entries(), fuzz::web_entries()}) all.insert(all.end(), group.begin(), group.end());
+    for (auto group : {fuzz::file_entries(), fuzz::pc_entries(), fuzz::web_entries()})
+        all.insert(all.end(), group.begin(), group.end());
     return all;
 }
 

@@ -44,9 +44,7 @@ TEST_F(KolvaneRun, MenuOpensWithItsHighlightFollowingThePointer) {
     EXPECT_EQ(r.pixel(319, kLoad), 0) << "the highlight left the first row";
     EXPECT_EQ(r.pixel(319, kMakeDef + 11), 0);
     // Row text under the highlight shows as 204 xor 202.
-    EXPECT_NE(std::count(r.dump.begin() + 320 * kMakeDef, r.dump.begin() + 320 * (kMakeDef + 10),
-                         '\x06'),
-              0);
+    EXPECT_NE(std::count(r.dump.begin() + 320 * kMakeDef, r.dump.begin() + 320 * (kMakeDef + 10), '\x06'), 0);
 }
 
 // The row texts, or the highlight bar over them.
@@ -69,8 +67,7 @@ TEST_F(KolvaneRun, LeftClickOpensTheMenuOnlyRightOfX270) {
 // Both buttons held is neither a left nor a right click; releasing the
 // right one first leaves a harmless left press away from every zone.
 TEST_F(KolvaneRun, BothButtonsTogetherDoNothing) {
-    const RunResult r =
-        run_main("move 20 185\ndown left\ndown right\nwait 300\nup right\nup left\nwait 200");
+    const RunResult r = run_main("move 20 185\ndown left\ndown right\nwait 300\nup right\nup left\nwait 200");
     ASSERT_EQ(r.status, 3);
     EXPECT_FALSE(menu_is_open(r));
     EXPECT_EQ(r.pixel(90, 153), 203) << "the work colour stays 136";
@@ -90,8 +87,7 @@ class NumbersAfterTheMenu : public KolvaneRun, public ::testing::WithParamInterf
 
 TEST_P(NumbersAfterTheMenu, FollowOnlyALeftButtonPass) {
     write_file("DREVIN.PAL", palette_file_bytes(coloured_palette()));  // 136 is (13, 16, 48)
-    const RunResult r = run_main(std::string(GetParam().open) + " " + menu_row(kMakeGry) +
-                                 "\nclick right\nwait 300");
+    const RunResult r = run_main(std::string(GetParam().open) + " " + menu_row(kMakeGry) + "\nclick right\nwait 300");
     ASSERT_EQ(r.status, 3);
     EXPECT_EQ(r.reg(136), (Colour{48, 48, 48}));
     EXPECT_EQ(r.logged("print 1 14 203 \" 48 \" nl"), GetParam().redrawn);
@@ -228,11 +224,16 @@ TEST_P(TwoPicks, ChangeTheTwoColoursAndSelectTheSecond) {
 // swatch 1, (18, 15) on swatch 2 and (12, 15) in the gap between them.
 INSTANTIATE_TEST_SUITE_P(
     Kolvane, TwoPicks,
-    ::testing::Values(
-        TwoPickCase{"Swap", kSwap, "click left 5 15\nclick left 18 15", {40, 50, 60}, {10, 20, 30}, 2},
-        TwoPickCase{"SwapWithItself", kSwap, "click left 5 15\nclick left 6 14", {10, 20, 30}, {40, 50, 60}, 1},
-        TwoPickCase{"Same", kSame, "click left 5 15\nclick left 18 15", {10, 20, 30}, {10, 20, 30}, 2},
-        TwoPickCase{"SameAsTheWorkColourFromAGap", kSame, "click left 12 15\nclick left 18 15", {10, 20, 30}, coloured_palette()[136], 2}),
+    ::testing::Values(TwoPickCase{"Swap", kSwap, "click left 5 15\nclick left 18 15", {40, 50, 60}, {10, 20, 30}, 2},
+                      TwoPickCase{
+                          "SwapWithItself", kSwap, "click left 5 15\nclick left 6 14", {10, 20, 30}, {40, 50, 60}, 1},
+                      TwoPickCase{"Same", kSame, "click left 5 15\nclick left 18 15", {10, 20, 30}, {10, 20, 30}, 2},
+                      TwoPickCase{"SameAsTheWorkColourFromAGap",
+                                  kSame,
+                                  "click left 12 15\nclick left 18 15",
+                                  {10, 20, 30},
+                                  coloured_palette()[136],
+                                  2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KolvaneRun, SwapShowsItsFirstPromptUntilTheFirstPick) {
@@ -246,8 +247,7 @@ TEST_F(KolvaneRun, SwapShowsItsFirstPromptUntilTheFirstPick) {
 TEST_F(KolvaneRun, SaveAsWithASmallLetterNameShowsItInCapitals) {
     const Palette start = coloured_palette();
     write_file("DREVIN.PAL", palette_file_bytes(start));
-    const RunResult r = run_main(choose(kSaveAs) + "text mypal\nkey Enter\n" + choose(kMakeGry) +
-                                 choose(kSave));
+    const RunResult r = run_main(choose(kSaveAs) + "text mypal\nkey Enter\n" + choose(kMakeGry) + choose(kSave));
     ASSERT_EQ(r.status, 3);
     EXPECT_TRUE(r.pointer_visible);
     EXPECT_TRUE(r.logged_before("print 1 1 203 \"            \"", "print 1 1 203 \"MYPAL.PAL\""));
@@ -282,8 +282,8 @@ TEST_P(SaveAsOverAFile, AsksFirst) {
     const Palette start = coloured_palette();
     write_file("DREVIN.PAL", palette_file_bytes(start));
     write_file("OTHER.PAL", palette_file_bytes(default_palette()));
-    const RunResult r = run_main(choose(kSaveAs) + "text other\nkey Enter\nkey " + GetParam().answer +
-                                 "\nwait 2100\n" + choose(kMakeGry) + choose(kSave));
+    const RunResult r = run_main(choose(kSaveAs) + "text other\nkey Enter\nkey " + GetParam().answer + "\nwait 2100\n" +
+                                 choose(kMakeGry) + choose(kSave));
     ASSERT_EQ(r.status, 3);
     EXPECT_TRUE(r.pointer_visible);
     const Palette other = palette_from_file_bytes(read_file("OTHER.PAL"));
@@ -298,8 +298,7 @@ TEST_P(SaveAsOverAFile, AsksFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kolvane, SaveAsOverAFile,
-                         ::testing::Values(OverwriteCase{"Yes", "y", true},
-                                           OverwriteCase{"No", "n", false}),
+                         ::testing::Values(OverwriteCase{"Yes", "y", true}, OverwriteCase{"No", "n", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KolvaneRun, LoadTakesTheChosenFileAndMakesItCurrent) {
@@ -317,8 +316,7 @@ TEST_F(KolvaneRun, LoadTakesTheChosenFileAndMakesItCurrent) {
 TEST_F(KolvaneRun, SaveAfterLoadWritesTheLoadedFile) {
     remove_file("DREVIN.PAL");
     write_file("OTHER.PAL", palette_file_bytes(coloured_palette()));
-    const RunResult r = run_main(choose(kLoad) + "click left 188 20\n" + choose(kMakeGry) +
-                                 choose(kSave));
+    const RunResult r = run_main(choose(kLoad) + "click left 188 20\n" + choose(kMakeGry) + choose(kSave));
     ASSERT_EQ(r.status, 3);
     EXPECT_FALSE(has_file("SYSTEM.PAL"));
     EXPECT_EQ(palette_from_file_bytes(read_file("OTHER.PAL"))[10], (Colour{40, 40, 40}));
@@ -341,8 +339,8 @@ TEST_F(KolvaneRun, LoadOfAnEmptyRowLoadsNothing) {
     const Palette start = coloured_palette();
     write_file("DREVIN.PAL", palette_file_bytes(start));
     write_file("OTHER.PAL", palette_file_bytes(default_palette()));
-    const RunResult r = run_main(choose(kLoad) + "click left 150 85\nclick left 188 20\n" +
-                                 choose(kMakeGry) + choose(kSave));
+    const RunResult r =
+        run_main(choose(kLoad) + "click left 150 85\nclick left 188 20\n" + choose(kMakeGry) + choose(kSave));
     ASSERT_EQ(r.status, 3);
     EXPECT_EQ(std::count_if(r.log.begin(), r.log.end(),
                             [](const std::string& line) { return line.starts_with("print 1 1 "); }),
@@ -357,16 +355,14 @@ TEST_F(KolvaneRun, LoadOfAnEmptyRowLoadsNothing) {
 TEST_F(KolvaneRun, LoadAfterTheOnlyFileWasDeletedLoadsNothing) {
     remove_file("DREVIN.PAL");
     write_file("EMPTY.PAL", "");
-    const RunResult r = run_main(choose(kLoad) + "click left 188 20\n" + choose(kLoad) +
-                                 "click left 188 20\n");
+    const RunResult r = run_main(choose(kLoad) + "click left 188 20\n" + choose(kLoad) + "click left 188 20\n");
     ASSERT_EQ(r.status, 3);
     EXPECT_FALSE(has_file("EMPTY.PAL"));
     // Load prints the chosen name padded with spaces, in the colour of the
     // moment.
     EXPECT_EQ(std::count_if(r.log.begin(), r.log.end(),
                             [](const std::string& line) {
-                                return line.starts_with("print 1 1 ") &&
-                                       line.ends_with(" \"EMPTY.PAL         \"");
+                                return line.starts_with("print 1 1 ") && line.ends_with(" \"EMPTY.PAL         \"");
                             }),
               1);
     EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "print 1 1 3 \"System.pal\""), 2)

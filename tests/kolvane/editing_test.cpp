@@ -26,8 +26,7 @@ class Picking : public KolvaneRun, public ::testing::WithParamInterface<PickCase
 TEST_P(Picking, TheMarkerFollowsTheWorkColour) {
     const PickCase& c = GetParam();
     write_file("DREVIN.PAL", palette_file_bytes(start_palette()));
-    const RunResult r =
-        run_main("click left " + std::to_string(c.x) + " " + std::to_string(c.y));
+    const RunResult r = run_main("click left " + std::to_string(c.x) + " " + std::to_string(c.y));
     ASSERT_EQ(r.status, 3);
     EXPECT_EQ(r.pixel(marker_corner_x(c.expected), marker_corner_y(c.expected)), 203);
     if (c.expected != 136) {
@@ -47,16 +46,12 @@ TEST_P(Picking, TheMarkerFollowsTheWorkColour) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kolvane, Picking,
-    ::testing::Values(PickCase{"Swatch", 20, 12, 2},
-                      PickCase{"FirstColourMarkerLeavesTheScreen", 5, 15, 1},
-                      PickCase{"LastSwatch", 95, 165, 144},
-                      PickCase{"GapBetweenSwatches", 12, 12, 136},
+    ::testing::Values(PickCase{"Swatch", 20, 12, 2}, PickCase{"FirstColourMarkerLeavesTheScreen", 5, 15, 1},
+                      PickCase{"LastSwatch", 95, 165, 144}, PickCase{"GapBetweenSwatches", 12, 12, 136},
                       PickCase{"GapBetweenSwatchRows", 20, 18, 136},
                       PickCase{"TopRowOfTheFirstSwatchesIsOutsideTheZone", 20, 10, 136},
-                      PickCase{"PiecePreviewBlock", 205, 14, 6},
-                      PickCase{"PiecePreviewBackground", 205, 30, 17},
-                      PickCase{"PanelPreviewFrame", 150, 114, 125},
-                      PickCase{"PanelPreviewInnerLine", 150, 115, 122},
+                      PickCase{"PiecePreviewBlock", 205, 14, 6}, PickCase{"PiecePreviewBackground", 205, 30, 17},
+                      PickCase{"PanelPreviewFrame", 150, 114, 125}, PickCase{"PanelPreviewInnerLine", 150, 115, 122},
                       PickCase{"BelowTheScreen", 50, 250, 136}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -110,20 +105,19 @@ TEST_P(Slider, SetsTheWorkColourAndMovesTheKnob) {
 // one pass of the main loop.
 INSTANTIATE_TEST_SUITE_P(
     Kolvane, Slider,
-    ::testing::Values(SliderCase{"TrackTop", "click left 120 29", 0, 63},
-                      SliderCase{"TrackBottom", "click left 120 92", 0, 0},
-                      SliderCase{"TrackMiddle", "click left 120 60", 0, 32},
-                      SliderCase{"UpperFrameRowDoesNothing", "click left 120 28", 0, 24},
-                      SliderCase{"LowerFrameRowDoesNothing", "click left 120 93", 0, 24},
-                      SliderCase{"LeftEdgeIsOutside", "click left 110 50", 0, 24},
-                      SliderCase{"RightEdgeIsOutside", "click left 130 50", 0, 24},
-                      SliderCase{"GreenTrack", "click left 150 50", 1, 42},
-                      SliderCase{"BlueTrack", "click left 180 80", 2, 12},
-                      SliderCase{"UpButtonOnePass", "move 120 15\ndown left\nwait 50\nup left", 0, 25},
-                      SliderCase{"DownButtonOnePass", "move 180 100\ndown left\nwait 50\nup left", 2, 39},
-                      SliderCase{"UpButtonStopsAt63", "click left 150 29\nmove 150 15\ndown left\nwait 500\nup left", 1, 63},
-                      SliderCase{"DownButtonStopsAt0", "click left 180 92\nmove 180 100\ndown left\nwait 500\nup left", 2, 0},
-                      SliderCase{"HeldButtonRepeatsEveryPass", "move 120 100\ndown left\nwait 800\nup left", 0, 14}),
+    ::testing::Values(
+        SliderCase{"TrackTop", "click left 120 29", 0, 63}, SliderCase{"TrackBottom", "click left 120 92", 0, 0},
+        SliderCase{"TrackMiddle", "click left 120 60", 0, 32},
+        SliderCase{"UpperFrameRowDoesNothing", "click left 120 28", 0, 24},
+        SliderCase{"LowerFrameRowDoesNothing", "click left 120 93", 0, 24},
+        SliderCase{"LeftEdgeIsOutside", "click left 110 50", 0, 24},
+        SliderCase{"RightEdgeIsOutside", "click left 130 50", 0, 24},
+        SliderCase{"GreenTrack", "click left 150 50", 1, 42}, SliderCase{"BlueTrack", "click left 180 80", 2, 12},
+        SliderCase{"UpButtonOnePass", "move 120 15\ndown left\nwait 50\nup left", 0, 25},
+        SliderCase{"DownButtonOnePass", "move 180 100\ndown left\nwait 50\nup left", 2, 39},
+        SliderCase{"UpButtonStopsAt63", "click left 150 29\nmove 150 15\ndown left\nwait 500\nup left", 1, 63},
+        SliderCase{"DownButtonStopsAt0", "click left 180 92\nmove 180 100\ndown left\nwait 500\nup left", 2, 0},
+        SliderCase{"HeldButtonRepeatsEveryPass", "move 120 100\ndown left\nwait 800\nup left", 0, 14}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KolvaneRun, ChannelNumbersLeaveNoStaleDigit) {

@@ -1,11 +1,11 @@
 #include "tests/kolvane/kolvane_run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "kolvane/kolvane.h"
 #include "platform/pc/host.h"
@@ -56,9 +56,7 @@ Colour RunResult::reg(int n) const {
             static_cast<unsigned char>(dump.at(at + 2))};
 }
 
-bool RunResult::logged(const std::string& line) const {
-    return std::find(log.begin(), log.end(), line) != log.end();
-}
+bool RunResult::logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
 
 bool RunResult::logged_before(const std::string& a, const std::string& b) const {
     const auto first = std::find(log.begin(), log.end(), a);
@@ -68,8 +66,8 @@ bool RunResult::logged_before(const std::string& a, const std::string& b) const 
 
 void KolvaneRun::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path base = fs::temp_directory_path() /
-                          ("kolvane_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+    const fs::path base =
+        fs::temp_directory_path() / ("kolvane_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
     fs::remove_all(base);
     work_dir_ = base / "work";
     io_dir_ = base / "io";
@@ -98,17 +96,17 @@ RunResult KolvaneRun::run(const std::string& script, std::vector<std::string> op
     fs::remove(log_path);
     std::ofstream(script_path) << script << "\n";
 
-    std::vector<std::string> args = {"kolvane",          "--headless",       "--script",
-                                     script_path.string(), "--dump",         dump_path.string(),
-                                     "--log",            log_path.string()};
+    std::vector<std::string> args = {"kolvane", "--headless",       "--script", script_path.string(),
+                                     "--dump",  dump_path.string(), "--log",    log_path.string()};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     RunResult result;
-    result.status = pc::run_in_process(static_cast<int>(args.size()), argv.data(),
-                                       {"kolvane", "Kolvane", kolvane::main_routine, kolvane::help_card()}, &pc::make_window_host);
+    result.status =
+        pc::run_in_process(static_cast<int>(args.size()), argv.data(),
+                           {"kolvane", "Kolvane", kolvane::main_routine, kolvane::help_card()}, &pc::make_window_host);
     result.pointer_visible = pc::mouse_pointer_visible();
     std::ifstream dump(dump_path, std::ios::binary);
     result.dump.assign(std::istreambuf_iterator<char>(dump), {});
@@ -148,9 +146,7 @@ void KolvaneRun::remove_file(const std::string& name) const {
     if (!path.empty()) fs::remove(path);
 }
 
-std::string menu_row(int row_y) {
-    return std::to_string(kMenuColumnX) + " " + std::to_string(row_y + 5);
-}
+std::string menu_row(int row_y) { return std::to_string(kMenuColumnX) + " " + std::to_string(row_y + 5); }
 
 std::string choose(int row_y) { return "click right " + menu_row(row_y) + "\nclick right\n"; }
 

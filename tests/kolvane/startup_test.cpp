@@ -39,14 +39,14 @@ TEST_F(KolvaneRun, StartupLoadsThePaletteAndDrawsTheMainScreen) {
     EXPECT_TRUE(r.logged_before("print 1 14 203 \" 8 \" nl", "print 1 18 203 \" 24 \" nl"));
 
     for (int n = 0; n <= 144; ++n) EXPECT_EQ(r.reg(n), palette[n]) << "register " << n;
-    const Colour interface[9] = {{40, 0, 0},   {0, 40, 0},   {0, 0, 40}, {40, 40, 40}, {30, 30, 30},
-                                 {20, 20, 20}, {0, 40, 40},  {20, 0, 0}, {0, 0, 20}};
+    const Colour interface[9] = {{40, 0, 0},   {0, 40, 0},  {0, 0, 40}, {40, 40, 40}, {30, 30, 30},
+                                 {20, 20, 20}, {0, 40, 40}, {20, 0, 0}, {0, 0, 20}};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(r.reg(200 + i), interface[i]) << "register " << 200 + i;
 
     for (int n = 1; n <= 144; ++n) {
         EXPECT_EQ(r.pixel(13 * ((n - 1) % 8) + 5, 13 + 9 * ((n - 1) / 8)), n) << "swatch " << n;
     }
-    EXPECT_EQ(r.pixel(12, 13), 0);  // the gap between two swatches
+    EXPECT_EQ(r.pixel(12, 13), 0);     // the gap between two swatches
     EXPECT_EQ(r.pixel(90, 153), 203);  // the marker around 136
     EXPECT_EQ(r.pixel(103, 162), 203);
 
@@ -62,11 +62,11 @@ TEST_F(KolvaneRun, StartupLoadsThePaletteAndDrawsTheMainScreen) {
         EXPECT_EQ(r.pixel(x, 105), 200 + k);  // down button
         EXPECT_EQ(r.pixel(x, 27), 204);       // frame row between button and track
     }
-    EXPECT_TRUE(any_pixel(r, 278, 0, 310, 9, 200));     // "Menu"
-    EXPECT_TRUE(any_pixel(r, 0, 175, 79, 181, 142));    // "Workcol = 136"
-    EXPECT_EQ(r.pixel(205, 14), 6);    // the row of four in the piece preview
-    EXPECT_EQ(r.pixel(200, 50), 17);   // its background
-    EXPECT_EQ(r.pixel(150, 114), 125); // the panel preview's frame
+    EXPECT_TRUE(any_pixel(r, 278, 0, 310, 9, 200));   // "Menu"
+    EXPECT_TRUE(any_pixel(r, 0, 175, 79, 181, 142));  // "Workcol = 136"
+    EXPECT_EQ(r.pixel(205, 14), 6);                   // the row of four in the piece preview
+    EXPECT_EQ(r.pixel(200, 50), 17);                  // its background
+    EXPECT_EQ(r.pixel(150, 114), 125);                // the panel preview's frame
 
     const std::string record = read_file("Tolmere.dat");
     ASSERT_EQ(record.size(), 84u);
@@ -112,9 +112,8 @@ TEST_F(KolvaneRun, WithoutAMouseTheModeRestoringProgramRunsInItsPlace) {
     ASSERT_NE(at, r.log.end());
     for (const char* text : lines) {
         const std::string tail = "\"" + std::string(text) + "\" nl";
-        at = std::find_if(at, r.log.end(), [&](const std::string& line) {
-            return line.starts_with("print ") && line.ends_with(tail);
-        });
+        at = std::find_if(at, r.log.end(),
+                          [&](const std::string& line) { return line.starts_with("print ") && line.ends_with(tail); });
         ASSERT_NE(at, r.log.end()) << text;
     }
     // The PC's own restorer, then the run's end: no mode line, nothing else.
@@ -156,16 +155,15 @@ TEST_P(TitleScreen, LeavesOnlyByItsButtonOrAKey) {
 
 // (90, 153) is the marker of the main screen; (0, 199) the first colour bar
 // of the title; (151, 121) the ok button's pressed look.
-INSTANTIATE_TEST_SUITE_P(
-    Kolvane, TitleScreen,
-    ::testing::Values(TitleCase{"AnyKey", "key a", 90, 153, 203},
-                      TitleCase{"ClickOnOk", "click left 160 127", 90, 153, 203},
-                      TitleCase{"ClickOnTheOutline", "click left 150 127", 0, 199, 64},
-                      TitleCase{"ClickBelowTheButton", "click left 160 135", 0, 199, 64},
-                      TitleCase{"HeldButtonShowsThePressedLook", "move 160 127\ndown left", 151,
-                                121, 8},
-                      TitleCase{"RightColumnsRepeatTheBars", "", 192, 100, 64}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kolvane, TitleScreen,
+                         ::testing::Values(TitleCase{"AnyKey", "key a", 90, 153, 203},
+                                           TitleCase{"ClickOnOk", "click left 160 127", 90, 153, 203},
+                                           TitleCase{"ClickOnTheOutline", "click left 150 127", 0, 199, 64},
+                                           TitleCase{"ClickBelowTheButton", "click left 160 135", 0, 199, 64},
+                                           TitleCase{"HeldButtonShowsThePressedLook", "move 160 127\ndown left", 151,
+                                                     121, 8},
+                                           TitleCase{"RightColumnsRepeatTheBars", "", 192, 100, 64}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kolvane_test

@@ -212,14 +212,10 @@ TEST(BiosKeys, ControlCodesComeFromTheirKeys) {
         uint8_t scan;
         bool ctrl;
     } cases[] = {
-        {27, 0x01, false},  // Esc, not Ctrl+[
-        {8, 0x0E, false},   // Backspace, not Ctrl+H
-        {9, 0x0F, false},
-        {13, 0x1C, false},
-        {10, 0x1C, true},  // Ctrl+Enter
-        {1, 0x1E, true},
-        {26, 0x2C, true},
-        {0x7F, 0x0E, true},
+        {27, 0x01, false},                                       // Esc, not Ctrl+[
+        {8, 0x0E, false},                                        // Backspace, not Ctrl+H
+        {9, 0x0F, false},  {13, 0x1C, false}, {10, 0x1C, true},  // Ctrl+Enter
+        {1, 0x1E, true},   {26, 0x2C, true},  {0x7F, 0x0E, true},
     };
     for (const auto& c : cases) {
         const auto typed = pc::us_key_for_character(c.code);

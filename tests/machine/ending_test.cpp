@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/pc/host.h"
@@ -107,9 +107,12 @@ TEST(RunProgram, NeverExecutesTheFolderFile) {
         bool executable;
     };
     for (const Case& c : std::vector<Case>{{"Pellicor.com", "#!/bin/sh\necho ran > marker.txt\n", true},
-                                            {"pellicor.COM", "\x7f" "ELF\2\1\1", true},
-                                            {"PELLICOR.COM", "#!/bin/sh\necho ran > marker.txt\n", false},
-                                            {"pellicor.com", "\xb4\x4c\xcd\x21", true}}) {
+                                           {"pellicor.COM",
+                                            "\x7f"
+                                            "ELF\2\1\1",
+                                            true},
+                                           {"PELLICOR.COM", "#!/bin/sh\necho ran > marker.txt\n", false},
+                                           {"pellicor.com", "\xb4\x4c\xcd\x21", true}}) {
         for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
         { std::ofstream(c.file, std::ios::binary) << c.bytes; }
         fs::permissions(c.file, c.executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);

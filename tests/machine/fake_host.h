@@ -33,9 +33,9 @@ public:
     };
 
     double clock_ms = 0;
-    double look_step_ms = 1;       // the clock moves this much at every look
+    double look_step_ms = 1;  // the clock moves this much at every look
     bool answer_fatal_report = true;
-    long look_limit = 1'000'000;   // then the run ends with status 3, as a script running out
+    long look_limit = 1'000'000;         // then the run ends with status 3, as a script running out
     std::deque<KeyStroke> keys_to_type;  // one enters at a keyboard look while the buffer is empty
     std::function<void(Look)> on_each_look;
 

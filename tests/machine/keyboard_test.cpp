@@ -203,7 +203,7 @@ TEST(Typematic, AKeyHeldSixtyMsCountsAsSixtyHoweverLateItsEventsCome) {
 
 TEST(Typematic, OnlyTheRateByteAfterF3hChangesTheSetting) {
     FakeMachine machine;
-    keyboard_port_write(0x00);  // no command before it: nothing happens
+    keyboard_port_write(0x00);                         // no command before it: nothing happens
     EXPECT_EQ(repeat_times(machine, 600).size(), 3u);  // the press, 500 and 591.7 ms
 }
 
@@ -216,11 +216,11 @@ TEST(Clock, TickByteAndSecondsFollowTheProgramClock) {
         float seconds;
     };
     for (const Case& c : std::vector<Case>{{0, 0, 0.0f},
-                                            {54, 0, 0.0f},
-                                            {55, 1, 1 / 18.2f},
-                                            {1000, 18, 18 / 18.2f},
-                                            {14100, 0, 256 / 18.2f},
-                                            {3600000, 65520 & 0xFF, 65520 / 18.2f}}) {
+                                           {54, 0, 0.0f},
+                                           {55, 1, 1 / 18.2f},
+                                           {1000, 18, 18 / 18.2f},
+                                           {14100, 0, 256 / 18.2f},
+                                           {3600000, 65520 & 0xFF, 65520 / 18.2f}}) {
         machine.host.clock_ms = c.now_ms;
         EXPECT_EQ(tick_byte(), c.tick) << c.now_ms;
         EXPECT_FLOAT_EQ(seconds_since_midnight(), c.seconds) << c.now_ms;

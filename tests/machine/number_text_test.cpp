@@ -22,11 +22,36 @@ std::string to_chars_text(double value) {
 }
 
 TEST(NumberText, MatchesToCharsOnChosenValues) {
-    const double values[] = {0.5, -0.5, 0.1, 1.0 / 3, 2.0 / 3, 18.2, 54.925, 1193181.0 / 3, 1e-5, 1.5e-7,
-                             123456.5, 1e15, 1e16, 1.5e16, 1e21, 1e22, 123456789012345680000.0, 1e300,
-                             5e-324, 2.2250738585072014e-308, std::numeric_limits<double>::max(),
-                             std::ldexp(1.0, 60), std::ldexp(1.0, -60), 0.0, -0.0, 9.5, 100.25, 0.001,
-                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    const double values[] = {0.5,
+                             -0.5,
+                             0.1,
+                             1.0 / 3,
+                             2.0 / 3,
+                             18.2,
+                             54.925,
+                             1193181.0 / 3,
+                             1e-5,
+                             1.5e-7,
+                             123456.5,
+                             1e15,
+                             1e16,
+                             1.5e16,
+                             1e21,
+                             1e22,
+                             123456789012345680000.0,
+                             1e300,
+                             5e-324,
+                             2.2250738585072014e-308,
+                             std::numeric_limits<double>::max(),
+                             std::ldexp(1.0, 60),
+                             std::ldexp(1.0, -60),
+                             0.0,
+                             -0.0,
+                             9.5,
+                             100.25,
+                             0.001,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
     for (double value : values) EXPECT_EQ(pc::machine::shortest_number_text(value), to_chars_text(value)) << value;
 }
 

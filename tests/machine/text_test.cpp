@@ -14,7 +14,8 @@ using testing::FakeMachine;
 
 std::string row_text(int row) {
     std::string out;
-    for (int col = 0; col < text_columns(); ++col) out += static_cast<char>(text_cells()[(row - 1) * text_columns() + col].ch);
+    for (int col = 0; col < text_columns(); ++col)
+        out += static_cast<char>(text_cells()[(row - 1) * text_columns() + col].ch);
     return out;
 }
 

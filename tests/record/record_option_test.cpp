@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/runner/host_main.h"
-#include "platform/sdl/sdl_host.h"
 #include "platform/runner/options.h"
+#include "platform/sdl/sdl_host.h"
 
 namespace {
 
@@ -56,8 +56,6 @@ TEST(RecordOption, WithHeadlessTheProgramDoesNotStart) {
     EXPECT_FALSE(g_ran);
 }
 
-TEST(RecordOption, IsInTheHelp) {
-    EXPECT_NE(pc::usage_text("prog").find("--record FILE"), std::string::npos);
-}
+TEST(RecordOption, IsInTheHelp) { EXPECT_NE(pc::usage_text("prog").find("--record FILE"), std::string::npos); }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The recorder's lines without a display: key names, and what the program
 // saw written at the looks where it saw it.
-#include <gtest/gtest.h>
+#include "platform/sdl/session_recorder.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "platform/runner/script.h"
-#include "platform/sdl/session_recorder.h"
 
 namespace {
 
@@ -29,13 +29,11 @@ struct KeyLineCase {
 
 TEST(RecordedKeyLine, NamesCodesAndScans) {
     const std::vector<KeyLineCase> cases = {
-        {{27, 0x01}, "key Esc"},       {{13, 0x1C}, "key Enter"},   {{32, 0x39}, "key Space"},
-        {{9, 0x0F}, "key Tab"},        {{8, 0x0E}, "key Backspace"}, {{'a', 0x1E}, "key a"},
-        {{'W', 0x11}, "key W"},        {{'#', 0x04}, "key #"},      {{'\\', 0x2B}, "key \\"},
-        {{'5', 0x4C}, "key 5"},  // the keypad's 5: the program sees only the character
-        {{0, 0x48}, "key Up"},         {{0, 0x44}, "key F10"},      {{0, 0x86}, "key F12"},
-        {{200, 0}, "code 200"},        {{1, 0x1E}, "code 1"},       {{0, 0x57}, "scan 87"},
-        {{0, 0}, "key Break"},  // what Ctrl+Break leaves
+        {{27, 0x01}, "key Esc"},      {{13, 0x1C}, "key Enter"}, {{32, 0x39}, "key Space"}, {{9, 0x0F}, "key Tab"},
+        {{8, 0x0E}, "key Backspace"}, {{'a', 0x1E}, "key a"},    {{'W', 0x11}, "key W"},    {{'#', 0x04}, "key #"},
+        {{'\\', 0x2B}, "key \\"},     {{'5', 0x4C}, "key 5"},  // the keypad's 5: the program sees only the character
+        {{0, 0x48}, "key Up"},        {{0, 0x44}, "key F10"},    {{0, 0x86}, "key F12"},    {{200, 0}, "code 200"},
+        {{1, 0x1E}, "code 1"},        {{0, 0x57}, "scan 87"},    {{0, 0}, "key Break"},  // what Ctrl+Break leaves
     };
     for (const KeyLineCase& c : cases) {
         EXPECT_EQ(pc::window::key_line(c.key), c.line) << int(c.key.ascii) << "/" << int(c.key.scan);
@@ -104,8 +102,8 @@ TEST_F(Recording, InputIsWrittenAtTheLookWhereTheProgramSawIt) {
     recorder.mouse_read({201, 50, 0}, 9);
     recorder.key_stored({0, 0x48}, 9);
     recorder.key_stored({0, 0x48}, 9);  // a repeat of the held key at the same look
-    EXPECT_EQ(take(), (Lines{"looks 3", "press a", "mouse 200 50 left", "looks 6", "mouse 201 50 none",
-                             "press Up", "press Up"}));
+    EXPECT_EQ(take(), (Lines{"looks 3", "press a", "mouse 200 50 left", "looks 6", "mouse 201 50 none", "press Up",
+                             "press Up"}));
 }
 
 TEST_F(Recording, KeysWithoutANameArePressedByCode) {
@@ -117,8 +115,8 @@ TEST_F(Recording, KeysWithoutANameArePressedByCode) {
 
 TEST_F(Recording, EveryButtonStateHasItsName) {
     for (int buttons : {0, 1, 2, 3}) recorder.mouse_read({0, 352, buttons}, 1);
-    EXPECT_EQ(take(), (Lines{"looks 1", "mouse 0 352 none", "mouse 0 352 left", "mouse 0 352 right",
-                             "mouse 0 352 both"}));
+    EXPECT_EQ(take(),
+              (Lines{"looks 1", "mouse 0 352 none", "mouse 0 352 left", "mouse 0 352 right", "mouse 0 352 both"}));
 }
 
 // The replay must not run past the end: one look more than the program made.
@@ -138,7 +136,7 @@ TEST_F(Recording, ClosingTheWindowIsACloseAtItsLook) {
 
 TEST_F(Recording, AScriptGivenComesFirstAndThePersonsLooksCountFromItsEnd) {
     recorder.copy_script(pc::parse_script("text ok\nclick right 3 4\n"));
-    recorder.key_stored(kA, 3);           // the script's own keys replay from the script
+    recorder.key_stored(kA, 3);  // the script's own keys replay from the script
     recorder.mouse_read({6, 4, 2}, 5);
     recorder.script_done(10);
     recorder.key_stored(kA, 12);

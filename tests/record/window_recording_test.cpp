@@ -1,9 +1,8 @@
 // --record through the whole entry, with host events pushed into a real
 // window: what reaches the program is what the recording says. Needs a
 // display; skipped without one unless DREVIN_REQUIRE_DISPLAY is set.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>

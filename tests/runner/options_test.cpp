@@ -1,10 +1,11 @@
+#include "platform/runner/options.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/runner/headless_host.h"
 #include "platform/pc/pc.h"
-#include "platform/runner/options.h"
-#include "tests/runner/runner_fixture.h"
+#include "platform/runner/headless_host.h"
 #include "tests/common/row_names.h"
+#include "tests/runner/runner_fixture.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ TEST(ParseOptions, NoWordsGiveTheDefaults) {
 
 TEST(ParseOptions, EveryOptionIsRead) {
     const pc::HostOptions options =
-        parse({"--headless", "--script", "s.txt", "--dump=d.bin", "--log", "l.txt", "--no-mouse", "--video-mode",
-               "19", "--scale", "3", "--fullscreen", "--no-aspect", "--help", "--version"});
+        parse({"--headless", "--script", "s.txt", "--dump=d.bin", "--log", "l.txt", "--no-mouse", "--video-mode", "19",
+               "--scale", "3", "--fullscreen", "--no-aspect", "--help", "--version"});
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(options.script_path, "s.txt");
     EXPECT_EQ(options.dump_path, "d.bin");
@@ -77,22 +78,21 @@ TEST_P(OptionErrors, NameTheProblem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, OptionErrors,
-    ::testing::Values(BadOptions{{"--bogus"}, "unknown option \"--bogus\""},
-                      BadOptions{{"-h"}, "unknown option \"-h\""},
-                      BadOptions{{"stray"}, "unexpected argument \"stray\""},
-                      BadOptions{{"--script"}, "--script needs a value"},
-                      BadOptions{{"--dump="}, "--dump needs a value"},
-                      BadOptions{{"--headless", "--log"}, "--log needs a value"},
-                      BadOptions{{"--video-mode", "256"}, "--video-mode needs a number 0..255"},
-                      BadOptions{{"--video-mode", "-1"}, "--video-mode needs a number"},
-                      BadOptions{{"--video-mode", "13h"}, "\"13h\""},
-                      BadOptions{{"--video-mode"}, "--video-mode needs a value"},
-                      BadOptions{{"--scale", "0"}, "--scale needs a number 1..16"},
-                      BadOptions{{"--scale", "x"}, "--scale"},
-                      BadOptions{{"--headless=yes"}, "--headless takes no value"}),
-    test_rows::ByRowName());
+INSTANTIATE_TEST_SUITE_P(Table, OptionErrors,
+                         ::testing::Values(BadOptions{{"--bogus"}, "unknown option \"--bogus\""},
+                                           BadOptions{{"-h"}, "unknown option \"-h\""},
+                                           BadOptions{{"stray"}, "unexpected argument \"stray\""},
+                                           BadOptions{{"--script"}, "--script needs a value"},
+                                           BadOptions{{"--dump="}, "--dump needs a value"},
+                                           BadOptions{{"--headless", "--log"}, "--log needs a value"},
+                                           BadOptions{{"--video-mode", "256"}, "--video-mode needs a number 0..255"},
+                                           BadOptions{{"--video-mode", "-1"}, "--video-mode needs a number"},
+                                           BadOptions{{"--video-mode", "13h"}, "\"13h\""},
+                                           BadOptions{{"--video-mode"}, "--video-mode needs a value"},
+                                           BadOptions{{"--scale", "0"}, "--scale needs a number 1..16"},
+                                           BadOptions{{"--scale", "x"}, "--scale"},
+                                           BadOptions{{"--headless=yes"}, "--headless takes no value"}),
+                         test_rows::ByRowName());
 
 // --- the entry refuses to start the program ---------------------------------
 
@@ -221,9 +221,9 @@ TEST_F(EntryWiring, AWindowThatCannotOpenGivesItsReasonAndStatusTwo) {
 TEST_F(EntryWiring, TheWindowGetsTheTitleItsOptionsAndTheScript) {
     write_file("steps.script", "key a\nwait 10\n");
     g_window.reset();
-    EXPECT_EQ(run_with_window(headless_window, {"--scale", "3", "--fullscreen", "--no-aspect", "--script",
-                                                "steps.script"}),
-              0);
+    EXPECT_EQ(
+        run_with_window(headless_window, {"--scale", "3", "--fullscreen", "--no-aspect", "--script", "steps.script"}),
+        0);
     ASSERT_TRUE(g_window.has_value());
     EXPECT_EQ(g_window->title, "Test Title");
     EXPECT_EQ(g_window->options.scale, 3);

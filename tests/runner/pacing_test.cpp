@@ -3,9 +3,9 @@
 // the virtual clock, and the end of the run once the script is spent.
 #include <gtest/gtest.h>
 
-#include "platform/runner/headless_host.h"
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
+#include "platform/runner/headless_host.h"
 #include "tests/runner/runner_fixture.h"
 
 namespace {
@@ -47,8 +47,8 @@ protected:
 
 TEST_F(Pacing, KeysArriveOneAtATimeInScriptOrder) {
     EXPECT_EQ(run_script(read_keys_forever, "key a Esc F1\n# typed:\ntext h i\ncode 200\nscan 133\n"), 3);
-    const std::vector<std::string> expected = {"a", "\x1b", std::string("\0;", 2), "h", " ", "i", "\xc8",
-                                               std::string("\0\x85", 2)};
+    const std::vector<std::string> expected = {"a", "\x1b", std::string("\0;", 2),   "h", " ",
+                                               "i", "\xc8", std::string("\0\x85", 2)};
     EXPECT_EQ(keys_seen(), expected);
 }
 
@@ -347,8 +347,7 @@ TEST_F(Pacing, RecordedStepsLandAtTheLooksTheyNameAndNeverWait) {
                          "looks 3\npress a\nmouse 100 20 left\nlooks 4\nmouse 7 9 none\npress code 200\n"),
               0);
     const MouseSeen start{320, 0, 0}, held{100, 1, 1}, after{7, 0, 2};
-    EXPECT_EQ(g_mouse_seen, (std::vector<MouseSeen>{start, start, held, held, held, held, after, after, after,
-                                                    after}));
+    EXPECT_EQ(g_mouse_seen, (std::vector<MouseSeen>{start, start, held, held, held, held, after, after, after, after}));
 }
 
 TEST_F(Pacing, ACloseEndsTheRunAsClosingTheWindowDoes) {

@@ -2,14 +2,14 @@
 // written as it is (never replaced, truncated or chmod-ed), a file elsewhere
 // is replaced whole keeping its mode, and a script's picture never replaces
 // a file of the game folder.
-#include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <vector>
 
 #include "platform/pc/pc.h"

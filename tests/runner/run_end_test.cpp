@@ -1,8 +1,6 @@
 // How a run ends: the status, the dump written however it ends, the last
 // log line, and a program run in place of this one (never started).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <vector>
 
 #include "platform/pc/host.h"
-#include "platform/runner/host_main.h"
 #include "platform/pc/pc.h"
+#include "platform/runner/host_main.h"
 #include "tests/runner/runner_fixture.h"
 
 namespace {
@@ -55,15 +55,14 @@ TEST_P(RunEnds, WithItsStatusLoggedAndADump) {
     EXPECT_EQ(read_file("end.bin").size(), kDumpSize);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RunEnds,
-    ::testing::Values(Ending{"MainReturns", return_at_once, "", 0},
-                      Ending{"EndProgram", end_with_zero, "key a", 0},
-                      Ending{"FatalReportScriptRanOut", fail_with_file_not_found, "", 1},
-                      Ending{"FatalReportKey", fail_with_file_not_found, "key a\nkey b", 1},
-                      Ending{"ScriptRanOut", read_keys_forever, "key a b", 3},
-                      Ending{"EmptyScript", read_keys_forever, "", 3}),
-    [](const ::testing::TestParamInfo<Ending>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, RunEnds,
+                         ::testing::Values(Ending{"MainReturns", return_at_once, "", 0},
+                                           Ending{"EndProgram", end_with_zero, "key a", 0},
+                                           Ending{"FatalReportScriptRanOut", fail_with_file_not_found, "", 1},
+                                           Ending{"FatalReportKey", fail_with_file_not_found, "key a\nkey b", 1},
+                                           Ending{"ScriptRanOut", read_keys_forever, "key a b", 3},
+                                           Ending{"EmptyScript", read_keys_forever, "", 3}),
+                         [](const ::testing::TestParamInfo<Ending>& info) { return info.param.name; });
 
 class RunEntry : public runner_test::RunnerTest {};
 
@@ -82,8 +81,8 @@ int host_main_in_child(void (*main)(), std::vector<std::string> args, int out_fd
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
-        std::_Exit(pc::host_main(static_cast<int>(args.size()), argv.data(), pc::Program{"testprog", "Test", main},
-                                 nullptr));
+        std::_Exit(
+            pc::host_main(static_cast<int>(args.size()), argv.data(), pc::Program{"testprog", "Test", main}, nullptr));
     }
     int wait_status = 0;
     if (waitpid(child, &wait_status, 0) != child) return -1;

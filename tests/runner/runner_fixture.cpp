@@ -1,12 +1,12 @@
 #include "tests/runner/runner_fixture.h"
 
-#include "platform/sdl/sdl_host.h"
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/sdl/sdl_host.h"
 
 namespace runner_test {
 

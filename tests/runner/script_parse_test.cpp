@@ -38,31 +38,20 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ScriptErrors,
     ::testing::Values(BadScript{"jump", 1, "unknown step \"jump\""},
                       BadScript{"key a\n\nkey a Foo", 3, "unknown key \"Foo\""},
-                      BadScript{"key", 1, "missing argument"},
-                      BadScript{"wait x", 1, "bad number \"x\""},
-                      BadScript{"wait -5", 1, "bad number"},
-                      BadScript{"wait 5ms", 1, "bad number"},
-                      BadScript{"wait 99999999999", 1, "out of range"},
-                      BadScript{"wait 10 20", 1, "extra word \"20\""},
+                      BadScript{"key", 1, "missing argument"}, BadScript{"wait x", 1, "bad number \"x\""},
+                      BadScript{"wait -5", 1, "bad number"}, BadScript{"wait 5ms", 1, "bad number"},
+                      BadScript{"wait 99999999999", 1, "out of range"}, BadScript{"wait 10 20", 1, "extra word \"20\""},
                       BadScript{"move 321 0", 1, "X 321 is out of range 0..320"},
                       BadScript{"move 0 353", 1, "Y 353 is out of range 0..352"},
-                      BadScript{"move 5", 1, "missing argument"},
-                      BadScript{"move 1 2 3", 1, "extra word \"3\""},
-                      BadScript{"code 0", 1, "out of range 1..255"},
-                      BadScript{"code 256", 1, "out of range 1..255"},
-                      BadScript{"scan 0", 1, "out of range 1..255"},
-                      BadScript{"scan", 1, "missing argument"},
+                      BadScript{"move 5", 1, "missing argument"}, BadScript{"move 1 2 3", 1, "extra word \"3\""},
+                      BadScript{"code 0", 1, "out of range 1..255"}, BadScript{"code 256", 1, "out of range 1..255"},
+                      BadScript{"scan 0", 1, "out of range 1..255"}, BadScript{"scan", 1, "missing argument"},
                       BadScript{"down middle", 1, "unknown mouse button \"middle\""},
-                      BadScript{"up", 1, "missing argument"},
-                      BadScript{"click left 5", 1, "both X and Y"},
-                      BadScript{"click left 1 2 3", 1, "extra word \"3\""},
-                      BadScript{"click left 400 2", 1, "X 400"},
-                      BadScript{"hold a", 1, "missing argument"},
-                      BadScript{"hold Nope 100", 1, "unknown key"},
-                      BadScript{"dump", 1, "missing argument"},
-                      BadScript{"shot a.png b.png", 1, "extra word"},
-                      BadScript{"text", 1, "missing text"},
-                      BadScript{"text ", 1, "missing text"},
+                      BadScript{"up", 1, "missing argument"}, BadScript{"click left 5", 1, "both X and Y"},
+                      BadScript{"click left 1 2 3", 1, "extra word \"3\""}, BadScript{"click left 400 2", 1, "X 400"},
+                      BadScript{"hold a", 1, "missing argument"}, BadScript{"hold Nope 100", 1, "unknown key"},
+                      BadScript{"dump", 1, "missing argument"}, BadScript{"shot a.png b.png", 1, "extra word"},
+                      BadScript{"text", 1, "missing text"}, BadScript{"text ", 1, "missing text"},
                       BadScript{"text caf\xc3\xa9", 1, "no key types"},
                       BadScript{"# comment\nkey a\r\n   \nbogus\n", 4, "unknown step"}),
     test_rows::ByRowName());
@@ -82,9 +71,7 @@ TEST(LoadScript, AMissingFileIsAnErrorOfLineZero) {
     }
 }
 
-TEST(LoadScript, ADirectoryCannotBeRead) {
-    EXPECT_THROW(pc::load_script("/"), pc::ScriptError);
-}
+TEST(LoadScript, ADirectoryCannotBeRead) { EXPECT_THROW(pc::load_script("/"), pc::ScriptError); }
 
 struct NamedKey {
     const char* name;
@@ -107,19 +94,17 @@ TEST_P(KeyNames, GiveTheBiosKeyStroke) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyNames,
-    ::testing::Values(NamedKey{"Esc", 27, 0x01}, NamedKey{"Enter", 13, 0x1C}, NamedKey{"Space", 32, 0x39},
-                      NamedKey{"Backspace", 8, 0x0E}, NamedKey{"Tab", 9, 0x0F}, NamedKey{"Up", 0, 0x48},
-                      NamedKey{"Down", 0, 0x50}, NamedKey{"Left", 0, 0x4B}, NamedKey{"Right", 0, 0x4D},
-                      NamedKey{"Home", 0, 0x47}, NamedKey{"End", 0, 0x4F}, NamedKey{"PgUp", 0, 0x49},
-                      NamedKey{"PgDn", 0, 0x51}, NamedKey{"Ins", 0, 0x52}, NamedKey{"Del", 0, 0x53},
-                      NamedKey{"F1", 0, 0x3B}, NamedKey{"F2", 0, 0x3C}, NamedKey{"F10", 0, 0x44},
-                      NamedKey{"F11", 0, 0x85}, NamedKey{"F12", 0, 0x86}, NamedKey{"esc", 27, 0x01},
-                      NamedKey{"PGDN", 0, 0x51}, NamedKey{"a", 'a', 0x1E}, NamedKey{"A", 'A', 0x1E},
-                      NamedKey{"q", 'q', 0x10}, NamedKey{"m", 'm', 0x32}, NamedKey{"1", '1', 0x02},
-                      NamedKey{"0", '0', 0x0B}, NamedKey{"5", '5', 0x06}, NamedKey{"%", '%', 0x06},
-                      NamedKey{"=", '=', 0x0D}, NamedKey{"~", '~', 0x29}, NamedKey{".", '.', 0x34},
-                      NamedKey{"?", '?', 0x35}, NamedKey{"\\", '\\', 0x2B}, NamedKey{"\"", '"', 0x28},
-                      NamedKey{"}", '}', 0x1B}, NamedKey{":", ':', 0x27}),
+    ::testing::Values(
+        NamedKey{"Esc", 27, 0x01}, NamedKey{"Enter", 13, 0x1C}, NamedKey{"Space", 32, 0x39},
+        NamedKey{"Backspace", 8, 0x0E}, NamedKey{"Tab", 9, 0x0F}, NamedKey{"Up", 0, 0x48}, NamedKey{"Down", 0, 0x50},
+        NamedKey{"Left", 0, 0x4B}, NamedKey{"Right", 0, 0x4D}, NamedKey{"Home", 0, 0x47}, NamedKey{"End", 0, 0x4F},
+        NamedKey{"PgUp", 0, 0x49}, NamedKey{"PgDn", 0, 0x51}, NamedKey{"Ins", 0, 0x52}, NamedKey{"Del", 0, 0x53},
+        NamedKey{"F1", 0, 0x3B}, NamedKey{"F2", 0, 0x3C}, NamedKey{"F10", 0, 0x44}, NamedKey{"F11", 0, 0x85},
+        NamedKey{"F12", 0, 0x86}, NamedKey{"esc", 27, 0x01}, NamedKey{"PGDN", 0, 0x51}, NamedKey{"a", 'a', 0x1E},
+        NamedKey{"A", 'A', 0x1E}, NamedKey{"q", 'q', 0x10}, NamedKey{"m", 'm', 0x32}, NamedKey{"1", '1', 0x02},
+        NamedKey{"0", '0', 0x0B}, NamedKey{"5", '5', 0x06}, NamedKey{"%", '%', 0x06}, NamedKey{"=", '=', 0x0D},
+        NamedKey{"~", '~', 0x29}, NamedKey{".", '.', 0x34}, NamedKey{"?", '?', 0x35}, NamedKey{"\\", '\\', 0x2B},
+        NamedKey{"\"", '"', 0x28}, NamedKey{"}", '}', 0x1B}, NamedKey{":", ':', 0x27}),
     test_rows::ByRowName());
 
 TEST(KeyNameLookup, UnknownNamesGiveNothing) {
@@ -145,8 +130,7 @@ TEST(ParseScript, KeyGivesOnePressPerWord) {
 
 TEST(ParseScript, TextTypesTheRestOfTheLineSpacesIncluded) {
     const pc::Script script = pc::parse_script("text  a b \r\n");
-    const std::vector<KeyStroke> expected = {
-        {' ', 0x39}, {'a', 0x1E}, {' ', 0x39}, {'b', 0x30}, {' ', 0x39}};
+    const std::vector<KeyStroke> expected = {{' ', 0x39}, {'a', 0x1E}, {' ', 0x39}, {'b', 0x30}, {' ', 0x39}};
     EXPECT_EQ(keys_of(script), expected);
     for (const ScriptStep& step : script.steps) EXPECT_EQ(step.line, 1);
 }
@@ -160,8 +144,8 @@ TEST(ParseScript, CodeAndScanGiveOneKeyEach) {
 TEST(ParseScript, ClickExpandsToMoveDownWaitUpWait) {
     const pc::Script script = pc::parse_script("\nclick left 10 20\nclick right");
     ASSERT_EQ(script.steps.size(), 9u);
-    const Kind kinds[] = {Kind::Move, Kind::Down, Kind::Wait, Kind::Up, Kind::Wait,
-                          Kind::Down, Kind::Wait, Kind::Up, Kind::Wait};
+    const Kind kinds[] = {Kind::Move, Kind::Down, Kind::Wait, Kind::Up,  Kind::Wait,
+                          Kind::Down, Kind::Wait, Kind::Up,   Kind::Wait};
     for (std::size_t i = 0; i < 9; ++i) {
         EXPECT_EQ(script.steps[i].kind, kinds[i]) << i;
         EXPECT_EQ(script.steps[i].line, i < 5 ? 2 : 3) << i;

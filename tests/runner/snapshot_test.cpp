@@ -1,12 +1,13 @@
 // The screen dump and the PNG shot: layout, colours, and the moment a
 // script step takes them.
+#include "platform/runner/snapshot.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdio>
 
 #include "platform/pc/pc.h"
-#include "platform/runner/snapshot.h"
 #include "tests/runner/runner_fixture.h"
 
 namespace {
@@ -34,9 +35,7 @@ void draw_in_stages() {
     pc::end_program(0);
 }
 
-uint8_t at(const std::string& dump, std::size_t i) {
-    return static_cast<uint8_t>(dump.at(i));
-}
+uint8_t at(const std::string& dump, std::size_t i) { return static_cast<uint8_t>(dump.at(i)); }
 
 class Snapshots : public runner_test::RunnerTest {};
 

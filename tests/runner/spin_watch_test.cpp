@@ -1,11 +1,11 @@
 // When a host may sleep at a look: only while the program spins on input,
 // told on a fake clock.
+#include "platform/runner/spin_watch.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/runner/spin_watch.h"
 
 namespace {
 

@@ -1,24 +1,23 @@
 // The window host itself. These need a display: without one they are
 // skipped, unless DREVIN_REQUIRE_DISPLAY is set (the run under Xvfb), when
 // a window that cannot open is a failure.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
-#include "platform/runner/headless_host.h"
 #include "platform/pc/pc.h"
+#include "platform/present/window_extras.h"
+#include "platform/runner/headless_host.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_window_info.h"
-#include "platform/present/window_extras.h"
 #include "tests/common/window_program.h"
 
 namespace {
@@ -33,11 +32,11 @@ bool display_reachable() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
 }
 
-#define SKIP_WITHOUT_DISPLAY()                                              \
-    do {                                                                    \
-        if (!display_reachable() && !display_expected()) {                  \
-            GTEST_SKIP() << "no display to open a window on";               \
-        }                                                                   \
+#define SKIP_WITHOUT_DISPLAY()                                \
+    do {                                                      \
+        if (!display_reachable() && !display_expected()) {    \
+            GTEST_SKIP() << "no display to open a window on"; \
+        }                                                     \
     } while (0)
 
 // Looks until the host has shown a frame after the ones already counted;
@@ -208,8 +207,8 @@ TEST_F(WindowHost, PointerIsDrawnOverThePictureNotIntoTheScreen) {
     pc::mouse_move_to(2 * 50, 60);
     look_until_new_frame();
     const int x = pc::mouse_column() / 2, y = pc::mouse_row();  // the person's mouse may have moved it
-    EXPECT_EQ(shown_colour(x, y), 0x000000u);          // the outline at the tip
-    EXPECT_EQ(shown_colour(x + 1, y + 3), 0xFFFFFFu);  // the fill
+    EXPECT_EQ(shown_colour(x, y), 0x000000u);                   // the outline at the tip
+    EXPECT_EQ(shown_colour(x + 1, y + 3), 0xFFFFFFu);           // the fill
     EXPECT_EQ(shown_colour(x + 20, y), 0x0000FFu);
     EXPECT_EQ(pc::read_pixel(x + 1, y + 3), 5);
 

@@ -72,12 +72,12 @@ TEST(SdlKeys, HostKeysSitWhereThePcKeysDo) {
         SDL_Scancode scancode;
         uint8_t scan;
         bool grey;
-    } cases[] = {{SDL_SCANCODE_A, 0x1E, false},      {SDL_SCANCODE_Q, 0x10, false},
-                 {SDL_SCANCODE_Z, 0x2C, false},      {SDL_SCANCODE_1, 0x02, false},
-                 {SDL_SCANCODE_0, 0x0B, false},      {SDL_SCANCODE_SPACE, 0x39, false},
-                 {SDL_SCANCODE_KP_7, 0x47, false},   {SDL_SCANCODE_HOME, 0x47, true},
-                 {SDL_SCANCODE_SLASH, 0x35, false},  {SDL_SCANCODE_KP_DIVIDE, 0x35, true},
-                 {SDL_SCANCODE_F11, 0x57, false},    {SDL_SCANCODE_NONUSBACKSLASH, 0x56, false}};
+    } cases[] = {{SDL_SCANCODE_A, 0x1E, false},     {SDL_SCANCODE_Q, 0x10, false},
+                 {SDL_SCANCODE_Z, 0x2C, false},     {SDL_SCANCODE_1, 0x02, false},
+                 {SDL_SCANCODE_0, 0x0B, false},     {SDL_SCANCODE_SPACE, 0x39, false},
+                 {SDL_SCANCODE_KP_7, 0x47, false},  {SDL_SCANCODE_HOME, 0x47, true},
+                 {SDL_SCANCODE_SLASH, 0x35, false}, {SDL_SCANCODE_KP_DIVIDE, 0x35, true},
+                 {SDL_SCANCODE_F11, 0x57, false},   {SDL_SCANCODE_NONUSBACKSLASH, 0x56, false}};
     for (const auto& c : cases) {
         const auto key = pc::window::pc_key(c.scancode);
         ASSERT_TRUE(key.has_value()) << SDL_GetScancodeName(c.scancode);

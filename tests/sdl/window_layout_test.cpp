@@ -32,14 +32,10 @@ struct DesktopCase {
 TEST(SdlLayout, DefaultScaleIsTheLargestThatFitsButAtLeastOne) {
     const DesktopCase cases[] = {
         {{1920, 1080}, false, 4},  // 1280 x 960 leaves room for the title bar
-        {{1920, 1080}, true, 5},
-        {{2560, 1440}, false, 5},
-        {{1024, 768}, false, 3},
-        {{1024, 700}, false, 2},
-        {{640, 480}, false, 1},  // 640 x 480 leaves no room for a title bar
-        {{800, 600}, false, 2},
-        {{1366, 728}, false, 2},  // a laptop's usable area under its panel
-        {{300, 200}, true, 1},   // too small for 1, still 1
+        {{1920, 1080}, true, 5},  {{2560, 1440}, false, 5}, {{1024, 768}, false, 3},
+        {{1024, 700}, false, 2},  {{640, 480}, false, 1},   // 640 x 480 leaves no room for a title bar
+        {{800, 600}, false, 2},   {{1366, 728}, false, 2},  // a laptop's usable area under its panel
+        {{300, 200}, true, 1},                              // too small for 1, still 1
     };
     for (const DesktopCase& c : cases) {
         EXPECT_EQ(pc::window::default_scale(c.desktop, c.square), c.expected)
@@ -73,9 +69,8 @@ TEST(SdlLayout, WindowPointsMapToScreenPixelsHeldInsideTheScreen) {
         int wx, wy;
         ScreenPoint expected;
     } cases[] = {
-        {20, 40, {0, 0}},       {979, 759, {319, 199}}, {22, 43, {0, 0}},   {23, 44, {1, 1}},
-        {320, 220, {100, 50}},  {0, 0, {0, 0}},         {5000, 5000, {319, 199}},
-        {-7, 300, {0, 72}},
+        {20, 40, {0, 0}},      {979, 759, {319, 199}}, {22, 43, {0, 0}},         {23, 44, {1, 1}},
+        {320, 220, {100, 50}}, {0, 0, {0, 0}},         {5000, 5000, {319, 199}}, {-7, 300, {0, 72}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pc::window::window_to_screen(picture, c.wx, c.wy), c.expected) << c.wx << "," << c.wy;
@@ -109,10 +104,8 @@ TEST(SdlLayout, AreasGrowToWholePeriodsOfFiveRows) {
         bool square;
         pc::DirtyRect expected;
     } cases[] = {
-        {{10, 0, 20, 0}, false, {10, 0, 20, 4}},
-        {{10, 7, 20, 10}, false, {10, 5, 20, 14}},
-        {{0, 198, 319, 199}, false, {0, 195, 319, 199}},
-        {{10, 7, 20, 10}, true, {10, 7, 20, 10}},
+        {{10, 0, 20, 0}, false, {10, 0, 20, 4}},         {{10, 7, 20, 10}, false, {10, 5, 20, 14}},
+        {{0, 198, 319, 199}, false, {0, 195, 319, 199}}, {{10, 7, 20, 10}, true, {10, 7, 20, 10}},
         {{0, 0, -1, -1}, false, {0, 0, -1, -1}},
     };
     for (const auto& c : cases) {

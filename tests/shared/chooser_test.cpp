@@ -1,5 +1,7 @@
 // The directory listing and both file choosers on folders of 0, 1, 7 and
 // 20 files: Tavorin's keyboard list with its thumb, Kolvane's mouse list.
+#include "kolvane/chooser.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,10 +13,9 @@
 
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
-#include "kolvane/chooser.h"
-#include "tavorin/chooser.h"
 #include "shared/delay.h"
 #include "shared/font.h"
+#include "tavorin/chooser.h"
 #include "tavorin/listing.h"
 #include "tests/machine/fake_host.h"
 #include "tests/shared/shared_fixture.h"
@@ -188,9 +189,8 @@ bool thumb_top_at(const shared_test::RunResult& shot, int y) {
 
 TEST_F(ChooserTest, TavorinThumbTravelsFromTopToBottomAndScrollsOnTheSixthStep) {
     make_files(7, "SEN");
-    auto result = run(tavorin_chooser_program,
-                                         "dump start.dump\n" + repeat("key Down", 5) + "dump five.dump\n" +
-                                             "key Down\ndump six.dump\nkey Esc");
+    auto result = run(tavorin_chooser_program, "dump start.dump\n" + repeat("key Down", 5) + "dump five.dump\n" +
+                                                   "key Down\ndump six.dump\nkey Esc");
     ASSERT_EQ(result.status, 0);
     shared_test::RunResult start, five, six;
     start.dump = shared_test::read_file("start.dump");

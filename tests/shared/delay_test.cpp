@@ -1,6 +1,8 @@
 // The calibrated delay: the first call of a run measures loops per tick and
 // lasts one to two ticks; later calls wait the passes the old busy loop
 // would have run, on the platform clock.
+#include "shared/delay.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,9 +10,8 @@
 #include <vector>
 
 #include "platform/pc/host.h"
-#include "shared/delay.h"
-#include "tests/shared/shared_fixture.h"
 #include "tests/machine/fake_host.h"
+#include "tests/shared/shared_fixture.h"
 
 namespace {
 
@@ -22,7 +23,11 @@ TEST(CalibratedDelay, PassCountIsRoundedProductOverFiftyFive) {
         int32_t loops, passes;
     };
     const std::vector<Case> cases = {
-        {100, 55, 100}, {100, 100, 181}, {80, 1, 1}, {300, 1, 5}, {0.5f, 1, 0},
+        {100, 55, 100},
+        {100, 100, 181},
+        {80, 1, 1},
+        {300, 1, 5},
+        {0.5f, 1, 0},
         // A product beyond 32 bits is held at the largest count, not wrapped.
         {300, 20'000'000, 2147483520 / 55},
     };

@@ -1,6 +1,8 @@
 // The name-entry dialog of both programs, typed through headless scripts:
 // every result of its results table, the character filter, the eight
 // slots, the overwrite prompt, and the screen put back afterwards.
+#include "shared/dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
-#include "shared/dialog.h"
 #include "shared/font.h"
 #include "tests/machine/fake_host.h"
 #include "tests/shared/shared_fixture.h"
@@ -87,35 +88,73 @@ TEST_F(NameEntryTest, ResultsTable) {
         {"nothing typed, Kolvane", Form::Kolvane, none, "key Esc", ".PAL", false, none},
         {"only spaces", Form::Tavorin, none, "key Space Space Enter", "Untitled.sen", false, none},
         {"spaces removed", Form::Tavorin, none, "text A B\nkey Enter", "AB.sen", false, none},
-        {"ninth character ignored", Form::Kolvane, none, "text abcdefghij\nkey Enter", "abcdefgh.PAL", false,
-         none},
+        {"ninth character ignored", Form::Kolvane, none, "text abcdefghij\nkey Enter", "abcdefgh.PAL", false, none},
         {"a nine-character name loses its ninth", Form::Tavorin, none, "text abcdefghi\nkey Enter", "abcdefgh.sen",
          false, none},
-        {"filtered characters", Form::Tavorin, none, "text a.b*c\"d/e:f?g\\h|i\nkey Enter", "abcdefgh.sen",
-         false, none},
-        {"backspace", Form::Tavorin, none, "text abc\nkey Backspace\ntext d\nkey Enter", "abd.sen", false, none},
-        {"backspace with nothing typed", Form::Kolvane, none, "key Backspace\ntext x\nkey Enter", "x.PAL", false,
+        {"filtered characters", Form::Tavorin, none, "text a.b*c\"d/e:f?g\\h|i\nkey Enter", "abcdefgh.sen", false,
          none},
-        {"extended keys enter nothing", Form::Tavorin, none, "key Up F1 Left Del\ntext q\nkey Enter", "q.sen",
-         false, none},
+        {"backspace", Form::Tavorin, none, "text abc\nkey Backspace\ntext d\nkey Enter", "abd.sen", false, none},
+        {"backspace with nothing typed", Form::Kolvane, none, "key Backspace\ntext x\nkey Enter", "x.PAL", false, none},
+        {"extended keys enter nothing", Form::Tavorin, none, "key Up F1 Left Del\ntext q\nkey Enter", "q.sen", false,
+         none},
         {"Esc keeps the name", Form::Tavorin, none, "text xy\nkey Esc", "xy.sen", false, none},
-        {"empty file deleted without a prompt", Form::Tavorin, {{"E.SEN", ""}}, "text E\nkey Enter", "E.sen",
-         false, none},
+        {"empty file deleted without a prompt",
+         Form::Tavorin,
+         {{"E.SEN", ""}},
+         "text E\nkey Enter",
+         "E.sen",
+         false,
+         none},
         // An agreed overwrite leaves the file for the caller's save to replace.
-        {"overwrite with y", Form::Tavorin, {{"D.SEN", "data"}}, "text D\nkey Enter\nkey y", "D.sen", true,
+        {"overwrite with y",
+         Form::Tavorin,
+         {{"D.SEN", "data"}},
+         "text D\nkey Enter\nkey y",
+         "D.sen",
+         true,
          {{"D.SEN", "data"}}},
-        {"overwrite with Enter", Form::Kolvane, {{"D.PAL", "data"}}, "text D\nkey Enter\nkey Enter", "D.PAL",
-         true, {{"D.PAL", "data"}}},
-        {"overwrite with an arrow", Form::Tavorin, {{"D.SEN", "data"}}, "text D\nkey Enter\nkey Down", "D.sen",
-         true, {{"D.SEN", "data"}}},
-        {"declined with n, Tavorin", Form::Tavorin, {{"D.SEN", "data"}}, "text D\nkey Enter\nkey n\nwait 2100",
-         "Untitled.sen", true, {{"D.SEN", "data"}}},
-        {"declined with N, Kolvane", Form::Kolvane, {{"D.PAL", "data"}}, "text D\nkey Esc\nkey N\nwait 2100", "", true,
+        {"overwrite with Enter",
+         Form::Kolvane,
+         {{"D.PAL", "data"}},
+         "text D\nkey Enter\nkey Enter",
+         "D.PAL",
+         true,
          {{"D.PAL", "data"}}},
-        {"a key ends the 2-second message", Form::Kolvane, {{"D.PAL", "data"}}, "text D\nkey Esc\nkey n\nkey x",
-         "", true, {{"D.PAL", "data"}}},
-        {"typed Untitled leaves the file alone", Form::Tavorin, {{"UNTITLED.SEN", "keep"}},
-         "text Untitled\nkey Enter", "Untitled.sen", false, {{"UNTITLED.SEN", "keep"}}},
+        {"overwrite with an arrow",
+         Form::Tavorin,
+         {{"D.SEN", "data"}},
+         "text D\nkey Enter\nkey Down",
+         "D.sen",
+         true,
+         {{"D.SEN", "data"}}},
+        {"declined with n, Tavorin",
+         Form::Tavorin,
+         {{"D.SEN", "data"}},
+         "text D\nkey Enter\nkey n\nwait 2100",
+         "Untitled.sen",
+         true,
+         {{"D.SEN", "data"}}},
+        {"declined with N, Kolvane",
+         Form::Kolvane,
+         {{"D.PAL", "data"}},
+         "text D\nkey Esc\nkey N\nwait 2100",
+         "",
+         true,
+         {{"D.PAL", "data"}}},
+        {"a key ends the 2-second message",
+         Form::Kolvane,
+         {{"D.PAL", "data"}},
+         "text D\nkey Esc\nkey n\nkey x",
+         "",
+         true,
+         {{"D.PAL", "data"}}},
+        {"typed Untitled leaves the file alone",
+         Form::Tavorin,
+         {{"UNTITLED.SEN", "keep"}},
+         "text Untitled\nkey Enter",
+         "Untitled.sen",
+         false,
+         {{"UNTITLED.SEN", "keep"}}},
     };
     shared_test::write_real_font();
     for (const EntryCase& c : cases) {
@@ -141,8 +180,8 @@ TEST_F(NameEntryTest, CursorFollowsTypingAndBackspace) {
         int cursor_x;
     };
     // "_" lights row 7 of the glyph: y 118, x + 1 .. x + 5.
-    for (const Case& c : {Case{"text a\nkey Backspace", 115}, Case{"text abcdefghi", 115 + 8 * 6},
-                          Case{"text il", 115 + 4}}) {
+    for (const Case& c :
+         {Case{"text a\nkey Backspace", 115}, Case{"text abcdefghi", 115 + 8 * 6}, Case{"text il", 115 + 4}}) {
         SCOPED_TRACE(c.typing);
         auto run = this->run(Form::Tavorin, c.typing + "\ndump mid.dump\nkey Enter");
         ASSERT_EQ(run.status, 0);

@@ -1,14 +1,15 @@
 // Drawing text with the glyph table: positions, advances, the descender
 // drop, Tavorin's "~" line break, and which cells count as lit.
+#include "shared/font.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "platform/pc/host.h"
-#include "shared/font.h"
 #include "formats/font_file.h"
+#include "platform/pc/host.h"
 #include "tests/machine/fake_host.h"
 #include "tests/shared/shared_fixture.h"
 
@@ -67,7 +68,13 @@ TEST_F(FontTest, CharactersLandWhereAdvanceDropAndLineBreakPutThem) {
         // Kolvane: "~" is a character like any other.
         {Form::Kolvane, "ab~cd", 10, 20, {{11, 21}, {17, 21}, {23, 21}, {29, 21}, {35, 21}}, 20},
         // Codes above 127 have no glyph and advance 6.
-        {Form::Kolvane, "\xC8" "A", 0, 0, {{7, 1}}, 0},
+        {Form::Kolvane,
+         "\xC8"
+         "A",
+         0,
+         0,
+         {{7, 1}},
+         0},
         // Clipped at the right edge without error.
         {Form::Kolvane, "AAA", 307, 0, {{308, 1}, {314, 1}}, 0},
     };
@@ -111,7 +118,7 @@ TEST(FontAdvance, StepTextPositionMovesByTheAdvance) {
         int advance;
     };
     const std::vector<Case> cases = {{'i', 2}, {'l', 2}, {'\'', 2}, {'!', 2}, {'1', 2}, {'.', 3}, {'(', 3},
-                                     {')', 3}, {'j', 5}, {'r', 5}, {'I', 6}, {'~', 6}, {' ', 6}, {200, 6}};
+                                     {')', 3}, {'j', 5}, {'r', 5},  {'I', 6}, {'~', 6}, {' ', 6}, {200, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ch);
         EXPECT_EQ(shared::char_advance(c.ch), c.advance);

@@ -1,15 +1,16 @@
 // Palette files and the palette table: the 876-byte layout, round trips,
 // an over-long length field, the DAC transfers and Kolvane's load routine.
+#include "shared/palette.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/pc/host.h"
 #include "formats/default_palette.h"
 #include "formats/palette_file.h"
 #include "kolvane/load_palette.h"
-#include "shared/palette.h"
+#include "platform/pc/host.h"
 #include "tests/machine/fake_host.h"
 #include "tests/shared/shared_fixture.h"
 

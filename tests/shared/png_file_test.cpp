@@ -80,10 +80,8 @@ TEST_P(PngWriter, WritesLibpngsBytes) {
     std::vector<PngColour> palette;
     for (int i = 0; i < p.colours; ++i)
         palette.push_back({formats::widen_six_bit(i % 64), static_cast<uint8_t>(255 - i), 17});
-    const auto made =
-        p.colours
-            ? formats::encode_indexed_png(p.width, p.height, pixels, palette, formats::zlib_deflate)
-            : formats::encode_rgba_png(p.width, p.height, pixels, formats::zlib_deflate_filtered);
+    const auto made = p.colours ? formats::encode_indexed_png(p.width, p.height, pixels, palette, formats::zlib_deflate)
+                                : formats::encode_rgba_png(p.width, p.height, pixels, formats::zlib_deflate_filtered);
     ASSERT_TRUE(made);
     const std::vector<std::byte> expected = libpng_bytes(p.width, p.height, pixels, palette);
     ASSERT_FALSE(expected.empty());

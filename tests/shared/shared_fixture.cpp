@@ -9,20 +9,16 @@
 #include "kolvane/settings.h"
 #include "platform/runner/host_main.h"
 #include "platform/sdl/sdl_host.h"
-#include "tavorin/settings.h"
 #include "support/support_files.h"
+#include "tavorin/settings.h"
 
 namespace fs = std::filesystem;
 
 namespace shared_test {
 
-void use_form(Form form) {
-    shared::use_settings(form == Form::Tavorin ? tavorin::kSettings : kolvane::kSettings);
-}
+void use_form(Form form) { shared::use_settings(form == Form::Tavorin ? tavorin::kSettings : kolvane::kSettings); }
 
-void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-}
+void write_file(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
 
 std::string read_file(const std::string& name) {
     std::ifstream file(name, std::ios::binary);
@@ -49,17 +45,17 @@ int RunResult::pixel(int x, int y) const {
     return static_cast<unsigned char>(dump.at(static_cast<std::size_t>(y) * 320 + x));
 }
 
-bool RunResult::logged(const std::string& line) const {
-    return std::find(log.begin(), log.end(), line) != log.end();
-}
+bool RunResult::logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
 
 RunResult run_headless(void (*main)(), const std::string& script, std::vector<std::string> more_options) {
     std::string pattern = (fs::temp_directory_path() / "shared-run-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     fs::path io = pattern;
     write_file((io / "run.script").string(), script);
-    std::vector<std::string> args = {"testprog", "--headless", "--script", (io / "run.script").string(),
-                                     "--log", (io / "run.log").string(), "--dump", (io / "run.dump").string()};
+    std::vector<std::string> args = {"testprog", "--headless",
+                                     "--script", (io / "run.script").string(),
+                                     "--log",    (io / "run.log").string(),
+                                     "--dump",   (io / "run.dump").string()};
     args.insert(args.end(), more_options.begin(), more_options.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());

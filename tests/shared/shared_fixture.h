@@ -37,8 +37,7 @@ struct RunResult {
 // A headless run of main with the script, from the current folder; the
 // script, log and dump live in a folder of their own so the program's
 // folder holds only what the test put there.
-RunResult run_headless(void (*main)(), const std::string& script,
-                       std::vector<std::string> more_options = {});
+RunResult run_headless(void (*main)(), const std::string& script, std::vector<std::string> more_options = {});
 
 // The text and colour of the log's "print" lines, in order, with " nl" for
 // a line end: {"14", "drevin.pal\0", nl}.

@@ -1,5 +1,7 @@
 // The start-up check of the support files (results and the exact message
 // lines of both programs) and Kolvane's video-mode record.
+#include "shared/support.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/pc/host.h"
-#include "shared/support.h"
 #include "tests/machine/fake_host.h"
 #include "tests/shared/shared_fixture.h"
 
@@ -30,8 +31,8 @@ const std::vector<std::string> kTavorinContact = {
 // name line in 14, the rest in 7, every line with a line end but the indent.
 std::vector<Printed> message(const std::string& headline, const std::string& name,
                              const std::vector<std::string>& rest) {
-    std::vector<Printed> lines = {{7, "", true}, {7, headline, true}, {14, kIndent, false},
-                                  {14, name + std::string(1, '\0'), true}};
+    std::vector<Printed> lines = {
+        {7, "", true}, {7, headline, true}, {14, kIndent, false}, {14, name + std::string(1, '\0'), true}};
     for (const std::string& line : rest) lines.push_back({7, line, true});
     return lines;
 }
@@ -64,8 +65,8 @@ std::vector<Printed> kolvane_message(bool missing, const std::string& name) {
                             : "  Sorry,  But without this file Kolvane cannot run properly.",
                     "  Try reinstalling the program to replace the essential file.", "", "",
                     "  If this does not prove successful, the DREVIN.IMG file may",
-                    missing ? "  be corrupted. Obtain a fresh copy .  " : "  be corrupted. Obtain a fresh copy . ",
-                    " ", " ", " "});
+                    missing ? "  be corrupted. Obtain a fresh copy .  " : "  be corrupted. Obtain a fresh copy . ", " ",
+                    " ", " "});
 }
 
 struct CheckCase {
@@ -93,12 +94,14 @@ std::map<std::string, std::size_t> without(std::map<std::string, std::size_t> fi
 TEST(SupportFileCheck, ResultsAndMessagesFollowTheTableOrder) {
     const std::vector<CheckCase> cases = {
         {"all present", Form::Tavorin, kAllTavorin, 0, {}},
-        {"any case of the names", Form::Tavorin, {{"drevin.pal", 876}, {"Drevin.Fnt", 12295}, {"pellicor.com", 12312}},
-         0, {}},
+        {"any case of the names",
+         Form::Tavorin,
+         {{"drevin.pal", 876}, {"Drevin.Fnt", 12295}, {"pellicor.com", 12312}},
+         0,
+         {}},
         {"palette missing, font wrong: only the first", Form::Tavorin,
          with(without(kAllTavorin, "DREVIN.PAL"), "DREVIN.FNT", 100), 1, tavorin_missing("drevin.pal")},
-        {"font one byte long", Form::Tavorin, with(kAllTavorin, "DREVIN.FNT", 12296), 2,
-         tavorin_corrupt("Drevin.fnt")},
+        {"font one byte long", Form::Tavorin, with(kAllTavorin, "DREVIN.FNT", 12296), 2, tavorin_corrupt("Drevin.fnt")},
         {"pellicor missing", Form::Tavorin, without(kAllTavorin, "PELLICOR.COM"), 1, tavorin_missing("pellicor.com")},
         {"a folder is no file", Form::Tavorin, with(kAllTavorin, "DREVIN.PAL", 0), 1, tavorin_missing("drevin.pal")},
         {"Kolvane needs no palette", Form::Kolvane, without(kAllTavorin, "DREVIN.PAL"), 0, {}},

@@ -10,8 +10,7 @@ namespace {
 using formats::Scenario;
 
 int16_t int16_at(const formats::ScenarioBytes& bytes, std::size_t at) {
-    return static_cast<int16_t>(std::to_integer<uint16_t>(bytes[at]) |
-                                (std::to_integer<uint16_t>(bytes[at + 1]) << 8));
+    return static_cast<int16_t>(std::to_integer<uint16_t>(bytes[at]) | (std::to_integer<uint16_t>(bytes[at + 1]) << 8));
 }
 
 std::string text_at(const formats::ScenarioBytes& bytes, std::size_t at, std::size_t size) {

@@ -77,9 +77,15 @@ TEST_F(Tavorin, StartUpScreenRegistersAndImages) {
     EXPECT_TRUE(r.logged("mode 13h"));
 
     EXPECT_EQ(r.reg(0), (std::array<int, 3>{0, 0, 0}));
-    const std::array<std::array<int, 3>, 9> interface = {{{40, 0, 0}, {0, 40, 0}, {0, 0, 40},
-                                                           {40, 40, 40}, {30, 30, 30}, {20, 20, 20},
-                                                           {0, 40, 40}, {20, 0, 0}, {0, 0, 20}}};
+    const std::array<std::array<int, 3>, 9> interface = {{{40, 0, 0},
+                                                          {0, 40, 0},
+                                                          {0, 0, 40},
+                                                          {40, 40, 40},
+                                                          {30, 30, 30},
+                                                          {20, 20, 20},
+                                                          {0, 40, 40},
+                                                          {20, 0, 0},
+                                                          {0, 0, 20}}};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(r.reg(200 + i), interface[i]) << "register " << 200 + i;
 
     // The panel's texts lie over the scratch areas; no image is left there.
@@ -183,8 +189,7 @@ TEST_F(Tavorin, AnyNonZeroCellOfAFileCountsAsABlock) {
     for (int c = 1; c <= 10; ++c) put_cell(file, 6, c, static_cast<int16_t>(c));
     write_file("ODDS.SEN", file);
     const RunResult r = run(kTitleKey + menu_item(1) + "key Enter\n" + repeat("key Down\n", 3) +
-                            repeat("key Right\n", 9) + "key Space\nkey z\nkey Down\nkey Space\n" + menu_item(3) +
-                            kF10);
+                            repeat("key Right\n", 9) + "key Space\nkey z\nkey Down\nkey Space\n" + menu_item(3) + kF10);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.count("beep"), 1);
     put_cell(file, 6, 10, 0);
@@ -241,8 +246,8 @@ TEST_P(PitKeys, OpenTheMenuOrNot) {
 INSTANTIATE_TEST_SUITE_P(Keys, PitKeys,
                          ::testing::Values(KeyCase{"Esc", true}, KeyCase{"F2", true}, KeyCase{"q", true},
                                            KeyCase{"5", true}, KeyCase{"~", true}, KeyCase{"Enter", false},
-                                           KeyCase{"Tab", false}, KeyCase{"Backspace", false},
-                                           KeyCase{"F3", false}, KeyCase{"Home", false}),
+                                           KeyCase{"Tab", false}, KeyCase{"Backspace", false}, KeyCase{"F3", false},
+                                           KeyCase{"Home", false}),
                          test_rows::ByRowName());
 
 TEST_F(Tavorin, F1ShowsKeyHelpAndSwallowsTheNextKey) {
@@ -377,8 +382,8 @@ TEST_F(Tavorin, NewKeepsTheReservedWordAndPaletteNameOfAnOpenedFile) {
 
 TEST_F(Tavorin, OpenShowsTheFileAndItsValues) {
     std::string file = startup_file();
-    put_cell(file, 1, 4, 3);   // above the cursor's reach
-    put_cell(file, 21, 10, 9); // any non-zero value is a block
+    put_cell(file, 1, 4, 3);    // above the cursor's reach
+    put_cell(file, 21, 10, 9);  // any non-zero value is a block
     put_int16(file, 840, 12);
     write_file("SHOWN.SEN", file);
     const RunResult r = run(kTitleKey + menu_item(1) + "key Enter\n");
@@ -418,25 +423,25 @@ TEST_P(Options, StepsAndWraps) {
     EXPECT_TRUE(box_holds_only(r, 0, 170, 69, 180, {0}));
     EXPECT_TRUE(box_holds_only(r, 57, 72, 130, 82, {0}));
 }
-INSTANTIATE_TEST_SUITE_P(
-    Keys, Options,
-    ::testing::Values(OptionsCase{"key Enter\nkey Enter\nkey Enter\n", 3, 0, 0},
-                      OptionsCase{"key Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n"
-                                  "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n", 0, 0, 0},
-                      OptionsCase{"key Down\nkey Space\nkey Down\nkey Enter\n", 0, 1, 1},
-                      OptionsCase{"key Down\nkey Enter\nkey Enter\n", 0, 0, 0},
-                      // Up on the level row lands on Exit: Enter leaves, Esc then opens
-                      // nothing and F10 ends. Down from Exit is the level row again.
-                      OptionsCase{"key Up\nkey Down\nkey Enter\n", 1, 0, 0},
-                      OptionsCase{"key F1\nkey F10\nkey Left\nkey Space\n", 1, 0, 0}),
-    test_rows::ByRowName());
+INSTANTIATE_TEST_SUITE_P(Keys, Options,
+                         ::testing::Values(OptionsCase{"key Enter\nkey Enter\nkey Enter\n", 3, 0, 0},
+                                           OptionsCase{"key Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n"
+                                                       "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n",
+                                                       0, 0, 0},
+                                           OptionsCase{"key Down\nkey Space\nkey Down\nkey Enter\n", 0, 1, 1},
+                                           OptionsCase{"key Down\nkey Enter\nkey Enter\n", 0, 0, 0},
+                                           // Up on the level row lands on Exit: Enter leaves, Esc then opens
+                                           // nothing and F10 ends. Down from Exit is the level row again.
+                                           OptionsCase{"key Up\nkey Down\nkey Enter\n", 1, 0, 0},
+                                           OptionsCase{"key F1\nkey F10\nkey Left\nkey Space\n", 1, 0, 0}),
+                         test_rows::ByRowName());
 
 TEST_F(Tavorin, OptionsExitLabelStaysUntilTheDialogCloses) {
     // The label is drawn in 138 over the bar (6); when the bar moves on, its
     // exclusive-or leaves the label in 138 ^ 6 until leaving draws it in 0.
     const std::string on_exit = (work_ / "exit.dump").string(), moved_on = (work_ / "moved.dump").string();
-    const RunResult r = run(kTitleKey + menu_item(7) + "key Up\ndump " + on_exit + "\nkey Down\ndump " + moved_on +
-                            "\nkey Esc\n");
+    const RunResult r =
+        run(kTitleKey + menu_item(7) + "key Up\ndump " + on_exit + "\nkey Down\ndump " + moved_on + "\nkey Esc\n");
     EXPECT_EQ(r.status, 3);
 
     const RunResult exit_row = dump_file(on_exit);
@@ -506,7 +511,9 @@ INSTANTIATE_TEST_SUITE_P(
                                       "0123456789abcdefghijABCDEFGHI!"},
                       DescriptionCase{"key Left\nkey F1\ntext a~b\nkey Enter\n", "a~b"},
                       // Codes 32..128 are typed; 31 and 129 are not.
-                      DescriptionCase{"code 31\ncode 128\ncode 129\ntext a\nkey Enter\n", "\x80" "a"}),
+                      DescriptionCase{"code 31\ncode 128\ncode 129\ntext a\nkey Enter\n",
+                                      "\x80"
+                                      "a"}),
     test_rows::ByRowName());
 
 TEST_F(Tavorin, DescriptionCursorPulseClimbsToSixtyThreeThenGoesOnFromTen) {

@@ -9,8 +9,8 @@
 
 #include "platform/runner/host_main.h"
 #include "platform/sdl/sdl_host.h"
-#include "tavorin/tavorin.h"
 #include "support/support_files.h"
+#include "tavorin/tavorin.h"
 
 namespace fs = std::filesystem;
 
@@ -123,15 +123,16 @@ RunResult TavorinRun::run(const std::string& script) {
     fs::remove(dump_path);
     fs::remove(log_path);
 
-    std::vector<std::string> args = {"tavorin", "--headless", "--script", script_path.string(),
-                                     "--dump",  dump_path.string(), "--log", log_path.string()};
+    std::vector<std::string> args = {"tavorin", "--headless",       "--script", script_path.string(),
+                                     "--dump",  dump_path.string(), "--log",    log_path.string()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     RunResult result;
-    result.status = pc::run_in_process(static_cast<int>(args.size()), argv.data(),
-                                       {"tavorin", "Tavorin", tavorin::main_routine, tavorin::help_card()}, &pc::make_window_host);
+    result.status =
+        pc::run_in_process(static_cast<int>(args.size()), argv.data(),
+                           {"tavorin", "Tavorin", tavorin::main_routine, tavorin::help_card()}, &pc::make_window_host);
     result.dump = slurp(dump_path);
     std::istringstream log(slurp(log_path));
     for (std::string line; std::getline(log, line);) result.log.push_back(line);

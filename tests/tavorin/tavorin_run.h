@@ -28,7 +28,7 @@ struct RunResult {
 // Script pieces.
 constexpr const char* kTitleKey = "key a\n";  // any key ends the title screen
 constexpr const char* kF10 = "key F10\n";
-std::string menu_item(int item);              // Esc, down to the item, Enter
+std::string menu_item(int item);  // Esc, down to the item, Enter
 // The name entry empties the keyboard buffer as it opens; the wait lets it
 // open before the name is typed.
 std::string type_name(const std::string& name);  // the name, Enter

@@ -1,17 +1,15 @@
 // drevin fnt: the font's text form round trip, its errors and the sheet.
 #include "formats/font_file.h"
 #include "formats/image_file.h"
-#include "tools/fnt_text.h"
 #include "support/support_files.h"
 #include "tests/tools/tool_test_util.h"
+#include "tools/fnt_text.h"
 
 namespace {
 
 using tools::Bytes;
 
-int cell(int code, int column, int row) {
-    return code + 128 * column + 768 * row;
-}
+int cell(int code, int column, int row) { return code + 128 * column + 768 * row; }
 
 Bytes unusual_font() {
     auto table = formats::decode_font_file(support::drevin_font_file()).value();

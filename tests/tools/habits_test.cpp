@@ -2,20 +2,19 @@
 // codes and messages on the standard error, "-" for the standard streams,
 // --json, batches in one run, the wrong kind of file refused, and the level
 // text's comments and warnings.
-#include <sys/wait.h>
-
 #include <cstdio>
+#include <sys/wait.h>
 
 #include "formats/code_page_437.h"
 #include "formats/default_palette.h"
 #include "formats/image_file.h"
 #include "formats/palette_file.h"
 #include "formats/scenario.h"
+#include "support/support_files.h"
+#include "tests/tools/tool_test_util.h"
 #include "tools/json.h"
 #include "tools/png_write.h"
 #include "tools/sen_text.h"
-#include "support/support_files.h"
-#include "tests/tools/tool_test_util.h"
 
 namespace {
 
@@ -51,8 +50,8 @@ protected:
         const char* build = std::getenv("DREVIN_BUILD_DIR");
         Result result;
         if (!build) return result;
-        std::string line = "cd '" + dir_.string() + "' && export PATH='" + std::string(build) + "/tools':\"$PATH\" && (" +
-                           command + ") 2>err";
+        std::string line = "cd '" + dir_.string() + "' && export PATH='" + std::string(build) +
+                           "/tools':\"$PATH\" && (" + command + ") 2>err";
         FILE* pipe = ::popen(line.c_str(), "r");
         char block[4096];
         std::size_t n;
@@ -152,11 +151,14 @@ TEST_F(HabitsTest, JsonOnEveryShowAndCheck) {
         std::vector<std::string> parts;
     };
     const std::vector<Case> cases = {
-        {{"pal", "show", "@B.PAL", "--json"}, 0, {"\"entries\": [\n", "{\"entry\": 7, \"rgb\": [1, 2, 3], \"hex\": \"#04080c\"}"}},
+        {{"pal", "show", "@B.PAL", "--json"},
+         0,
+         {"\"entries\": [\n", "{\"entry\": 7, \"rgb\": [1, 2, 3], \"hex\": \"#04080c\"}"}},
         {{"pal", "check", "@DREVIN.PAL", "@L.sen", "@none.pal", "--json"},
          1,
-         {"\"ok\": true, \"findings\": []}", "\"ok\": false, \"findings\": [{\"offset\": 0, \"message\": \"not a "
-                                               "palette file: it is a scenario file\"}]}",
+         {"\"ok\": true, \"findings\": []}",
+          "\"ok\": false, \"findings\": [{\"offset\": 0, \"message\": \"not a "
+          "palette file: it is a scenario file\"}]}",
           "\"ok\": false, \"error\": \"cannot read: "}},
         {{"pal", "diff", "@DREVIN.PAL", "@B.PAL", "--json"},
          1,
@@ -173,7 +175,8 @@ TEST_F(HabitsTest, JsonOnEveryShowAndCheck) {
         std::ostringstream out, err;
         int code = (c.words[0] == "pal" ? tools::run_pal : tools::run_sen)(words, out, err);
         EXPECT_EQ(code, c.code) << err.str();
-        for (const std::string& part : c.parts) EXPECT_NE(out.str().find(part), std::string::npos) << part << "\n" << out.str();
+        for (const std::string& part : c.parts)
+            EXPECT_NE(out.str().find(part), std::string::npos) << part << "\n" << out.str();
         // One JSON value: the brackets balance and it ends with a line end.
         std::string text = out.str();
         EXPECT_EQ(std::count(text.begin(), text.end(), '{'), std::count(text.begin(), text.end(), '}'));
@@ -236,10 +239,12 @@ TEST_F(HabitsTest, WrongKindsOfFilesAreRefused) {
     const std::vector<Case> cases = {
         {tools::run_fnt, {"render", "@DREVIN.PAL", "-o", "@f.png"}, "not a font file: it is a palette file"},
         {tools::run_fnt, {"to-text", "@L.sen"}, "not a font file: it is a scenario file"},
-        {tools::run_sen, {"render", "@L.sen", "--palette", "@DREVIN.FNT", "-o", "@s.png"},
+        {tools::run_sen,
+         {"render", "@L.sen", "--palette", "@DREVIN.FNT", "-o", "@s.png"},
          "--palette " + path("DREVIN.FNT") + ": not a palette file: it is a font file"},
         {tools::run_sen, {"show", "@DREVIN.PAL"}, "not a scenario file: it is a palette file"},
-        {tools::run_pal, {"export", "@DREVIN.FNT", "--to", "gpl", "-o", "@p.gpl"},
+        {tools::run_pal,
+         {"export", "@DREVIN.FNT", "--to", "gpl", "-o", "@p.gpl"},
          "not a palette file: it is a font file"},
     };
     for (const Case& c : cases) {
@@ -301,8 +306,7 @@ TEST_F(HabitsTest, LevelTextCommentsTrailingBlanksAndWarnings) {
          "line 16: warning: row 7 column 4 holds 5, neither empty (0) nor a block (3)"},
         {"ten blocks in a row", [](auto& l) { l[8 + 12] = "|##########|..."; },
          "line 21: warning: row 12 holds 10 blocks; the editor makes at most 9 a row"},
-        {"a level outside 0..9", [](auto& l) { l[2] = "level 12"; },
-         "line 3: warning: level 12 is outside 0..9"},
+        {"a level outside 0..9", [](auto& l) { l[2] = "level 12"; }, "line 3: warning: level 12 is outside 0..9"},
         {"a description over 30 characters", [](auto& l) { l[1] = "description \"" + std::string(33, 'd') + "\""; },
          "line 2: warning: the description has 33 characters; only the first 30 are kept"},
     };

@@ -7,8 +7,8 @@
 #include "formats/default_palette.h"
 #include "formats/image_file.h"
 #include "formats/palette_file.h"
-#include "tools/pal_convert.h"
 #include "tests/tools/tool_test_util.h"
+#include "tools/pal_convert.h"
 
 namespace {
 

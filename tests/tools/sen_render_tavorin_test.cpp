@@ -3,9 +3,9 @@
 #include "formats/palette_file.h"
 #include "formats/scenario.h"
 #include "tests/tavorin/tavorin_run.h"
+#include "tests/tools/tool_test_util.h"
 #include "tools/pal_convert.h"
 #include "tools/sen_render.h"
-#include "tests/tools/tool_test_util.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "formats/default_palette.h"
 #include "formats/image_file.h"
 #include "formats/scenario.h"
+#include "tests/tools/tool_test_util.h"
 #include "tools/png_write.h"
 #include "tools/sen_check.h"
 #include "tools/sen_render.h"
 #include "tools/sen_text.h"
-#include "tests/tools/tool_test_util.h"
 
 namespace {
 
@@ -18,13 +18,9 @@ using tool_test::as_bytes;
 using tool_test::as_string;
 using tools::Bytes;
 
-std::size_t cell_at(int row, int column) {
-    return 2 * static_cast<std::size_t>(15 * row + column);
-}
+std::size_t cell_at(int row, int column) { return 2 * static_cast<std::size_t>(15 * row + column); }
 
-void put(Bytes& file, std::size_t at, int16_t value) {
-    formats::put_int16(file, at, value);
-}
+void put(Bytes& file, std::size_t at, int16_t value) { formats::put_int16(file, at, value); }
 
 // What a save of the editor's start-up state writes.
 Bytes startup_file() {
@@ -283,8 +279,7 @@ TEST_F(SenCommandTest, ShowGivesHeaderPitAndScores) {
     file[811] = std::byte{0xE9};
     write("a.sen", file);
     EXPECT_NE(sen({"show", "@a.sen"}).out.find("description: \"\\\"\\xe9w Senerio"), std::string::npos);
-    EXPECT_NE(sen({"show", "@a.sen", "--json"}).out.find("\"description\": \"\\\"\\u0398w Senerio"),
-              std::string::npos);
+    EXPECT_NE(sen({"show", "@a.sen", "--json"}).out.find("\"description\": \"\\\"\\u0398w Senerio"), std::string::npos);
 }
 
 // The recipe of the block and wall images, cell by cell of an 11 x 7 box.

@@ -1,10 +1,10 @@
 // drevin init and the support files it writes: sizes, contents, never
 // replacing a file, and our mode-restoring program running.
-#include <gtest/gtest.h>
+#include "support/support_files.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,14 +13,15 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "formats/default_palette.h"
 #include "formats/font_file.h"
 #include "formats/palette_file.h"
 #include "shared/font.h"
-#include "tests/common/scratch_mount.h"
 #include "support/font_art.h"
-#include "support/support_files.h"
+#include "tests/common/scratch_mount.h"
 
 namespace fs = std::filesystem;
 

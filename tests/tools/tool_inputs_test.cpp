@@ -2,14 +2,14 @@
 // link to a device, a huge sparse file, a folder. Each is refused at once
 // with a clear message and status 1, as the editors refuse them; a file of
 // the right kind, and the standard input, read as before.
-#include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 
 #include "formats/scenario.h"
 #include "tests/tools/tool_test_util.h"

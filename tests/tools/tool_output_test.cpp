@@ -1,8 +1,7 @@
 // Writing outputs: whole or not at all, and never over an existing file
 // without --force, for every command that writes one.
-#include <sys/stat.h>
-
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "formats/scenario.h"
 #include "support/support_files.h"
