@@ -12,6 +12,7 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "formats/dos_name.h"
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_pc.h"
 #include "fuzz/fuzz_scratch.h"
@@ -24,7 +25,6 @@ namespace fuzz {
 namespace {
 
 namespace fs = std::filesystem;
-namespace dos = pc::machine;
 
 std::vector<std::string> lines_of(const std::string& text, std::size_t most) {
     std::vector<std::string> lines;
@@ -65,7 +65,7 @@ bool plainly_matches(std::string_view pattern, std::string_view name) {
 }
 
 // "A       SEN" -> "A.SEN"
-std::string name_of_fcb(const dos::Fcb& fcb) {
+std::string name_of_fcb(const pc::Fcb& fcb) {
     std::string base(fcb.begin(), fcb.begin() + 8), ext(fcb.begin() + 8, fcb.end());
     base.erase(base.find_last_not_of(' ') + 1);
     ext.erase(ext.find_last_not_of(' ') + 1);
@@ -102,11 +102,11 @@ std::set<std::string> plain_dos_names(const fs::path& folder) {
     const fs::path here = fs::canonical(folder);
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (name.front() == '.' || !dos::is_valid_dos_name(name)) continue;
+        if (name.front() == '.' || !formats::is_dos_name(name)) continue;
         std::error_code ec;
         if (!fs::is_regular_file(fs::status(entry.path(), ec))) continue;
         if (entry.is_symlink() && fs::canonical(entry.path(), ec).parent_path() != here) continue;
-        names.insert(dos::dos_upper(name));
+        names.insert(pc::dos_upper(name));
     }
     return names;
 }
@@ -116,21 +116,21 @@ std::set<std::string> plain_dos_names(const fs::path& folder) {
 Failure dos_names(Input input) {
     const std::vector<std::string> lines = lines_of(as_text(input), 64);
     const std::string& pattern = lines.front();
-    const bool pattern_valid = dos::is_valid_dos_pattern(pattern);
-    if (dos::is_valid_dos_name(pattern) && !pattern_valid) return "a valid name is no valid pattern";
-    const dos::Fcb pattern_fcb = dos::to_fcb(pattern);
-    const dos::Fcb everything = dos::to_fcb("*.*");
+    const bool pattern_valid = formats::is_dos_pattern(pattern);
+    if (formats::is_dos_name(pattern) && !pattern_valid) return "a valid name is no valid pattern";
+    const pc::Fcb pattern_fcb = pc::to_fcb(pattern);
+    const pc::Fcb everything = pc::to_fcb("*.*");
     for (const std::string& name : lines) {
-        const std::string upper_name = dos::dos_upper(name);
-        const dos::Fcb fcb = dos::to_fcb(name);
-        if (!dos::is_valid_dos_name(name)) continue;
-        if (!dos::is_valid_dos_name(upper_name) || dos::dos_upper(upper_name) != upper_name)
+        const std::string upper_name = pc::dos_upper(name);
+        const pc::Fcb fcb = pc::to_fcb(name);
+        if (!formats::is_dos_name(name)) continue;
+        if (!formats::is_dos_name(upper_name) || pc::dos_upper(upper_name) != upper_name)
             return "the upper-case spelling of a name is another name";
-        if (fcb != dos::to_fcb(upper_name)) return "two spellings of a name have other forms";
+        if (fcb != pc::to_fcb(upper_name)) return "two spellings of a name have other forms";
         if (std::count(fcb.begin(), fcb.end(), '?')) return "a name's form holds a wildcard";
         if (name_of_fcb(fcb) != upper_name) return "a name's form is not the name";
-        if (!dos::fcb_matches(fcb, fcb) || !dos::fcb_matches(everything, fcb)) return "a name is not its own match";
-        if (pattern_valid && dos::fcb_matches(pattern_fcb, fcb) != plainly_matches(pattern, name))
+        if (!pc::fcb_matches(fcb, fcb) || !pc::fcb_matches(everything, fcb)) return "a name is not its own match";
+        if (pattern_valid && pc::fcb_matches(pattern_fcb, fcb) != plainly_matches(pattern, name))
             return "the pattern matches otherwise than DOS would: " + name;
     }
     return {};
@@ -158,8 +158,8 @@ Failure dos_listing(Input input) {
         pc::set_find_area(area);
         for (bool more = pc::find_first(lines.front() + '\0', 0); more && found.size() <= most;
              more = pc::find_next()) {
-            const dos::HostEntry chosen = dos::choose_host_entry(area.name());
-            found.push_back({area.name(), chosen.name, area.size(), chosen.kind == dos::EntryKind::Plain});
+            const pc::HostEntry chosen = pc::choose_host_entry(area.name());
+            found.push_back({area.name(), chosen.name, area.size(), chosen.kind == pc::EntryKind::Plain});
         }
         for (bool more = pc::find_first(lines.front() + '\0', 0x10); more && with_folders.size() <= most;
              more = pc::find_next())
@@ -170,7 +170,7 @@ Failure dos_listing(Input input) {
     if (found.size() > most || with_folders.size() > most) return "a walk over the folder does not end";
 
     std::set<std::string> expected;
-    if (dos::is_valid_dos_pattern(pattern)) {
+    if (formats::is_dos_pattern(pattern)) {
         for (const std::string& name : plain_dos_names(folder))
             if (plainly_matches(pattern, name)) expected.insert(name);
     }

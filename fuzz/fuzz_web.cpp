@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/dos_name.h"
 #include "fuzz/fuzz_checks.h"
-#include "platform/pc/dos_names.h"
 #include "platform/web/file_checks.h"
 
 namespace fuzz {
@@ -52,7 +52,7 @@ Bytes deflate_raw(std::span<const std::uint8_t> bytes) {
 }
 
 Failure accepted_only_if_sound(std::string_view name, std::size_t size) {
-    if (!pc::machine::is_valid_dos_name(name)) return "accepted a name DOS cannot hold";
+    if (!formats::is_dos_name(name)) return "accepted a name DOS cannot hold";
     if (auto why = pc::web::name_refusal(name)) return "accepted a name the name rule refuses: " + *why;
     const auto kind = pc::web::known_kind(name);
     if (kind && size != kind->size) return "accepted a file of the wrong size for its kind";

@@ -14,11 +14,6 @@ constexpr double kTicksPerSecond = 18.2;
 
 double whole_ticks() { return std::floor(state().host->now_ms() * kTicksPerSecond / 1000.0); }
 
-void host_pause(double ms, bool wake_on_key) {
-    if (ms > 0) state().host->pause(ms, wake_on_key);
-    update_typematic();
-}
-
 // splitmix64: small, decent and the same on every machine.
 uint64_t next_random_bits() {
     uint64_t z = (state().random_state += 0x9E3779B97F4A7C15ull);

@@ -10,7 +10,7 @@
 #include "formats/dos_name.h"
 #include "platform/pc/pc.h"
 
-namespace pc::machine {
+namespace pc {
 
 namespace {
 
@@ -43,9 +43,6 @@ std::string_view without_trailing_dot(std::string_view name) {
 }
 
 }  // namespace
-
-bool is_valid_dos_name(std::string_view name) { return formats::is_dos_name(name); }
-bool is_valid_dos_pattern(std::string_view pattern) { return formats::is_dos_pattern(pattern); }
 
 Fcb to_fcb(std::string_view name) {
     Fcb fcb;
@@ -153,24 +150,20 @@ HostEntry choose_host_entry(std::string_view name) {
     return none;
 }
 
-}  // namespace pc::machine
-
-namespace pc {
-
 bool names_game_file(const std::string& path) {
     std::error_code ec;
     const std::filesystem::path given(path);
     const std::filesystem::path parent = given.has_parent_path() ? given.parent_path() : ".";
     const std::filesystem::path name = given.filename();
-    if (std::filesystem::equivalent(parent, ".", ec) && machine::is_valid_dos_name(name.string()) &&
-        machine::choose_host_entry(name.string()).kind != machine::EntryKind::Missing) {
+    if (std::filesystem::equivalent(parent, ".", ec) && formats::is_dos_name(name.string()) &&
+        choose_host_entry(name.string()).kind != EntryKind::Missing) {
         return true;
     }
     struct stat target {};
     if (::stat(path.c_str(), &target) != 0) return false;
-    for (const std::string& entry : machine::directory_entries()) {
+    for (const std::string& entry : directory_entries()) {
         struct stat info {};
-        if (!machine::is_valid_dos_name(entry) || ::lstat(entry.c_str(), &info) != 0) continue;
+        if (!formats::is_dos_name(entry) || ::lstat(entry.c_str(), &info) != 0) continue;
         if (info.st_dev == target.st_dev && info.st_ino == target.st_ino) return true;
     }
     return false;

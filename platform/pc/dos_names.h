@@ -9,12 +9,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace pc::machine {
-
-// formats::is_dos_name and formats::is_dos_pattern, the one rule of which
-// names DOS takes, under the names the PC's callers know.
-bool is_valid_dos_name(std::string_view name);
-bool is_valid_dos_pattern(std::string_view pattern);
+namespace pc {
 
 // Name and extension, blank padded, upper case: "A.SEN" -> "A       SEN".
 // In a pattern a '*' fills the rest of its field with '?'.
@@ -64,4 +59,4 @@ bool preferred(const HostEntry& a, const HostEntry& b);
 // Entries of the current directory in the directory's own order.
 std::vector<std::string> directory_entries();
 
-}  // namespace pc::machine
+}  // namespace pc

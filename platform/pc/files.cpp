@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "files/regular_files.h"
+#include "formats/dos_name.h"
 #include "formats/little_endian.h"
 #include "platform/pc/dos_names.h"
 #include "platform/pc/machine_state.h"
@@ -150,7 +151,7 @@ void open_file(std::string_view name, FileMode mode, int number, int record_leng
     if (mode == FileMode::Random && (record_length < 1 || record_length > 32767)) {
         fatal_error(Error::IllegalFunctionCall);
     }
-    if (!machine::is_valid_dos_name(name)) fatal_error(Error::PathFileAccess);
+    if (!formats::is_dos_name(name)) fatal_error(Error::PathFileAccess);
     using Kind = machine::DosFile::Kind;
     const machine::DosFile found = machine::resolve_dos_file(name);
     machine::OpenFile file;

@@ -12,6 +12,7 @@
 #include <map>
 #include <sys/stat.h>
 
+#include "formats/dos_name.h"
 #include "platform/pc/backups.h"
 #include "platform/pc/dos_names.h"
 #include "platform/pc/machine_state.h"
@@ -77,7 +78,7 @@ const DosFolder& read_folder(const FindArea& area, bool fresh) {
     folder.area = &area;
     folder.entries = directory_entries();
     for (const std::string& entry : folder.entries) {
-        if (entry.empty() || entry[0] == '.' || !is_valid_dos_name(entry)) continue;
+        if (entry.empty() || entry[0] == '.' || !formats::is_dos_name(entry)) continue;
         HostEntry candidate = classify_entry(entry);
         auto [it, added] = folder.chosen.try_emplace(dos_upper(entry), candidate);
         if (!added && preferred(candidate, it->second)) it->second = std::move(candidate);
@@ -104,7 +105,7 @@ std::optional<Match> walk_on(FindArea& area, bool fresh = false) {
     std::size_t i = get16(area, kNextEntryAt);
     for (; i < folder.entries.size() && i < 0xFFFF; ++i) {
         const std::string& entry = folder.entries[i];
-        if (entry.empty() || entry[0] == '.' || !is_valid_dos_name(entry)) continue;
+        if (entry.empty() || entry[0] == '.' || !formats::is_dos_name(entry)) continue;
         const std::string dos_name = dos_upper(entry);
         if (m.empty_files.count(dos_name)) continue;
         // After a delete only the deleted spelling can bring the name back.
@@ -136,7 +137,7 @@ std::optional<Match> start_walk(FindArea& area, std::string_view pattern, int at
     pattern = pattern.substr(0, pattern.find('\0'));
     area.bytes.fill(0);
     area.bytes[kDriveAt] = 3;  // C:
-    if (!is_valid_dos_pattern(pattern)) return std::nullopt;
+    if (!formats::is_dos_pattern(pattern)) return std::nullopt;
     const Fcb fcb = to_fcb(pattern);
     std::memcpy(area.bytes.data() + kPatternAt, fcb.data(), fcb.size());
     area.bytes[kAttributeAt] = static_cast<uint8_t>(attributes);
@@ -169,7 +170,7 @@ bool find_next() { return machine::walk_on(machine::current_area()).has_value();
 
 void delete_file(std::string_view pattern) {
     // A path or anything but an 8.3 pattern is refused, as DOS would.
-    if (!machine::is_valid_dos_pattern(pattern)) fatal_error(Error::PathFileAccess);
+    if (!formats::is_dos_pattern(pattern)) fatal_error(Error::PathFileAccess);
     // Like DOS's own delete, this walk takes over the current work area.
     machine::Machine& m = state();
     m.find_area = &m.delete_area;

@@ -52,13 +52,6 @@ void update_typematic() {
     }
 }
 
-void look(Look what) {
-    // Whatever the host does at a look may change the folder.
-    state().folder_snapshot.reset();
-    state().host->on_look(what);
-    update_typematic();
-}
-
 }  // namespace machine
 
 using machine::state;

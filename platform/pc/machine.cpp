@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "files/temp_files.h"
+#include "formats/dos_name.h"
 #include "platform/pc/dos_names.h"
 #include "platform/pc/machine_state.h"
 
@@ -255,11 +256,11 @@ void run_mode_restorer() {
 
 void run_program(std::string_view name) {
     log_event("run " + std::string(name));
-    if (!machine::is_valid_dos_name(name)) fatal_error(Error::FileNotFound);
+    if (!formats::is_dos_name(name)) fatal_error(Error::FileNotFound);
     const machine::DosFile found = machine::resolve_dos_file(name);
     if (found.kind != machine::DosFile::Kind::Plain) fatal_error(Error::FileNotFound);
     // Nothing of the folder is ever run: the file only has to be there.
-    if (machine::dos_upper(name) == "PELLICOR.COM") {
+    if (dos_upper(name) == "PELLICOR.COM") {
         run_mode_restorer();
     } else {
         // No other program can run here: the display goes back to the mode

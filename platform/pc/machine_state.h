@@ -158,10 +158,11 @@ Machine& state();
 // Internal helpers shared between the machine's files.
 void touch_display();  // something visible changed
 void mark_dirty(int x1, int y1, int x2, int y2);
-void update_typematic();         // repeats due by now enter the buffer
-void look(Look what);            // on_look, then the repeats
-void push_key(KeyStroke key);    // a full buffer drops it with a beep
-void close_all_files_quietly();  // for the fatal error report
+void update_typematic();                       // repeats due by now enter the buffer
+void look(Look what);                          // on_look, then the repeats
+void host_pause(double ms, bool wake_on_key);  // the host's pause, then the repeats
+void push_key(KeyStroke key);                  // a full buffer drops it with a beep
+void close_all_files_quietly();                // for the fatal error report
 // Every DOS name's host file, by the rule of choose_host_entry() and the
 // run's own empty and deleted files.
 struct DosFile {

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/pc/dos_names.h"
+#include "formats/dos_name.h"
 
 namespace pc::web {
 
@@ -145,7 +145,7 @@ std::optional<std::string> name_refusal(std::string_view name) {
         if (c != '.' && !allowed_in_name(c)) return what + std::string(kNameRule) + ")";
     }
     if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string_view::npos ||
-        (dot != std::string_view::npos && ext.empty()) || !machine::is_valid_dos_name(name)) {
+        (dot != std::string_view::npos && ext.empty()) || !formats::is_dos_name(name)) {
         return what + "up to 8 characters, a dot and up to 3 more)";
     }
     for (std::string_view device : kDevices) {

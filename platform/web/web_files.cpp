@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc/dos_names.h"
+#include "formats/dos_name.h"
 #include "platform/present/window_extras.h"
 #include "platform/present/window_frame.h"
 #include "platform/web/web_host.h"
@@ -25,9 +25,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_support_files(const char* dir) {
 }
 
 // 1 when DOS takes this as a file name (8.3, no path, no wildcard).
-extern "C" EMSCRIPTEN_KEEPALIVE int web_valid_dos_name(const char* name) {
-    return pc::machine::is_valid_dos_name(name) ? 1 : 0;
-}
+extern "C" EMSCRIPTEN_KEEPALIVE int web_valid_dos_name(const char* name) { return formats::is_dos_name(name) ? 1 : 0; }
 
 // The window's pointer arrow, ARGB, kPointerWidth x kPointerHeight.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* web_pointer_image() { return pc::window::pointer_image().data(); }

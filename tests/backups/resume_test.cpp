@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/dos_names.h"
+#include "formats/dos_name.h"
 #include "state/backup_store.h"
 #include "state/folder_record.h"
 #include "state/session_journal.h"
@@ -58,7 +58,7 @@ TEST(FolderRecord, TakesTheNamesTheMachineTakes) {
     for (const std::string& name : names) {
         write_file(folder / name, "x");
         ASSERT_TRUE(fs::is_regular_file(folder / name)) << state::escape_for_line(name);
-        if (pc::machine::is_valid_dos_name(name)) expected.insert(name);
+        if (formats::is_dos_name(name)) expected.insert(name);
     }
     std::string error;
     const auto recorded = state::record_folder(folder.string(), error);

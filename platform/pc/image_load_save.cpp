@@ -1,8 +1,6 @@
 // Image files: a 7-byte header (id 0xFD, segment, offset, length N) and then
 // N bytes, loaded into a caller's buffer or saved from one. A load reads
 // only the header and the bytes the destination takes.
-#include "formats/image_file.h"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "formats/dos_name.h"
+#include "formats/image_file.h"
 #include "platform/pc/dos_names.h"
 #include "platform/pc/machine_state.h"
 #include "platform/pc/safe_write.h"
@@ -33,7 +33,7 @@ void read_exactly(int fd, std::span<std::byte> bytes, off_t at) {
 }  // namespace
 
 void load_image_file(std::string_view name, std::span<std::byte> destination) {
-    if (!machine::is_valid_dos_name(name)) fatal_error(Error::PathFileAccess);
+    if (!formats::is_dos_name(name)) fatal_error(Error::PathFileAccess);
     using Kind = machine::DosFile::Kind;
     const machine::DosFile found = machine::resolve_dos_file(name);
     if (found.kind == Kind::Missing) fatal_error(Error::FileNotFound);
@@ -57,7 +57,7 @@ void load_image_file(std::string_view name, std::span<std::byte> destination) {
 }
 
 void save_image_file(std::string_view name, std::span<const std::byte> data) {
-    if (!machine::is_valid_dos_name(name)) fatal_error(Error::PathFileAccess);
+    if (!formats::is_dos_name(name)) fatal_error(Error::PathFileAccess);
     if (data.size() > 0xFFFF) fatal_error(Error::IllegalFunctionCall);
     const std::vector<std::byte> bytes = formats::encode_image_file(data);
     const machine::DosFile found = machine::resolve_dos_file(name);
