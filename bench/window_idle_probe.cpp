@@ -94,6 +94,6 @@ void probe_main() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const pc::Program program{"window_idle_probe", "Drevin idle probe", &probe_main};
-    return pc::host_main(argc, argv, program, &pc::make_window_host);
+    const pc::runner::Program program{"window_idle_probe", "Drevin idle probe", &probe_main};
+    return pc::runner::host_main(argc, argv, program, &pc::make_window_host);
 }

@@ -139,12 +139,12 @@ Failure script_parse(Input input) {
     const std::string text = as_text(input);
     const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
     try {
-        const pc::Script script = pc::parse_script(text);
-        for (const pc::ScriptStep& step : script.steps) {
+        const pc::runner::Script script = pc::runner::parse_script(text);
+        for (const pc::runner::ScriptStep& step : script.steps) {
             if (step.line < 1 || step.line > lines) return "a step names a line the script does not have";
             if (step.ms < 0) return "a step lasts a negative time";
         }
-    } catch (const pc::ScriptError& error) {
+    } catch (const pc::runner::ScriptError& error) {
         if (error.line < 0 || error.line > lines) return "an error names a line the script does not have";
         if (error.what().rfind("script:", 0) != 0) return "an error does not start with script:";
     }

@@ -2,8 +2,8 @@
 #include "kolvane/kolvane.h"
 #include "platform/web/web_host.h"
 
-const pc::Program& pc::page_program() {
-    static const Program program{"kolvane", "Kolvane", kolvane::main_routine, kolvane::help_card()};
+const pc::runner::Program& pc::page_program() {
+    static const runner::Program program{"kolvane", "Kolvane", kolvane::main_routine, kolvane::help_card()};
     return program;
 }
 

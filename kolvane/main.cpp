@@ -3,6 +3,6 @@
 #include "platform/sdl/sdl_host.h"
 
 int main(int argc, char** argv) {
-    return pc::host_main(argc, argv, {"kolvane", "Kolvane", kolvane::main_routine, kolvane::help_card()},
-                         &pc::make_window_host);
+    return pc::runner::host_main(argc, argv, {"kolvane", "Kolvane", kolvane::main_routine, kolvane::help_card()},
+                                 &pc::make_window_host);
 }

@@ -3,6 +3,6 @@
 #include "tavorin/tavorin.h"
 
 int main(int argc, char** argv) {
-    return pc::host_main(argc, argv, {"tavorin", "Tavorin", tavorin::main_routine, tavorin::help_card()},
-                         &pc::make_window_host);
+    return pc::runner::host_main(argc, argv, {"tavorin", "Tavorin", tavorin::main_routine, tavorin::help_card()},
+                                 &pc::make_window_host);
 }

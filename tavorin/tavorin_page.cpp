@@ -2,8 +2,8 @@
 #include "platform/web/web_host.h"
 #include "tavorin/tavorin.h"
 
-const pc::Program& pc::page_program() {
-    static const Program program{"tavorin", "Tavorin", tavorin::main_routine, tavorin::help_card()};
+const pc::runner::Program& pc::page_program() {
+    static const runner::Program program{"tavorin", "Tavorin", tavorin::main_routine, tavorin::help_card()};
     return program;
 }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace pc {
+namespace pc::runner {
 namespace {
 
 class HeadlessHost final : public Host {
@@ -90,4 +90,4 @@ void HeadlessHost::pause(double ms, bool wake_on_key) {
 
 std::unique_ptr<Host> make_headless_host(Script script) { return std::make_unique<HeadlessHost>(std::move(script)); }
 
-}  // namespace pc
+}  // namespace pc::runner

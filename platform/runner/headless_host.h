@@ -7,7 +7,7 @@
 #include "platform/pc/host.h"
 #include "platform/runner/script.h"
 
-namespace pc {
+namespace pc::runner {
 
 std::unique_ptr<Host> make_headless_host(Script script);
 
@@ -20,4 +20,4 @@ constexpr double kHeadlessRunOnMs = 10'000;
 // program time, so a headless run always ends.
 constexpr double kHeadlessStallMs = 60'000;
 
-}  // namespace pc
+}  // namespace pc::runner

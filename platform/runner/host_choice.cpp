@@ -2,7 +2,7 @@
 #include "platform/runner/headless_host.h"
 #include "platform/runner/host_main.h"
 
-namespace pc {
+namespace pc::runner {
 
 std::unique_ptr<Host> make_host(HostRequest request, HostMaker interactive, std::string& error) {
     if (request.options.headless) return make_headless_host(std::move(request.script).value_or(Script{}));
@@ -13,4 +13,4 @@ std::unique_ptr<Host> make_host(HostRequest request, HostMaker interactive, std:
     return interactive(std::move(request), error);
 }
 
-}  // namespace pc
+}  // namespace pc::runner

@@ -21,7 +21,7 @@
 #include "platform/runner/script.h"
 #include "platform/runner/snapshot.h"
 
-namespace pc {
+namespace pc::runner {
 namespace {
 
 // The project's version, given by the build.
@@ -223,4 +223,4 @@ int host_main(int argc, char** argv, const Program& program, HostMaker interacti
     return run_in_process(argc, argv, program, interactive);
 }
 
-}  // namespace pc
+}  // namespace pc::runner

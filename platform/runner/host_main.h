@@ -15,7 +15,7 @@
 #include "platform/runner/options.h"
 #include "platform/runner/script.h"
 
-namespace pc {
+namespace pc::runner {
 
 struct Program {
     const char* name;   // "tavorin"
@@ -52,4 +52,4 @@ int run_in_process(int argc, char** argv, const Program& program, HostMaker inte
 // The programs' main: run_in_process.
 int host_main(int argc, char** argv, const Program& program, HostMaker interactive);
 
-}  // namespace pc
+}  // namespace pc::runner

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-namespace pc {
+namespace pc::runner {
 namespace {
 
 std::string quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
@@ -120,4 +120,4 @@ std::string usage_text(std::string_view program_name) {
            "2 bad options or script, 3 a headless script ran out.\n";
 }
 
-}  // namespace pc
+}  // namespace pc::runner

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc {
+namespace pc::runner {
 
 struct HostOptions {
     bool headless = false;
@@ -38,4 +38,4 @@ HostOptions parse_options(int argc, char** argv);
 // The --help text, ending in a line end.
 std::string usage_text(std::string_view program_name);
 
-}  // namespace pc
+}  // namespace pc::runner

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pc {
+namespace pc::runner {
 
 Activity current_activity(uint64_t host_events) {
     return {keys_taken(), keys_waiting(), host_events, mouse_column(), mouse_row()};
@@ -39,4 +39,4 @@ double Pacer::earliest(double wake, double now_ms, bool frame_waiting, std::opti
     return wake;
 }
 
-}  // namespace pc
+}  // namespace pc::runner

@@ -16,7 +16,7 @@
 #include "platform/pc/host.h"
 #include "platform/runner/spin_watch.h"
 
-namespace pc {
+namespace pc::runner {
 
 // The bell: a short tone of the speaker.
 constexpr double kBellHz = 800;
@@ -134,4 +134,4 @@ private:
     std::vector<Held> held_;
 };
 
-}  // namespace pc
+}  // namespace pc::runner

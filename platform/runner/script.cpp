@@ -16,7 +16,7 @@
 #include "formats/text_lines.h"
 #include "platform/runner/script_keys.h"
 
-namespace pc {
+namespace pc::runner {
 namespace {
 
 constexpr int kMaxX = 320;
@@ -557,4 +557,4 @@ ScriptStep ScriptSteps::operator[](std::size_t index) const {
     return *it;
 }
 
-}  // namespace pc
+}  // namespace pc::runner

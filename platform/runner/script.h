@@ -15,7 +15,7 @@
 
 #include "platform/pc/host.h"
 
-namespace pc {
+namespace pc::runner {
 
 struct ScriptStep {
     // Looks, Press, Mouse and Close never wait for the program to take
@@ -105,9 +105,6 @@ Script parse_script(std::string_view text);
 // Throws ScriptError (line 0) when the file cannot be read.
 Script load_script(const std::string& path);
 
-// The name of a key for "key", or nothing: "Esc", "F1", "a", ...
-std::optional<KeyStroke> key_by_name(std::string_view name);
-
 class ScriptPlayer {
 public:
     explicit ScriptPlayer(Script script);
@@ -165,4 +162,4 @@ private:
     uint64_t done_at_look_ = 0;  // input_looks_ when the previous step was done
 };
 
-}  // namespace pc
+}  // namespace pc::runner

@@ -5,9 +5,8 @@
 #include <string>
 
 #include "platform/pc/bios_keys.h"
-#include "platform/runner/script.h"
 
-namespace pc {
+namespace pc::runner {
 namespace {
 
 // The keys a script names; what each gives comes from the PC's key table.
@@ -85,4 +84,4 @@ std::optional<KeyStroke> key_by_name(std::string_view name) {
     return std::nullopt;
 }
 
-}  // namespace pc
+}  // namespace pc::runner

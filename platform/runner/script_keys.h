@@ -7,7 +7,7 @@
 
 #include "platform/pc/host.h"
 
-namespace pc {
+namespace pc::runner {
 
 // The key stroke that types this character (a printable character or Tab),
 // or nothing.
@@ -18,5 +18,7 @@ uint8_t scan_for_code(uint8_t code);
 // The key names `key` and `hold` take besides single characters ("Esc",
 // "Up", "F1", ...), in the order a recording prefers them.
 std::vector<std::string_view> key_names();
+// The name of a key for "key", or nothing: "Esc", "F1", "a", ...
+std::optional<KeyStroke> key_by_name(std::string_view name);
 
-}  // namespace pc
+}  // namespace pc::runner

@@ -7,7 +7,7 @@
 #include "platform/runner/script.h"
 #include "platform/runner/snapshot.h"
 
-namespace pc {
+namespace pc::runner {
 namespace {
 
 bool is_mouse_step(ScriptStep::Kind kind) {
@@ -159,4 +159,4 @@ bool ScriptPlayer::advance_mouse(Look what) {
     return false;
 }
 
-}  // namespace pc
+}  // namespace pc::runner

@@ -23,7 +23,7 @@
 #define DREVIN_HAVE_ZLIB 1
 #endif
 
-namespace pc {
+namespace pc::runner {
 namespace {
 
 constexpr std::size_t kScreenBytes = std::size_t{kScreenWidth} * kScreenHeight;
@@ -141,4 +141,4 @@ bool write_png_shot(const std::string& path) {
     return write_file_whole(path, [&](std::FILE* file) { return write_png(file, dump); });
 }
 
-}  // namespace pc
+}  // namespace pc::runner

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace pc {
+namespace pc::runner {
 
 // How a picture reaches its path. A regular file, or a new name, is
 // replaced whole: a temporary file beside it, renamed over it (a replaced
@@ -21,4 +21,4 @@ bool write_screen_dump(const std::string& path);
 // are the palette registers scaled from 6 to 8 bits.
 bool write_png_shot(const std::string& path);
 
-}  // namespace pc
+}  // namespace pc::runner

@@ -1,6 +1,6 @@
 #include "platform/runner/spin_watch.h"
 
-namespace pc {
+namespace pc::runner {
 
 bool SpinWatch::look_begins(double now_ms) {
     const bool close = !interrupted_ && now_ms - last_end_ms_ < kCloseMs;
@@ -12,4 +12,4 @@ bool SpinWatch::look_begins(double now_ms) {
     return spinning();
 }
 
-}  // namespace pc
+}  // namespace pc::runner

@@ -10,7 +10,7 @@
 // Knows nothing of any host: it is told the program clock of each look.
 #pragma once
 
-namespace pc {
+namespace pc::runner {
 
 class SpinWatch {
 public:
@@ -42,4 +42,4 @@ private:
     bool interrupted_ = true;  // the first look follows nothing
 };
 
-}  // namespace pc
+}  // namespace pc::runner

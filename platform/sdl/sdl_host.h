@@ -20,8 +20,8 @@ struct WindowOptions {
     std::vector<std::string_view> help_card;  // the program's own keys, above the window's
     int scale = 0;                            // 0: the largest integer zoom that fits
     bool fullscreen = false;
-    bool square_pixels = false;    // --no-aspect; default is the 4:3 picture
-    std::optional<Script> script;  // replayed in real time, then the person carries on
+    bool square_pixels = false;            // --no-aspect; default is the 4:3 picture
+    std::optional<runner::Script> script;  // replayed in real time, then the person carries on
     // What the person does is written there as a script (the script above
     // first, as given), for --headless --script to replay.
     std::optional<std::string> record_path;
@@ -45,6 +45,6 @@ std::unique_ptr<Host> make_sdl_host(const WindowOptions& options, std::string& e
 
 // The window as the programs' interactive host: its options from the host
 // options, its title from the program.
-std::unique_ptr<Host> make_window_host(HostRequest request, std::string& error);
+std::unique_ptr<Host> make_window_host(runner::HostRequest request, std::string& error);
 
 }  // namespace pc

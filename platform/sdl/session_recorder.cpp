@@ -21,14 +21,14 @@ bool stands_for(KeyStroke named, KeyStroke key) { return key.ascii != 0 ? named.
 
 // A name that `key` and `hold` take for this key, or nothing.
 std::optional<std::string> key_name(KeyStroke key) {
-    static const std::vector<std::string_view> names = key_names();
+    static const std::vector<std::string_view> names = runner::key_names();
     for (std::string_view name : names) {
-        const std::optional<KeyStroke> named = key_by_name(name);
+        const std::optional<KeyStroke> named = runner::key_by_name(name);
         if (named && stands_for(*named, key)) return std::string(name);
     }
     if (key.ascii == 0) return std::nullopt;
     const std::string character(1, static_cast<char>(key.ascii));
-    if (key_by_name(character)) return character;
+    if (runner::key_by_name(character)) return character;
     return std::nullopt;
 }
 
@@ -45,8 +45,8 @@ std::string key_line(KeyStroke key) {
     return "";
 }
 
-std::string script_line(const ScriptStep& step) {
-    using Kind = ScriptStep::Kind;
+std::string script_line(const runner::ScriptStep& step) {
+    using Kind = runner::ScriptStep::Kind;
     switch (step.kind) {
         case Kind::Key: return key_line(step.key);
         case Kind::Hold: {
@@ -92,9 +92,9 @@ void SessionRecorder::write_at(uint64_t look, const std::string& line) {
     write(line);
 }
 
-void SessionRecorder::copy_script(const Script& script) {
+void SessionRecorder::copy_script(const runner::Script& script) {
     note("the script replayed first");
-    for (const ScriptStep& step : script.steps) write(script_line(step));
+    for (const runner::ScriptStep& step : script.steps) write(script_line(step));
     note("the person at the window");
     recording_ = false;
 }
@@ -122,8 +122,8 @@ void SessionRecorder::record_at(uint64_t look, const std::string& line) {
 void SessionRecorder::note(const std::string& text) { write("# " + text); }
 
 void SessionRecorder::key_stored(KeyStroke key, uint64_t look) {
-    ScriptStep press;
-    press.kind = ScriptStep::Kind::Press;
+    runner::ScriptStep press;
+    press.kind = runner::ScriptStep::Kind::Press;
     press.key = key;
     record_at(look, script_line(press));
 }
@@ -133,8 +133,8 @@ void SessionRecorder::mouse_read(MouseSeen seen, uint64_t look) {
     if (finished_ || mouse_ == seen) return;
     mouse_ = seen;
     if (!recording_) return;
-    ScriptStep mouse;
-    mouse.kind = ScriptStep::Kind::Mouse;
+    runner::ScriptStep mouse;
+    mouse.kind = runner::ScriptStep::Kind::Mouse;
     mouse.x = seen.column;
     mouse.y = seen.row;
     mouse.button = seen.buttons;

@@ -40,7 +40,7 @@ namespace pc::window {
 std::string key_line(KeyStroke key);
 
 // The script line of one step ("wait 120", "move 10 20", "down left", ...).
-std::string script_line(const ScriptStep& step);
+std::string script_line(const runner::ScriptStep& step);
 
 // What a read of the mouse gives: the driver's column and row, the buttons.
 struct MouseSeen {
@@ -58,7 +58,7 @@ public:
     // steps come first in the recording, and the person's input counts from
     // `script_done`, at the program's look number `look` (input the program
     // sees at that look included).
-    void copy_script(const Script& script);
+    void copy_script(const runner::Script& script);
     void script_done(uint64_t look);
 
     // Looks are numbered from 1, the program's first look at the keyboard

@@ -43,7 +43,7 @@ std::optional<std::string> claim_shot_name(std::string& error) {
 void SdlHost::take_screenshot() {
     std::string error;
     const std::optional<std::string> name = claim_shot_name(error);
-    if (name && write_png_shot(*name)) {
+    if (name && runner::write_png_shot(*name)) {
         std::fprintf(stderr, "%s: screenshot %s\n", program_name().c_str(), name->c_str());
         show_title_note("screenshot " + *name);
         return;

@@ -19,7 +19,7 @@ namespace pc::window {
 namespace {
 // The window takes in its events only as it wakes, so a pause wakes once a
 // frame; a spin looks as often whether or not it is quiet.
-constexpr PaceSettings kWindowPace{};
+constexpr runner::PaceSettings kWindowPace{};
 
 PointerState current_pointer() {
     return {mouse_driver_present() && mouse_pointer_visible(), mouse_column(), mouse_row()};
@@ -281,7 +281,7 @@ void SdlHost::on_look(Look what) {
     keys_seen_now_ = what != Look::Tick;
     pump_events();
     end_if_closed();
-    if (!pacer_.input_changed(current_activity(events_), now_ms()) && spinning) {
+    if (!pacer_.input_changed(runner::current_activity(events_), now_ms()) && spinning) {
         wait_for_events(pacer_.spin_wake(what, now_ms(), frame_wanted(), step_due()));
         pump_events();
         end_if_closed();
@@ -349,7 +349,7 @@ void SdlHost::sound(double frequency_hz, double ms) {
     if (speaker_) speaker_->play(frequency_hz, ms);
 }
 
-void SdlHost::bell() { sound(kBellHz, kBellMs); }
+void SdlHost::bell() { sound(runner::kBellHz, runner::kBellMs); }
 
 // -------------------------------------------------------------- frames ----
 
@@ -526,7 +526,7 @@ std::unique_ptr<Host> make_sdl_host(const WindowOptions& options, std::string& e
     return host;
 }
 
-std::unique_ptr<Host> make_window_host(HostRequest request, std::string& error) {
+std::unique_ptr<Host> make_window_host(runner::HostRequest request, std::string& error) {
     WindowOptions window;
     window.title = request.program.title;
     window.program_name = request.program.name;

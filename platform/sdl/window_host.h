@@ -137,7 +137,7 @@ private:
     void hold_final_text_screen();
 
     WindowOptions options_;
-    std::optional<ScriptPlayer> player_;
+    std::optional<runner::ScriptPlayer> player_;
     std::optional<SessionRecorder> recorder_;
     std::shared_ptr<state::SessionJournal> journal_;
     std::optional<int> ended_status_;
@@ -165,7 +165,7 @@ private:
     std::vector<Argb> frame_;
 
     // Pacing: the host sleeps only while the program spins on input.
-    Pacer pacer_;
+    runner::Pacer pacer_;
     uint64_t events_ = 0;
     // The program's looks at the keyboard or the mouse so far, and whether
     // a key stored now is first seen at the latest of them (else the next).
@@ -187,7 +187,7 @@ private:
         SDL_Keycode keycode = SDLK_UNKNOWN;
         PcKey key = {};
     };
-    HeldKeys<SDL_Scancode> held_;
+    runner::HeldKeys<SDL_Scancode> held_;
     std::optional<PendingText> pending_;
     int buttons_ = 0;
     bool captured_ = false;

@@ -75,8 +75,8 @@ namespace {
 
 // The page wakes a sleep at once when input comes, so a pause sleeps to its
 // end, and a quiet spin looks seldom: every wake costs the browser a task.
-constexpr PaceSettings page_pace() {
-    PaceSettings pace;
+constexpr runner::PaceSettings page_pace() {
+    runner::PaceSettings pace;
     pace.quiet_spin_look_ms = 250;
     pace.pause_sleep_ms = std::numeric_limits<double>::infinity();
     return pace;
@@ -107,7 +107,7 @@ bool empty(const DirtyRect& r) { return r.x2 < r.x1 || r.y2 < r.y1; }
 
 class WebHost final : public Host {
 public:
-    explicit WebHost(std::optional<Script> script) : start_(emscripten_get_now()), pacer_(page_pace()) {
+    explicit WebHost(std::optional<runner::Script> script) : start_(emscripten_get_now()), pacer_(page_pace()) {
         if (script) player_.emplace(std::move(*script));
         rgba_.resize(static_cast<size_t>(kMaxWidth) * kMaxHeight);
     }
@@ -116,7 +116,7 @@ public:
     void on_look(Look what) override;
     void pause(double ms, bool wake_on_key) override;
     void sound(double frequency_hz, double ms) override { web_sound(frequency_hz, ms); }
-    void bell() override { sound(kBellHz, kBellMs); }
+    void bell() override { sound(runner::kBellHz, runner::kBellMs); }
     // The page counts the keys the BIOS buffer took (presses and repeats).
     void key_stored(KeyStroke) override { web_key_stored(); }
     // What standard error alone would hide (a backup that failed) goes to
@@ -146,7 +146,7 @@ private:
     void upload_text();
 
     double start_;
-    std::optional<ScriptPlayer> player_;
+    std::optional<runner::ScriptPlayer> player_;
     double last_yield_ms_ = -1e9;
     uint64_t shown_version_ = 0;
     bool shown_anything_ = false;
@@ -155,10 +155,10 @@ private:
     std::vector<uint32_t> frame_;  // ARGB, as the window's conversions give it
     std::vector<uint32_t> rgba_;   // what the canvas shows
     int shown_pointer_[3] = {-1, -1, -1};
-    HeldKeys<std::string> held_;
+    runner::HeldKeys<std::string> held_;
     int buttons_ = 0;
     uint64_t events_ = 0;
-    Pacer pacer_;
+    runner::Pacer pacer_;
 };
 
 void WebHost::take_events() {
@@ -236,7 +236,7 @@ void WebHost::yield(double ms) {
 void WebHost::on_look(Look what) {
     const bool spinning = pacer_.look_begins(now_ms());
     take_events();
-    if (!pacer_.input_changed(current_activity(events_), now_ms()) && spinning) {
+    if (!pacer_.input_changed(runner::current_activity(events_), now_ms()) && spinning) {
         const double now = now_ms();
         yield(pacer_.spin_wake(what, now, kNoFrameWaits, step_due()) - now);
     }
@@ -327,13 +327,13 @@ void WebHost::upload_text() {
 // permissions at all; a shell hands its programs 022.
 void give_usual_umask() { umask(022); }
 
-std::unique_ptr<Host> make_web_host(HostRequest request, std::string&) {
+std::unique_ptr<Host> make_web_host(runner::HostRequest request, std::string&) {
     return std::make_unique<WebHost>(std::move(request.script));
 }
 
 int web_main(int argc, char** argv) {
     give_usual_umask();
-    const int status = run_in_process(argc, argv, page_program(), &make_web_host);
+    const int status = runner::run_in_process(argc, argv, page_program(), &make_web_host);
     std::fflush(nullptr);
     web_ended(status);
     return status;

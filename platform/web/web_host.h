@@ -11,11 +11,11 @@
 
 namespace pc {
 
-std::unique_ptr<Host> make_web_host(HostRequest request, std::string& error);
+std::unique_ptr<Host> make_web_host(runner::HostRequest request, std::string& error);
 
 // The program this page module runs: its entry defines it, so the page
 // can ask for its help card before the program starts.
-const Program& page_program();
+const runner::Program& page_program();
 
 // The page's entry: runs page_program() once with the page's host options
 // and tells the page how it ended ("cannot run here" when the program

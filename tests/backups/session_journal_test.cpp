@@ -68,10 +68,10 @@ TEST_F(SessionJournalTest, ReplaysOnlyTheStepsAndSaysWhatTheSessionWas) {
     ASSERT_TRUE(listed[0].length_s);
     EXPECT_NEAR(*listed[0].length_s, 83.4, 0.01);
     EXPECT_EQ(listed[0].status, 1);
-    const pc::Script script = pc::load_script(listed[0].path);
+    const pc::runner::Script script = pc::runner::load_script(listed[0].path);
     ASSERT_EQ(script.steps.size(), 2u);
-    EXPECT_EQ(script.steps[0].kind, pc::ScriptStep::Kind::Key);
-    EXPECT_EQ(script.steps[1].kind, pc::ScriptStep::Kind::Wait);
+    EXPECT_EQ(script.steps[0].kind, pc::runner::ScriptStep::Kind::Key);
+    EXPECT_EQ(script.steps[1].kind, pc::runner::ScriptStep::Kind::Wait);
     EXPECT_EQ(fs::status(listed[0].path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 }

@@ -84,8 +84,8 @@ inline int run_in_window(std::vector<std::string> options, std::function<void()>
     std::vector<char*> argv;
     for (std::string& word : options) argv.push_back(word.data());
     argv.push_back(nullptr);
-    const pc::Program info{"window-test", "window test", [] { running(); }};
-    return pc::run_in_process(static_cast<int>(options.size()), argv.data(), info, &pc::make_window_host);
+    const pc::runner::Program info{"window-test", "window test", [] { running(); }};
+    return pc::runner::run_in_process(static_cast<int>(options.size()), argv.data(), info, &pc::make_window_host);
 }
 
 }  // namespace test_support

@@ -119,10 +119,10 @@ protected:
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         const bool tavorin = header.program == "tavorin";
-        const pc::Program program = tavorin ? pc::Program{"tavorin", "Tavorin", tavorin::main_routine}
-                                            : pc::Program{"kolvane", "Kolvane", kolvane::main_routine};
+        const pc::runner::Program program = tavorin ? pc::runner::Program{"tavorin", "Tavorin", tavorin::main_routine}
+                                                    : pc::runner::Program{"kolvane", "Kolvane", kolvane::main_routine};
         const int status =
-            pc::run_in_process(static_cast<int>(args.size()), argv.data(), program, &pc::make_window_host);
+            pc::runner::run_in_process(static_cast<int>(args.size()), argv.data(), program, &pc::make_window_host);
 
         std::vector<std::string> left = {std::string(kExpectation) + "status " + std::to_string(status),
                                          std::string(kExpectation) + "dump " + size_and_hash(dump)};

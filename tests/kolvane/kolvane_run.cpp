@@ -104,9 +104,9 @@ RunResult KolvaneRun::run(const std::string& script, std::vector<std::string> op
     argv.push_back(nullptr);
 
     RunResult result;
-    result.status =
-        pc::run_in_process(static_cast<int>(args.size()), argv.data(),
-                           {"kolvane", "Kolvane", kolvane::main_routine, kolvane::help_card()}, &pc::make_window_host);
+    result.status = pc::runner::run_in_process(static_cast<int>(args.size()), argv.data(),
+                                               {"kolvane", "Kolvane", kolvane::main_routine, kolvane::help_card()},
+                                               &pc::make_window_host);
     result.pointer_visible = pc::mouse_pointer_visible();
     std::ifstream dump(dump_path, std::ios::binary);
     result.dump.assign(std::istreambuf_iterator<char>(dump), {});

@@ -18,10 +18,10 @@ std::vector<char*> argv_of(std::vector<std::string>& words) {
     return argv;
 }
 
-pc::HostOptions parse(std::vector<std::string> words) {
+pc::runner::HostOptions parse(std::vector<std::string> words) {
     words.insert(words.begin(), "prog");
     std::vector<char*> argv = argv_of(words);
-    return pc::parse_options(static_cast<int>(words.size()), argv.data());
+    return pc::runner::parse_options(static_cast<int>(words.size()), argv.data());
 }
 
 TEST(RecordOption, NamesTheFile) {
@@ -37,7 +37,7 @@ TEST(RecordOption, BadUsesAreOneLineErrors) {
         try {
             parse(words);
             ADD_FAILURE() << "accepted: " << ::testing::PrintToString(words);
-        } catch (const pc::OptionError& error) {
+        } catch (const pc::runner::OptionError& error) {
             EXPECT_NE(error.message.find("--record"), std::string::npos) << error.message;
             EXPECT_EQ(error.message.find('\n'), std::string::npos) << error.message;
         }
@@ -51,11 +51,11 @@ TEST(RecordOption, WithHeadlessTheProgramDoesNotStart) {
     std::vector<std::string> words = {"prog", "--headless", "--record", "rec.txt"};
     std::vector<char*> argv = argv_of(words);
     g_ran = false;
-    const pc::Program program{"prog", "Prog", &note_run};
-    EXPECT_EQ(pc::run_in_process(4, argv.data(), program, &pc::make_window_host), 2);
+    const pc::runner::Program program{"prog", "Prog", &note_run};
+    EXPECT_EQ(pc::runner::run_in_process(4, argv.data(), program, &pc::make_window_host), 2);
     EXPECT_FALSE(g_ran);
 }
 
-TEST(RecordOption, IsInTheHelp) { EXPECT_NE(pc::usage_text("prog").find("--record FILE"), std::string::npos); }
+TEST(RecordOption, IsInTheHelp) { EXPECT_NE(pc::runner::usage_text("prog").find("--record FILE"), std::string::npos); }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST(RecordedKeyLine, EveryKeyReadsBackAsTheSameKey) {
     for (int scan = 1; scan < 256; ++scan) keys.push_back({0, static_cast<uint8_t>(scan)});
     for (const KeyStroke& key : keys) {
         const std::string line = pc::window::key_line(key);
-        const pc::Script script = pc::parse_script(line);
+        const pc::runner::Script script = pc::runner::parse_script(line);
         ASSERT_EQ(script.steps.size(), 1u) << line;
         const KeyStroke back = script.steps[0].key;
         if (key.ascii != 0) {
@@ -61,16 +61,16 @@ TEST(RecordedKeyLine, EveryKeyReadsBackAsTheSameKey) {
 
 // Each step of a script, written as a line and read again, is the same step.
 TEST(RecordedScriptLine, EveryKindOfStepReadsBack) {
-    const pc::Script script = pc::parse_script(
+    const pc::runner::Script script = pc::runner::parse_script(
         "key Esc a ~\ntext Hi there\ncode 200\nscan 87\nhold Right 800\nhold x 0\nwait 0\nwait 1234\n"
         "move 0 352\nmove 320 0\ndown left\nup left\ndown right\nup right\nclick left 5 6\n"
         "dump a.bin\nshot b.png\nlooks 0\nlooks 12\npress Esc\npress q\npress code 200\npress scan 87\n"
         "mouse 0 352 none\nmouse 640 0 both\nmouse 1 2 left\nmouse 3 4 right\nclose\n");
-    for (const pc::ScriptStep& step : script.steps) {
+    for (const pc::runner::ScriptStep& step : script.steps) {
         const std::string line = pc::window::script_line(step);
-        const pc::Script again = pc::parse_script(line);
+        const pc::runner::Script again = pc::runner::parse_script(line);
         ASSERT_EQ(again.steps.size(), 1u) << line;
-        const pc::ScriptStep& back = again.steps[0];
+        const pc::runner::ScriptStep& back = again.steps[0];
         EXPECT_EQ(back.kind, step.kind) << line;
         EXPECT_EQ(back.key, step.key) << line;
         EXPECT_EQ(back.ms, step.ms) << line;
@@ -135,7 +135,7 @@ TEST_F(Recording, ClosingTheWindowIsACloseAtItsLook) {
 }
 
 TEST_F(Recording, AScriptGivenComesFirstAndThePersonsLooksCountFromItsEnd) {
-    recorder.copy_script(pc::parse_script("text ok\nclick right 3 4\n"));
+    recorder.copy_script(pc::runner::parse_script("text ok\nclick right 3 4\n"));
     recorder.key_stored(kA, 3);  // the script's own keys replay from the script
     recorder.mouse_read({6, 4, 2}, 5);
     recorder.script_done(10);
@@ -146,7 +146,7 @@ TEST_F(Recording, AScriptGivenComesFirstAndThePersonsLooksCountFromItsEnd) {
 
 // A key typed as the script's last step is done is the person's.
 TEST_F(Recording, InputAtTheLookWhereTheScriptEndsIsThePersons) {
-    recorder.copy_script(pc::parse_script("key o\n"));
+    recorder.copy_script(pc::runner::parse_script("key o\n"));
     recorder.key_stored(kA, 7);
     recorder.script_done(7);
     recorder.key_stored(kA, 8);
@@ -157,7 +157,7 @@ TEST_F(Recording, InputAtTheLookWhereTheScriptEndsIsThePersons) {
 TEST_F(Recording, ACountTooLargeForOneStepTakesSeveral) {
     recorder.key_stored(kA, 3'000'000'000ull);
     EXPECT_EQ(take(), (Lines{"looks 2147483647", "looks 852516353", "press a"}));
-    EXPECT_EQ(pc::parse_script("looks 2147483647\n").steps[0].x, 2147483647);
+    EXPECT_EQ(pc::runner::parse_script("looks 2147483647\n").steps[0].x, 2147483647);
 }
 
 // ------------------------------------------------------------- the file ----
@@ -191,7 +191,7 @@ TEST_F(RecordingFile, ReplacesAnOldRecordingAndKeepsEachLineAsItIsWritten) {
     recorder->finish(30);
     recorder.reset();
     EXPECT_EQ(contents(path), "looks 10\npress a\n# the program ended itself\nlooks 21\n");
-    EXPECT_EQ(pc::parse_script(contents(path)).steps.size(), 3u);
+    EXPECT_EQ(pc::runner::parse_script(contents(path)).steps.size(), 3u);
 }
 
 TEST_F(RecordingFile, AFileThatCannotBeCreatedIsAnErrorNamingIt) {

@@ -9,16 +9,16 @@
 
 namespace {
 
-pc::HostOptions parse(std::vector<std::string> words) {
+pc::runner::HostOptions parse(std::vector<std::string> words) {
     words.insert(words.begin(), "prog");
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    return pc::parse_options(static_cast<int>(words.size()), argv.data());
+    return pc::runner::parse_options(static_cast<int>(words.size()), argv.data());
 }
 
 TEST(ParseOptions, NoWordsGiveTheDefaults) {
-    const pc::HostOptions options = parse({});
+    const pc::runner::HostOptions options = parse({});
     EXPECT_FALSE(options.headless);
     EXPECT_FALSE(options.script_path);
     EXPECT_FALSE(options.dump_path);
@@ -31,7 +31,7 @@ TEST(ParseOptions, NoWordsGiveTheDefaults) {
 }
 
 TEST(ParseOptions, EveryOptionIsRead) {
-    const pc::HostOptions options =
+    const pc::runner::HostOptions options =
         parse({"--headless", "--script", "s.txt", "--dump=d.bin", "--log", "l.txt", "--no-mouse", "--video-mode", "19",
                "--scale", "3", "--fullscreen", "--no-aspect", "--help", "--version"});
     EXPECT_TRUE(options.headless);
@@ -72,7 +72,7 @@ TEST_P(OptionErrors, NameTheProblem) {
     try {
         parse(GetParam().words);
         FAIL();
-    } catch (const pc::OptionError& error) {
+    } catch (const pc::runner::OptionError& error) {
         EXPECT_NE(error.message.find(GetParam().message_part), std::string::npos) << error.message;
         EXPECT_EQ(error.message.find('\n'), std::string::npos);
     }
@@ -179,35 +179,35 @@ TEST_F(EntryWiring, VideoModeAndMouseOptionsReachTheMachine) {
 // What the interactive host was asked for.
 struct AskedFor {
     std::string title;
-    pc::HostOptions options;
-    std::optional<pc::Script> script;
+    pc::runner::HostOptions options;
+    std::optional<pc::runner::Script> script;
 };
 std::optional<AskedFor> g_window;
 
-void note_request(const pc::HostRequest& request) {
+void note_request(const pc::runner::HostRequest& request) {
     g_window = AskedFor{request.program.title, request.options, request.script};
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the maker's own signature
-std::unique_ptr<pc::Host> no_display(pc::HostRequest request, std::string& error) {
+std::unique_ptr<pc::Host> no_display(pc::runner::HostRequest request, std::string& error) {
     note_request(request);
     error = "no display here";
     return nullptr;
 }
 
 // Stands in for the window: records what it was asked for and runs headless.
-std::unique_ptr<pc::Host> headless_window(pc::HostRequest request, std::string&) {
+std::unique_ptr<pc::Host> headless_window(pc::runner::HostRequest request, std::string&) {
     note_request(request);
-    return pc::make_headless_host(std::move(request.script).value_or(pc::Script{}));
+    return pc::runner::make_headless_host(std::move(request.script).value_or(pc::runner::Script{}));
 }
 
-int run_with_window(pc::HostMaker maker, std::vector<std::string> args) {
+int run_with_window(pc::runner::HostMaker maker, std::vector<std::string> args) {
     args.insert(args.begin(), "testprog");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    const pc::Program program{"testprog", "Test Title", note_start};
-    return pc::run_in_process(static_cast<int>(args.size()), argv.data(), program, maker);
+    const pc::runner::Program program{"testprog", "Test Title", note_start};
+    return pc::runner::run_in_process(static_cast<int>(args.size()), argv.data(), program, maker);
 }
 
 TEST_F(EntryWiring, AWindowThatCannotOpenGivesItsReasonAndStatusTwo) {

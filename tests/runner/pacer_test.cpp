@@ -12,8 +12,8 @@
 namespace {
 
 using pc::Look;
-using pc::Pacer;
-using pc::PaceSettings;
+using pc::runner::Pacer;
+using pc::runner::PaceSettings;
 
 constexpr double kFrame = 1000.0 / 60, kSpinLook = 1000.0 / 30;
 
@@ -134,7 +134,7 @@ TEST(Pacer, InputEndsASpin) {
 // A key pressed again whose release never came goes up first, so it never
 // sticks; focus lost lets every held key go, in the order they went down.
 TEST(HeldKeys, ALostReleaseIsMadeGoodAndFocusLostLetsAllGo) {
-    pc::HeldKeys<std::string> held;
+    pc::runner::HeldKeys<std::string> held;
     const pc::KeyStroke a{'a', 0x1E}, a_again{'A', 0x1E}, b{'b', 0x30};
     EXPECT_FALSE(held.went_down("KeyA", a));
     EXPECT_FALSE(held.went_down("KeyB", b));

@@ -109,7 +109,7 @@ TEST_F(Pacing, WaitLetsProgramTimePassFirst) {
     ASSERT_EQ(g_keys.size(), 2u);
     const double gap = g_keys[1].at_ms - g_keys[0].at_ms;
     EXPECT_GE(gap, 2000);
-    EXPECT_LT(gap, 2000 + 10 * pc::kHeadlessLookStepMs);
+    EXPECT_LT(gap, 2000 + 10 * pc::runner::kHeadlessLookStepMs);
 }
 
 void wait_two_seconds_then_read() {
@@ -124,7 +124,7 @@ TEST_F(Pacing, AWaitForKeyOrTimeEndsAtTheKeyWhichStaysReadable) {
     EXPECT_EQ(run_script(wait_two_seconds_then_read, "wait 500\nkey x"), 3);
     ASSERT_EQ(g_keys.size(), 2u);
     EXPECT_GE(g_keys[0].at_ms, 500);
-    EXPECT_LT(g_keys[0].at_ms, 500 + 10 * pc::kHeadlessLookStepMs);
+    EXPECT_LT(g_keys[0].at_ms, 500 + 10 * pc::runner::kHeadlessLookStepMs);
     EXPECT_EQ(g_waiting, std::vector<int>{1});
     EXPECT_EQ(g_keys[1].key, "x");
 }
@@ -133,7 +133,7 @@ TEST_F(Pacing, AWaitForKeyOrTimeWithoutAKeyLastsItsTime) {
     EXPECT_EQ(run_script(wait_two_seconds_then_read, "wait 3000\nkey x"), 3);
     ASSERT_EQ(g_keys.size(), 2u);
     EXPECT_GE(g_keys[0].at_ms, 2000);
-    EXPECT_LT(g_keys[0].at_ms, 2000 + 2 * pc::kHeadlessLookStepMs);
+    EXPECT_LT(g_keys[0].at_ms, 2000 + 2 * pc::runner::kHeadlessLookStepMs);
     EXPECT_EQ(g_waiting, std::vector<int>{0});
     EXPECT_EQ(g_keys[1].key, "x");
 }
@@ -147,7 +147,7 @@ TEST_F(Pacing, APauseIsJumpedOverAndKeysWaitForTheNextLook) {
     EXPECT_EQ(run_script(pause_then_read, "key a"), 3);
     ASSERT_EQ(g_keys.size(), 1u);
     EXPECT_GE(g_keys[0].at_ms, 5000);
-    EXPECT_LT(g_keys[0].at_ms, 5000 + 10 * pc::kHeadlessLookStepMs);
+    EXPECT_LT(g_keys[0].at_ms, 5000 + 10 * pc::runner::kHeadlessLookStepMs);
 }
 
 void read_one_then_work() {
@@ -175,8 +175,8 @@ TEST_F(Pacing, AfterTheLastStepTheProgramRunsOnToItsNextLookForInput) {
 
 TEST_F(Pacing, AfterTheScriptAProgramThatNeverLooksForInputRunsOnTenSeconds) {
     EXPECT_EQ(run_script(watch_the_clock_forever, ""), 3);
-    EXPECT_GE(g_last_ms, pc::kHeadlessRunOnMs - pc::kHeadlessLookStepMs);
-    EXPECT_LE(g_last_ms, pc::kHeadlessRunOnMs + pc::kHeadlessLookStepMs);
+    EXPECT_GE(g_last_ms, pc::runner::kHeadlessRunOnMs - pc::runner::kHeadlessLookStepMs);
+    EXPECT_LE(g_last_ms, pc::runner::kHeadlessRunOnMs + pc::runner::kHeadlessLookStepMs);
 }
 
 TEST_F(Pacing, AStepWaitsForTheProgramToLookForInputNotAtTheClock) {
@@ -184,8 +184,8 @@ TEST_F(Pacing, AStepWaitsForTheProgramToLookForInputNotAtTheClock) {
     EXPECT_EQ(run_script(watch_the_clock_forever, "dump never.bin"), 3);
     const std::string error = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(error.find("script:1: "), std::string::npos) << error;
-    EXPECT_GE(g_last_ms, pc::kHeadlessStallMs - pc::kHeadlessLookStepMs);
-    EXPECT_LE(g_last_ms, pc::kHeadlessStallMs);
+    EXPECT_GE(g_last_ms, pc::runner::kHeadlessStallMs - pc::runner::kHeadlessLookStepMs);
+    EXPECT_LE(g_last_ms, pc::runner::kHeadlessStallMs);
     EXPECT_EQ(read_file("never.bin"), "");
 }
 
@@ -198,8 +198,8 @@ TEST_F(Pacing, AStepWaitsForTheProgramToLookForInputNotAtTheClock) {
 
 TEST_F(Pacing, TheRunOnLimitAlsoEndsLongPauses) {
     EXPECT_EQ(run_script(pause_forever, ""), 3);
-    EXPECT_LE(g_last_ms, pc::kHeadlessRunOnMs);
-    EXPECT_GT(g_last_ms, pc::kHeadlessRunOnMs - 750);
+    EXPECT_LE(g_last_ms, pc::runner::kHeadlessRunOnMs);
+    EXPECT_GT(g_last_ms, pc::runner::kHeadlessRunOnMs - 750);
 }
 
 TEST_F(Pacing, AStepTheProgramNeverTakesEndsTheRun) {
@@ -256,7 +256,7 @@ TEST_F(MousePacing, AClickHoldsTheButtonForAHundredMilliseconds) {
     EXPECT_EQ(g_pointer[2].x, 10);
     const double held = g_pointer[2].at_ms - g_pointer[1].at_ms;
     EXPECT_GE(held, 100);
-    EXPECT_LT(held, 100 + 10 * pc::kHeadlessLookStepMs);
+    EXPECT_LT(held, 100 + 10 * pc::runner::kHeadlessLookStepMs);
 }
 
 TEST_F(MousePacing, TheProgramSeesEveryMouseStepEvenWithoutWaits) {
@@ -285,12 +285,12 @@ TEST_F(Pacing, AHeldKeyRepeatsUntilItIsLetGo) {
     EXPECT_EQ(run_script(fast_repeat_then_read_forever, "hold a 1000\nkey b"), 3);
     ASSERT_GE(g_keys.size(), 10u);
     EXPECT_EQ(g_keys.front().key, "a");
-    EXPECT_LT(g_keys.front().at_ms, 10 * pc::kHeadlessLookStepMs);
+    EXPECT_LT(g_keys.front().at_ms, 10 * pc::runner::kHeadlessLookStepMs);
     EXPECT_GE(g_keys[1].at_ms, 250);
     EXPECT_EQ(g_keys.back().key, "b");
     const SeenKey& last_a = g_keys[g_keys.size() - 2];
     EXPECT_EQ(last_a.key, "a");
-    EXPECT_LE(last_a.at_ms, 1000 + 10 * pc::kHeadlessLookStepMs);
+    EXPECT_LE(last_a.at_ms, 1000 + 10 * pc::runner::kHeadlessLookStepMs);
     EXPECT_GE(g_keys.back().at_ms, 1000);
 }
 

@@ -81,8 +81,8 @@ int host_main_in_child(void (*main)(), std::vector<std::string> args, int out_fd
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
-        std::_Exit(
-            pc::host_main(static_cast<int>(args.size()), argv.data(), pc::Program{"testprog", "Test", main}, nullptr));
+        std::_Exit(pc::runner::host_main(static_cast<int>(args.size()), argv.data(),
+                                         pc::runner::Program{"testprog", "Test", main}, nullptr));
     }
     int wait_status = 0;
     if (waitpid(child, &wait_status, 0) != child) return -1;

@@ -29,8 +29,8 @@ int RunnerTest::run(void (*main)(), std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    const pc::Program program{"testprog", "Test program", main};
-    return pc::run_in_process(static_cast<int>(args.size()), argv.data(), program, &pc::make_window_host);
+    const pc::runner::Program program{"testprog", "Test program", main};
+    return pc::runner::run_in_process(static_cast<int>(args.size()), argv.data(), program, &pc::make_window_host);
 }
 
 int RunnerTest::run_script(void (*main)(), const std::string& script, std::vector<std::string> more_args) {

@@ -3,13 +3,14 @@
 #include <cstdio>
 
 #include "platform/runner/script.h"
+#include "platform/runner/script_keys.h"
 #include "tests/common/row_names.h"
 
 namespace {
 
 using pc::KeyStroke;
-using pc::ScriptStep;
-using Kind = pc::ScriptStep::Kind;
+using pc::runner::ScriptStep;
+using Kind = pc::runner::ScriptStep::Kind;
 
 struct BadScript {
     const char* text;
@@ -25,9 +26,9 @@ class ScriptErrors : public ::testing::TestWithParam<BadScript> {};
 TEST_P(ScriptErrors, NameTheLineAndTheProblem) {
     const BadScript& bad = GetParam();
     try {
-        pc::parse_script(bad.text);
+        pc::runner::parse_script(bad.text);
         FAIL() << "parsed: " << bad.text;
-    } catch (const pc::ScriptError& error) {
+    } catch (const pc::runner::ScriptError& error) {
         EXPECT_EQ(error.line, bad.line) << bad.text;
         EXPECT_NE(error.message.find(bad.message_part), std::string::npos) << error.message;
         EXPECT_EQ(error.what().rfind("script:" + std::to_string(bad.line) + ": ", 0), 0u) << error.what();
@@ -57,21 +58,21 @@ INSTANTIATE_TEST_SUITE_P(
     test_rows::ByRowName());
 
 TEST(ScriptError, ShowsLineZeroWithoutANumber) {
-    EXPECT_EQ((pc::ScriptError{7, "bad"}).what(), "script:7: bad");
-    EXPECT_EQ((pc::ScriptError{0, "cannot read"}).what(), "script: cannot read");
+    EXPECT_EQ((pc::runner::ScriptError{7, "bad"}).what(), "script:7: bad");
+    EXPECT_EQ((pc::runner::ScriptError{0, "cannot read"}).what(), "script: cannot read");
 }
 
 TEST(LoadScript, AMissingFileIsAnErrorOfLineZero) {
     try {
-        pc::load_script("/nonexistent/dir/none.script");
+        pc::runner::load_script("/nonexistent/dir/none.script");
         FAIL();
-    } catch (const pc::ScriptError& error) {
+    } catch (const pc::runner::ScriptError& error) {
         EXPECT_EQ(error.line, 0);
         EXPECT_NE(error.message.find("cannot read"), std::string::npos);
     }
 }
 
-TEST(LoadScript, ADirectoryCannotBeRead) { EXPECT_THROW(pc::load_script("/"), pc::ScriptError); }
+TEST(LoadScript, ADirectoryCannotBeRead) { EXPECT_THROW(pc::runner::load_script("/"), pc::runner::ScriptError); }
 
 struct NamedKey {
     const char* name;
@@ -86,7 +87,7 @@ class KeyNames : public ::testing::TestWithParam<NamedKey> {};
 
 TEST_P(KeyNames, GiveTheBiosKeyStroke) {
     const NamedKey& key = GetParam();
-    std::optional<KeyStroke> stroke = pc::key_by_name(key.name);
+    std::optional<KeyStroke> stroke = pc::runner::key_by_name(key.name);
     ASSERT_TRUE(stroke.has_value()) << key.name;
     EXPECT_EQ(stroke->ascii, key.ascii) << key.name;
     EXPECT_EQ(stroke->scan, key.scan) << key.name;
@@ -109,11 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyNameLookup, UnknownNamesGiveNothing) {
     for (const char* name : {"", "Foo", "F13", "F0", "ab", "\x01", "\xe9"}) {
-        EXPECT_FALSE(pc::key_by_name(name).has_value()) << name;
+        EXPECT_FALSE(pc::runner::key_by_name(name).has_value()) << name;
     }
 }
 
-std::vector<KeyStroke> keys_of(const pc::Script& script) {
+std::vector<KeyStroke> keys_of(const pc::runner::Script& script) {
     std::vector<KeyStroke> keys;
     for (const ScriptStep& step : script.steps) {
         EXPECT_EQ(step.kind, Kind::Key);
@@ -123,26 +124,26 @@ std::vector<KeyStroke> keys_of(const pc::Script& script) {
 }
 
 TEST(ParseScript, KeyGivesOnePressPerWord) {
-    const pc::Script script = pc::parse_script("key a  B\tEsc F12");
+    const pc::runner::Script script = pc::runner::parse_script("key a  B\tEsc F12");
     const std::vector<KeyStroke> expected = {{'a', 0x1E}, {'B', 0x30}, {27, 0x01}, {0, 0x86}};
     EXPECT_EQ(keys_of(script), expected);
 }
 
 TEST(ParseScript, TextTypesTheRestOfTheLineSpacesIncluded) {
-    const pc::Script script = pc::parse_script("text  a b \r\n");
+    const pc::runner::Script script = pc::runner::parse_script("text  a b \r\n");
     const std::vector<KeyStroke> expected = {{' ', 0x39}, {'a', 0x1E}, {' ', 0x39}, {'b', 0x30}, {' ', 0x39}};
     EXPECT_EQ(keys_of(script), expected);
     for (const ScriptStep& step : script.steps) EXPECT_EQ(step.line, 1);
 }
 
 TEST(ParseScript, CodeAndScanGiveOneKeyEach) {
-    const pc::Script script = pc::parse_script("code 65\ncode 200\ncode 13\nscan 59");
+    const pc::runner::Script script = pc::runner::parse_script("code 65\ncode 200\ncode 13\nscan 59");
     const std::vector<KeyStroke> expected = {{65, 0x1E}, {200, 0}, {13, 0x1C}, {0, 59}};
     EXPECT_EQ(keys_of(script), expected);
 }
 
 TEST(ParseScript, ClickExpandsToMoveDownWaitUpWait) {
-    const pc::Script script = pc::parse_script("\nclick left 10 20\nclick right");
+    const pc::runner::Script script = pc::runner::parse_script("\nclick left 10 20\nclick right");
     ASSERT_EQ(script.steps.size(), 9u);
     const Kind kinds[] = {Kind::Move, Kind::Down, Kind::Wait, Kind::Up,  Kind::Wait,
                           Kind::Down, Kind::Wait, Kind::Up,   Kind::Wait};
@@ -161,7 +162,7 @@ TEST(ParseScript, ClickExpandsToMoveDownWaitUpWait) {
 }
 
 TEST(ParseScript, OtherStepsKeepTheirArguments) {
-    const pc::Script script = pc::parse_script(
+    const pc::runner::Script script = pc::runner::parse_script(
         "# a comment\n"
         "hold Right 500\n"
         "wait 0\n"
@@ -193,13 +194,13 @@ TEST(ParseScript, OtherStepsKeepTheirArguments) {
 }
 
 TEST(ParseScript, AByteOrderMarkAtTheStartIsSkipped) {
-    const pc::Script script = pc::parse_script("\xEF\xBB\xBFkey a\n");
+    const pc::runner::Script script = pc::runner::parse_script("\xEF\xBB\xBFkey a\n");
     EXPECT_EQ(keys_of(script), (std::vector<KeyStroke>{{'a', 0x1E}}));
 }
 
 TEST(ParseScript, EmptyAndCommentOnlyScriptsHaveNoSteps) {
-    EXPECT_TRUE(pc::parse_script("").steps.empty());
-    EXPECT_TRUE(pc::parse_script("\n\n# nothing\n  \n").steps.empty());
+    EXPECT_TRUE(pc::runner::parse_script("").steps.empty());
+    EXPECT_TRUE(pc::runner::parse_script("\n\n# nothing\n  \n").steps.empty());
 }
 
 }  // namespace

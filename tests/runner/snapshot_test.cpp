@@ -73,9 +73,9 @@ TEST_F(Snapshots, OutsideTheGraphicsModeTheScreenPartIsZero) {
 
 TEST_F(Snapshots, AnUnwritableDumpIsReportedAndNothingIsLeftBehind) {
     ASSERT_EQ(run_script(draw_in_stages, "key a b"), 0);
-    EXPECT_FALSE(pc::write_screen_dump("no/such/dir/end.bin"));
-    EXPECT_TRUE(pc::write_screen_dump("end.bin"));
-    EXPECT_TRUE(pc::write_screen_dump("end.bin"));  // replaces it
+    EXPECT_FALSE(pc::runner::write_screen_dump("no/such/dir/end.bin"));
+    EXPECT_TRUE(pc::runner::write_screen_dump("end.bin"));
+    EXPECT_TRUE(pc::runner::write_screen_dump("end.bin"));  // replaces it
     EXPECT_EQ(read_file("end.bin").size(), kScreenBytes + 768);
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using pc::SpinWatch;
+using pc::runner::SpinWatch;
 
 // A program's loop: `looks` looks a pass, `work_ms` of work before each,
 // `host_ms` the host takes at each, and a pause after every pass or not.

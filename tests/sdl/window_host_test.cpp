@@ -93,7 +93,7 @@ protected:
         if (!host_) return;
         host_->shutdown();
         // The machine must not keep pointing at a host that is gone.
-        static std::unique_ptr<pc::Host> quiet = pc::make_headless_host(pc::Script{});
+        static std::unique_ptr<pc::Host> quiet = pc::runner::make_headless_host(pc::runner::Script{});
         pc::install_host(quiet.get(), pc::MachineOptions{.echo_text_to_stdout = false});
         host_.reset();
     }
@@ -405,7 +405,7 @@ TEST(WindowClose, ClosingAsksFirstAndQuitsOnlyWhenTheAnswerIsQuit) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(questions.size(), 2u);
     host->shutdown();
-    static std::unique_ptr<pc::Host> quiet = pc::make_headless_host(pc::Script{});
+    static std::unique_ptr<pc::Host> quiet = pc::runner::make_headless_host(pc::runner::Script{});
     pc::install_host(quiet.get(), pc::MachineOptions{.echo_text_to_stdout = false});
 }
 
@@ -463,7 +463,7 @@ TEST(WindowClose, ALastTextScreenStaysUntilAKey) {
     host->shutdown();
     person.join();
     EXPECT_TRUE(seen);
-    static std::unique_ptr<pc::Host> quiet = pc::make_headless_host(pc::Script{});
+    static std::unique_ptr<pc::Host> quiet = pc::runner::make_headless_host(pc::runner::Script{});
     pc::install_host(quiet.get(), pc::MachineOptions{.echo_text_to_stdout = false});
 }
 

@@ -60,9 +60,10 @@ RunResult run_headless(void (*main)(), const std::string& script, std::vector<st
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    const pc::Program program{"testprog", "Test program", main};
+    const pc::runner::Program program{"testprog", "Test program", main};
     RunResult result;
-    result.status = pc::run_in_process(static_cast<int>(args.size()), argv.data(), program, &pc::make_window_host);
+    result.status =
+        pc::runner::run_in_process(static_cast<int>(args.size()), argv.data(), program, &pc::make_window_host);
     std::istringstream log(read_file((io / "run.log").string()));
     for (std::string line; std::getline(log, line);) result.log.push_back(line);
     result.dump = read_file((io / "run.dump").string());

@@ -130,9 +130,9 @@ RunResult TavorinRun::run(const std::string& script) {
     argv.push_back(nullptr);
 
     RunResult result;
-    result.status =
-        pc::run_in_process(static_cast<int>(args.size()), argv.data(),
-                           {"tavorin", "Tavorin", tavorin::main_routine, tavorin::help_card()}, &pc::make_window_host);
+    result.status = pc::runner::run_in_process(static_cast<int>(args.size()), argv.data(),
+                                               {"tavorin", "Tavorin", tavorin::main_routine, tavorin::help_card()},
+                                               &pc::make_window_host);
     result.dump = slurp(dump_path);
     std::istringstream log(slurp(log_path));
     for (std::string line; std::getline(log, line);) result.log.push_back(line);
