@@ -18,15 +18,15 @@
 
 #include "platform/pc/pc.h"
 #include "platform/runner/host_main.h"
-#include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_window_info.h"
+#include "platform/sdl/window_host.h"
 
 namespace {
 
 void report_first_frame() {
     static bool reported = false;
     if (reported) return;
-    const auto info = pc::window_info(pc::host());
+    const auto info = pc::sdl::window_info(pc::host());
     if (!info || info->frames_presented == 0) return;
     reported = true;
     timespec now{};
@@ -95,5 +95,5 @@ void probe_main() {
 
 int main(int argc, char** argv) {
     const pc::runner::Program program{"window_idle_probe", "Drevin idle probe", &probe_main};
-    return pc::runner::host_main(argc, argv, program, &pc::make_window_host);
+    return pc::runner::host_main(argc, argv, program, &pc::sdl::make_window_host);
 }

@@ -1,8 +1,8 @@
 #include "kolvane/kolvane.h"
 #include "platform/runner/host_main.h"
-#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/window_host.h"
 
 int main(int argc, char** argv) {
     return pc::runner::host_main(argc, argv, {"kolvane", "Kolvane", kolvane::main_routine, kolvane::help_card()},
-                                 &pc::make_window_host);
+                                 &pc::sdl::make_window_host);
 }

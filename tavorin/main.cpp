@@ -1,8 +1,8 @@
 #include "platform/runner/host_main.h"
-#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/window_host.h"
 #include "tavorin/tavorin.h"
 
 int main(int argc, char** argv) {
     return pc::runner::host_main(argc, argv, {"tavorin", "Tavorin", tavorin::main_routine, tavorin::help_card()},
-                                 &pc::make_window_host);
+                                 &pc::sdl::make_window_host);
 }

@@ -5,7 +5,7 @@
 
 #include "platform/pc/host.h"
 
-namespace pc::window {
+namespace pc::present {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::string shot_file_name(const std::tm& local_time, int attempt) {
     return name + ".png";
 }
 
-}  // namespace pc::window
+}  // namespace pc::present

@@ -10,7 +10,7 @@
 
 #include "platform/present/window_frame.h"
 
-namespace pc::window {
+namespace pc::present {
 
 // The help card: the program's own keys (as the program gives them), then
 // the host's. A program with no card of its own gets the host's keys alone.
@@ -44,4 +44,4 @@ QuestionCard quit_question_card(const std::string& question);
 // the later tries of the same second. No DOS program lists such a name.
 std::string shot_file_name(const std::tm& local_time, int attempt);
 
-}  // namespace pc::window
+}  // namespace pc::present

@@ -5,7 +5,7 @@
 #include "formats/dac_colour.h"
 #include "platform/pc/pc.h"
 
-namespace pc::window {
+namespace pc::present {
 
 namespace {
 
@@ -114,4 +114,4 @@ DirtyRect pointer_area(int x, int y) {
             std::min(y + kPointerHeight - 1, kScreenHeight - 1)};
 }
 
-}  // namespace pc::window
+}  // namespace pc::present

@@ -9,7 +9,7 @@
 
 #include "platform/pc/host.h"
 
-namespace pc::window {
+namespace pc::present {
 
 using Argb = uint32_t;
 using Palette = std::array<Argb, 256>;
@@ -52,4 +52,4 @@ const std::array<Argb, kPointerWidth * kPointerHeight>& pointer_image();
 // the screen; empty when the tip lies off the screen.
 DirtyRect pointer_area(int x, int y);
 
-}  // namespace pc::window
+}  // namespace pc::present

@@ -4,7 +4,7 @@
 
 #include "platform/pc/pc.h"
 
-namespace pc::window {
+namespace pc::present {
 
 namespace {
 // Title bar and borders the desktop's window manager adds around the picture.
@@ -82,4 +82,4 @@ DirtyRect align_to_zoom(const DirtyRect& area, bool square_pixels) {
     return {area.x1, y1, area.x2, y2};
 }
 
-}  // namespace pc::window
+}  // namespace pc::present

@@ -5,7 +5,7 @@
 
 #include "platform/pc/host.h"
 
-namespace pc::window {
+namespace pc::present {
 
 struct Size {
     int w = 0, h = 0;
@@ -51,4 +51,4 @@ bool whole_zoom(const Rect& picture, bool square_pixels);
 // and ends on a multiple of five rows.
 DirtyRect align_to_zoom(const DirtyRect& area, bool square_pixels);
 
-}  // namespace pc::window
+}  // namespace pc::present

@@ -7,7 +7,7 @@
 
 #include "platform/pc/host.h"
 
-namespace pc {
+namespace pc::sdl {
 
 struct WindowInfo {
     uint64_t frames_presented = 0;
@@ -22,4 +22,4 @@ std::optional<WindowInfo> window_info(const Host& host);
 // The colour (0xRRGGBB) the last presented frame shows at a window point.
 std::optional<uint32_t> window_pixel(Host& host, int wx, int wy);
 
-}  // namespace pc
+}  // namespace pc::sdl

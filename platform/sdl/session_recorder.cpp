@@ -11,7 +11,7 @@
 #include "platform/runner/script_keys.h"
 #include "state/session_journal.h"
 
-namespace pc::window {
+namespace pc::sdl {
 
 namespace {
 
@@ -164,4 +164,4 @@ std::optional<SessionRecorder> record_to_file(const std::string& path, std::stri
     return SessionRecorder([file](const std::string& line) { file->write(line); });
 }
 
-}  // namespace pc::window
+}  // namespace pc::sdl

@@ -33,7 +33,7 @@
 #include "platform/pc/host.h"
 #include "platform/runner/script.h"
 
-namespace pc::window {
+namespace pc::sdl {
 
 // The step that presses this key: "key Esc", "key a", "code 200", "scan 87";
 // empty for a key with neither a character nor a scan code.
@@ -95,4 +95,4 @@ private:
 // reason in error, when the file cannot be created.
 std::optional<SessionRecorder> record_to_file(const std::string& path, std::string& error);
 
-}  // namespace pc::window
+}  // namespace pc::sdl

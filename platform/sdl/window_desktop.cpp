@@ -11,10 +11,10 @@
 
 #include "platform/present/window_extras.h"
 #include "platform/runner/snapshot.h"
-#include "platform/sdl/window_host.h"
+#include "platform/sdl/window_host_private.h"
 #include "platform/sdl/window_keys.h"
 
-namespace pc::window {
+namespace pc::sdl {
 
 namespace {
 
@@ -25,7 +25,7 @@ std::optional<std::string> claim_shot_name(std::string& error) {
     std::tm local{};
     localtime_r(&now, &local);
     for (int attempt = 1; attempt <= 100; ++attempt) {
-        std::string name = shot_file_name(local, attempt);
+        std::string name = present::shot_file_name(local, attempt);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ::close(fd);
@@ -60,20 +60,21 @@ void SdlHost::toggle_help() {
     help_shown_ = !help_shown_;
     window_dirty_ = true;
     if (!help_shown_ || help_texture_) return;
-    const CardImage card = render_card(help_card_lines(options_.help_card));
+    const present::CardImage card = present::render_card(present::help_card_lines(options_.help_card));
     help_texture_.reset(
         SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, card.w, card.h));
     if (!help_texture_) return;
-    SDL_UpdateTexture(help_texture_.get(), nullptr, card.pixels.data(), card.w * static_cast<int>(sizeof(Argb)));
+    SDL_UpdateTexture(help_texture_.get(), nullptr, card.pixels.data(),
+                      card.w * static_cast<int>(sizeof(present::Argb)));
     help_w_ = card.w;
     help_h_ = card.h;
 }
 
 // The card in the middle of the picture, at the picture's zoom.
-void SdlHost::draw_help(const Rect& picture) {
+void SdlHost::draw_help(const present::Rect& picture) {
     if (!help_texture_) return;
     const int x = (kScreenWidth - help_w_) / 2, y = (kScreenHeight - help_h_) / 2;
-    const Rect where = screen_to_window(picture, x, y, help_w_, help_h_);
+    const present::Rect where = present::screen_to_window(picture, x, y, help_w_, help_h_);
     const SDL_Rect target{where.x, where.y, where.w, where.h};
     SDL_RenderCopy(renderer_.get(), help_texture_.get(), nullptr, &target);
 }
@@ -120,4 +121,4 @@ void SdlHost::hold_final_text_screen() {
     }
 }
 
-}  // namespace pc::window
+}  // namespace pc::sdl

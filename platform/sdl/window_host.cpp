@@ -1,5 +1,3 @@
-#include "platform/sdl/window_host.h"
-
 #include <SDL_syswm.h>
 #include <netdb.h>
 
@@ -12,9 +10,10 @@
 #include <sys/stat.h>
 #include <utility>
 
+#include "platform/sdl/window_host_private.h"
 #include "platform/sdl/x11_errors.h"
 
-namespace pc::window {
+namespace pc::sdl {
 
 namespace {
 // The window takes in its events only as it wakes, so a pause wakes once a
@@ -28,7 +27,7 @@ PointerState current_pointer() {
 constexpr DirtyRect kNothing{0, 0, -1, -1};
 constexpr DirtyRect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 
-SDL_Rect to_sdl(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+SDL_Rect to_sdl(const present::Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
 // The window's own 32-bit layout when it has one, so the zoom is a plain
 // stretch without a conversion; RGB888 lays out its pixels as ARGB8888 does.
@@ -116,7 +115,7 @@ std::string no_window_reason() {
 int desktop_scale(bool square_pixels) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
-    return default_scale({usable.w, usable.h}, square_pixels);
+    return present::default_scale({usable.w, usable.h}, square_pixels);
 }
 }  // namespace
 
@@ -181,14 +180,14 @@ std::string SdlHost::program_name() const {
 
 bool SdlHost::open(std::string& error) {
     if (!start_video(error)) return false;
-    const Size size = picture_size(window_scale(), options_.square_pixels);
+    const present::Size size = present::picture_size(window_scale(), options_.square_pixels);
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
                                    size.h, flags));
     if (window_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
     if (renderer_) {
         pointer_texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                                 kPointerWidth, kPointerHeight));
+                                                 present::kPointerWidth, present::kPointerHeight));
     }
     if (!pointer_texture_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -198,7 +197,8 @@ bool SdlHost::open(std::string& error) {
     SDL_RendererInfo renderer_info;
     keeps_last_frame_ =
         SDL_GetRendererInfo(renderer_.get(), &renderer_info) == 0 && std::string_view(renderer_info.name) == "software";
-    SDL_UpdateTexture(pointer_texture_.get(), nullptr, pointer_image().data(), kPointerWidth * sizeof(Argb));
+    SDL_UpdateTexture(pointer_texture_.get(), nullptr, present::pointer_image().data(),
+                      present::kPointerWidth * sizeof(present::Argb));
     SDL_SetTextureBlendMode(pointer_texture_.get(), SDL_BLENDMODE_BLEND);
     SDL_StartTextInput();
     speaker_ = std::make_unique<Speaker>(program_name());
@@ -353,13 +353,13 @@ void SdlHost::bell() { sound(runner::kBellHz, runner::kBellMs); }
 
 // -------------------------------------------------------------- frames ----
 
-Size SdlHost::output_size() const {
-    Size size;
+present::Size SdlHost::output_size() const {
+    present::Size size;
     if (renderer_) SDL_GetRendererOutputSize(renderer_.get(), &size.w, &size.h);
     return size;
 }
 
-Rect SdlHost::picture_rect() const { return fit_picture(output_size(), options_.square_pixels); }
+present::Rect SdlHost::picture_rect() const { return present::fit_picture(output_size(), options_.square_pixels); }
 
 bool SdlHost::frame_wanted() const {
     return window_dirty_ || display_version() != shown_version_ || current_pointer() != shown_pointer_;
@@ -371,7 +371,7 @@ void SdlHost::present_if_due() {
 
 void SdlHost::present() {
     const DirtyRect changed = upload_picture();
-    const Rect picture = picture_rect();
+    const present::Rect picture = picture_rect();
     if (can_redraw_part(picture)) {
         redraw_part(picture, changed);
     } else {
@@ -390,12 +390,12 @@ void SdlHost::present() {
 
 // The software renderer draws straight onto the window's surface, which
 // keeps the last frame; other renderers may not keep it.
-bool SdlHost::can_redraw_part(const Rect& picture) const {
+bool SdlHost::can_redraw_part(const present::Rect& picture) const {
     return keeps_last_frame_ && frames_ > 0 && !window_dirty_ && !help_shown_ && !asking_to_quit_ &&
-           showing_graphics_ && picture == shown_picture_ && whole_zoom(picture, options_.square_pixels);
+           showing_graphics_ && picture == shown_picture_ && present::whole_zoom(picture, options_.square_pixels);
 }
 
-void SdlHost::redraw_all(const Rect& picture) {
+void SdlHost::redraw_all(const present::Rect& picture) {
     const SDL_Rect target = to_sdl(picture);
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
@@ -403,18 +403,20 @@ void SdlHost::redraw_all(const Rect& picture) {
 }
 
 // What changed on the screen, and where the pointer was and now is.
-void SdlHost::redraw_part(const Rect& picture, const DirtyRect& changed) {
+void SdlHost::redraw_part(const present::Rect& picture, const DirtyRect& changed) {
     DirtyRect area = changed;
     const PointerState pointer = current_pointer();
     if (pointer != shown_pointer_) {
-        if (shown_pointer_.visible) area = unite(area, pointer_area(shown_pointer_.column / 2, shown_pointer_.row));
-        if (pointer.visible) area = unite(area, pointer_area(pointer.column / 2, pointer.row));
+        if (shown_pointer_.visible) {
+            area = present::unite(area, present::pointer_area(shown_pointer_.column / 2, shown_pointer_.row));
+        }
+        if (pointer.visible) area = present::unite(area, present::pointer_area(pointer.column / 2, pointer.row));
     }
-    area = align_to_zoom(area, options_.square_pixels);
+    area = present::align_to_zoom(area, options_.square_pixels);
     if (area.x2 < area.x1 || area.y2 < area.y1) return;
     const int w = area.x2 - area.x1 + 1, h = area.y2 - area.y1 + 1;
     const SDL_Rect source{area.x1, area.y1, w, h};
-    const SDL_Rect target = to_sdl(screen_to_window(picture, area.x1, area.y1, w, h));
+    const SDL_Rect target = to_sdl(present::screen_to_window(picture, area.x1, area.y1, w, h));
     SDL_RenderCopy(renderer_.get(), picture_texture_.get(), &source, &target);
 }
 
@@ -432,22 +434,22 @@ DirtyRect SdlHost::upload_picture() {
 // in registers whose colour changed; everything after a new texture or mode.
 DirtyRect SdlHost::upload_graphics(const DirtyRect& dirty) {
     const bool new_texture = ensure_texture(kScreenWidth, kScreenHeight);
-    const Palette palette = current_palette();
+    const present::Palette palette = present::current_palette();
     DirtyRect area = dirty;
     if (new_texture || !showing_graphics_) {
         area = kWholeScreen;
     } else if (palette != palette_) {
         std::array<bool, 256> recoloured{};
         for (int reg = 0; reg < 256; ++reg) recoloured[reg] = palette[reg] != palette_[reg];
-        area = unite(area, pixels_in_registers(screen_pixels(), recoloured));
+        area = present::unite(area, present::pixels_in_registers(screen_pixels(), recoloured));
     }
     palette_ = palette;
     showing_graphics_ = true;
     if (area.x2 < area.x1 || area.y2 < area.y1 || !picture_texture_) return kNothing;
-    convert_pixels(screen_pixels(), palette_, area, frame_);
+    present::convert_pixels(screen_pixels(), palette_, area, frame_);
     const SDL_Rect rect{area.x1, area.y1, area.x2 - area.x1 + 1, area.y2 - area.y1 + 1};
-    const Argb* first = &frame_[static_cast<size_t>(area.y1) * kScreenWidth + area.x1];
-    SDL_UpdateTexture(picture_texture_.get(), &rect, first, kScreenWidth * sizeof(Argb));
+    const present::Argb* first = &frame_[static_cast<size_t>(area.y1) * kScreenWidth + area.x1];
+    SDL_UpdateTexture(picture_texture_.get(), &rect, first, kScreenWidth * sizeof(present::Argb));
     return area;
 }
 
@@ -455,10 +457,11 @@ DirtyRect SdlHost::upload_graphics(const DirtyRect& dirty) {
 DirtyRect SdlHost::upload_text() {
     const int columns = text_columns(), rows = text_rows();
     showing_graphics_ = false;
-    ensure_texture(columns * kCellWidth, rows * kCellHeight);
+    ensure_texture(columns * present::kCellWidth, rows * present::kCellHeight);
     if (!picture_texture_) return kNothing;
-    render_text(text_cells(), columns, rows, frame_);
-    SDL_UpdateTexture(picture_texture_.get(), nullptr, frame_.data(), columns * kCellWidth * sizeof(Argb));
+    present::render_text(text_cells(), columns, rows, frame_);
+    SDL_UpdateTexture(picture_texture_.get(), nullptr, frame_.data(),
+                      columns * present::kCellWidth * sizeof(present::Argb));
     return kWholeScreen;
 }
 
@@ -475,7 +478,7 @@ bool SdlHost::ensure_texture(int w, int h) {
 
 // The arrow over the picture at the driver's position; a row below the
 // screen's last one is off the picture.
-void SdlHost::draw_pointer(const Rect& picture) {
+void SdlHost::draw_pointer(const present::Rect& picture) {
     const PointerState pointer = current_pointer();
     if (!pointer.visible) return;
     if (!host_cursor_hidden_) {
@@ -485,7 +488,8 @@ void SdlHost::draw_pointer(const Rect& picture) {
     const int x = pointer.column / 2, y = pointer.row;
     if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
     const SDL_Rect clip = to_sdl(picture);
-    const SDL_Rect arrow = to_sdl(screen_to_window(picture, x, y, kPointerWidth, kPointerHeight));
+    const SDL_Rect arrow =
+        to_sdl(present::screen_to_window(picture, x, y, present::kPointerWidth, present::kPointerHeight));
     SDL_RenderSetClipRect(renderer_.get(), &clip);
     SDL_RenderCopy(renderer_.get(), pointer_texture_.get(), nullptr, &arrow);
     SDL_RenderSetClipRect(renderer_.get(), nullptr);
@@ -496,7 +500,7 @@ void SdlHost::draw_pointer(const Rect& picture) {
 WindowInfo SdlHost::info() const {
     WindowInfo info;
     info.frames_presented = frames_;
-    const Rect picture = picture_rect();
+    const present::Rect picture = picture_rect();
     info.picture_x = picture.x;
     info.picture_y = picture.y;
     info.picture_w = picture.w;
@@ -516,12 +520,8 @@ std::optional<uint32_t> SdlHost::pixel_at(int wx, int wy) {
     return argb & 0xFFFFFF;
 }
 
-}  // namespace pc::window
-
-namespace pc {
-
 std::unique_ptr<Host> make_sdl_host(const WindowOptions& options, std::string& error) {
-    auto host = std::make_unique<window::SdlHost>(options);
+    auto host = std::make_unique<SdlHost>(options);
     if (!host->open(error)) return nullptr;
     return host;
 }
@@ -542,15 +542,15 @@ std::unique_ptr<Host> make_window_host(runner::HostRequest request, std::string&
 }
 
 std::optional<WindowInfo> window_info(const Host& host) {
-    const auto* window = dynamic_cast<const window::SdlHost*>(&host);
+    const auto* window = dynamic_cast<const SdlHost*>(&host);
     if (!window) return std::nullopt;
     return window->info();
 }
 
 std::optional<uint32_t> window_pixel(Host& host, int wx, int wy) {
-    auto* window = dynamic_cast<window::SdlHost*>(&host);
+    auto* window = dynamic_cast<SdlHost*>(&host);
     if (!window) return std::nullopt;
     return window->pixel_at(wx, wy);
 }
 
-}  // namespace pc
+}  // namespace pc::sdl

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/sdl/window_host.h"
+#include "platform/sdl/window_host_private.h"
 #include "platform/sdl/window_keys.h"
 #include "platform/sdl/x11_errors.h"
 
-namespace pc::window {
+namespace pc::sdl {
 
 namespace {
 int button_bit(Uint8 button) {
@@ -209,12 +209,12 @@ void SdlHost::handle_button(const SDL_MouseButtonEvent& event) {
 void SdlHost::move_pointer_to(int wx, int wy) {
     int window_w = 0, window_h = 0;
     SDL_GetWindowSize(window_.get(), &window_w, &window_h);
-    const Size output = output_size();
+    const present::Size output = output_size();
     if (window_w > 0 && window_h > 0) {
         wx = static_cast<int>(static_cast<long long>(wx) * output.w / window_w);
         wy = static_cast<int>(static_cast<long long>(wy) * output.h / window_h);
     }
-    send_pointer_to(window_to_screen(picture_rect(), wx, wy));
+    send_pointer_to(present::window_to_screen(picture_rect(), wx, wy));
 }
 
 // ------------------------------------------- the person's input ----
@@ -229,7 +229,7 @@ void SdlHost::send_key_press(KeyStroke key) { key_press(key); }
 // an unread press until the program's next read).
 void SdlHost::send_buttons(int mask) { mouse_buttons_from_person(mask); }
 
-void SdlHost::send_pointer_to(ScreenPoint point) { mouse_move_to(2 * point.x, point.y); }
+void SdlHost::send_pointer_to(present::ScreenPoint point) { mouse_move_to(2 * point.x, point.y); }
 
 // A captured pointer moves by mickeys.
 void SdlHost::send_pointer_by(int dx, int dy) { mouse_move_by(dx, dy); }
@@ -258,10 +258,10 @@ void SdlHost::toggle_capture() {
     }
     SDL_SetRelativeMouseMode(SDL_FALSE);
     captured_ = false;
-    const Rect picture = picture_rect();
+    const present::Rect picture = picture_rect();
     const int x = std::min(mouse_column() / 2, kScreenWidth - 1);
     const int y = std::min(mouse_row(), kScreenHeight - 1);
-    const Rect spot = screen_to_window(picture, x, y, 1, 1);
+    const present::Rect spot = present::screen_to_window(picture, x, y, 1, 1);
     SDL_WarpMouseInWindow(window_.get(), spot.x, spot.y);
     update_title();
 }
@@ -282,4 +282,4 @@ void SdlHost::show_title_note(const std::string& note) {
     update_title();
 }
 
-}  // namespace pc::window
+}  // namespace pc::sdl

@@ -7,7 +7,7 @@
 
 #include "state/state_folder.h"
 
-namespace pc::window {
+namespace pc::sdl {
 
 namespace {
 
@@ -40,10 +40,6 @@ std::optional<SessionRecorder> open_session_recorder(const WindowOptions& option
     });
 }
 
-}  // namespace pc::window
-
-namespace pc {
-
 void keep_journal_and_backups(WindowOptions& window, const std::string& program) {
     window.program_name = program;
     std::string error;
@@ -53,4 +49,4 @@ void keep_journal_and_backups(WindowOptions& window, const std::string& program)
         std::fprintf(stderr, "%s: no session journal and no backups: %s\n", program.c_str(), error.c_str());
 }
 
-}  // namespace pc
+}  // namespace pc::sdl

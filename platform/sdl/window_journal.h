@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/sdl/sdl_host.h"
 #include "platform/sdl/session_recorder.h"
+#include "platform/sdl/window_host.h"
 #include "state/session_journal.h"
 
-namespace pc::window {
+namespace pc::sdl {
 
 // The recorder that writes the session to the --record file and to the
 // journal. Nothing when neither is wanted; nothing with `error` set when the
@@ -21,12 +21,8 @@ std::optional<SessionRecorder> open_session_recorder(const WindowOptions& option
                                                      std::shared_ptr<state::SessionJournal>& journal,
                                                      std::string& error);
 
-}  // namespace pc::window
-
-namespace pc {
-
 // The journal and the backups in the state folder, for `program`; when
 // there is no state folder, one line on standard error says so.
 void keep_journal_and_backups(WindowOptions& window, const std::string& program);
 
-}  // namespace pc
+}  // namespace pc::sdl

@@ -4,7 +4,7 @@
 
 #include "formats/code_page_437.h"
 
-namespace pc::window {
+namespace pc::sdl {
 
 namespace {
 
@@ -235,4 +235,4 @@ bool right_alt_gave_nothing(uint8_t character, SDL_Keycode keycode, PcKey key) {
     return !key.grey && us_scan_code(character) == key.scan;
 }
 
-}  // namespace pc::window
+}  // namespace pc::sdl

@@ -16,7 +16,7 @@
 #include "platform/pc/bios_keys.h"
 #include "platform/pc/host.h"
 
-namespace pc::window {
+namespace pc::sdl {
 
 // The PC key at that place of the host keyboard; nothing when the PC
 // keyboard has no such key.
@@ -56,4 +56,4 @@ std::vector<char32_t> utf8_characters(std::string_view utf8);
 // the PC's Alt. `keycode` is what the key gives alone on the layout.
 bool right_alt_gave_nothing(uint8_t character, SDL_Keycode keycode, PcKey key);
 
-}  // namespace pc::window
+}  // namespace pc::sdl

@@ -5,10 +5,10 @@
 // left on the screen when the program goes.
 #include <utility>
 
-#include "platform/sdl/window_host.h"
+#include "platform/sdl/window_host_private.h"
 #include "platform/sdl/window_keys.h"
 
-namespace pc::window {
+namespace pc::sdl {
 
 // During the fatal error report nothing is left to lose; a close while the
 // question is up, or after it could not be shown, quits.
@@ -38,8 +38,8 @@ bool SdlHost::person_confirms_quit() {
 // whenever the desktop asks. Keys and clicks meanwhile go to the question
 // alone.
 bool SdlHost::ask_in_window(const std::string& question) {
-    question_ = quit_question_card(question);
-    const CardImage& card = question_.image;
+    question_ = present::quit_question_card(question);
+    const present::CardImage& card = question_.image;
     question_texture_.reset(
         SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, card.w, card.h));
     if (!question_texture_) {
@@ -48,7 +48,8 @@ bool SdlHost::ask_in_window(const std::string& question) {
         update_title();
         return false;
     }
-    SDL_UpdateTexture(question_texture_.get(), nullptr, card.pixels.data(), card.w * static_cast<int>(sizeof(Argb)));
+    SDL_UpdateTexture(question_texture_.get(), nullptr, card.pixels.data(),
+                      card.w * static_cast<int>(sizeof(present::Argb)));
     const bool was_captured = captured_;
     if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
     const int cursor_was = SDL_ShowCursor(SDL_QUERY);
@@ -90,10 +91,10 @@ std::optional<bool> SdlHost::answer_to(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN: {
             int w = 0, h = 0;
             SDL_GetWindowSize(window_.get(), &w, &h);
-            const Size output = output_size();
+            const present::Size output = output_size();
             const int ox = w > 0 ? static_cast<int>(static_cast<long long>(event.button.x) * output.w / w) : 0;
             const int oy = h > 0 ? static_cast<int>(static_cast<long long>(event.button.y) * output.h / h) : 0;
-            const ScreenPoint at = window_to_screen(picture_rect(), ox, oy);
+            const present::ScreenPoint at = present::window_to_screen(picture_rect(), ox, oy);
             const int cx = at.x - (kScreenWidth - question_.image.w) / 2;
             const int cy = at.y - (kScreenHeight - question_.image.h) / 2;
             if (question_.quit.contains(cx, cy)) return true;
@@ -105,12 +106,13 @@ std::optional<bool> SdlHost::answer_to(const SDL_Event& event) {
 }
 
 // The card in the middle of the picture, at the picture's zoom.
-void SdlHost::draw_question(const Rect& picture) {
+void SdlHost::draw_question(const present::Rect& picture) {
     if (!question_texture_) return;
     const int w = question_.image.w, h = question_.image.h;
-    const Rect where = screen_to_window(picture, (kScreenWidth - w) / 2, (kScreenHeight - h) / 2, w, h);
+    const present::Rect where =
+        present::screen_to_window(picture, (kScreenWidth - w) / 2, (kScreenHeight - h) / 2, w, h);
     const SDL_Rect target{where.x, where.y, where.w, where.h};
     SDL_RenderCopy(renderer_.get(), question_texture_.get(), nullptr, &target);
 }
 
-}  // namespace pc::window
+}  // namespace pc::sdl

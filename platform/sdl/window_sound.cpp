@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-namespace pc::window {
+namespace pc::sdl {
 
 namespace {
 constexpr int16_t kAmplitude = 4000;  // about an eighth of full scale
@@ -107,4 +107,4 @@ void Speaker::idle(double now_ms) {
     silent_since_ms_ = -1;
 }
 
-}  // namespace pc::window
+}  // namespace pc::sdl

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-namespace pc::window {
+namespace pc::sdl {
 
 // What the audio thread plays; shared under the device lock.
 struct ToneState {
@@ -69,4 +69,4 @@ private:
     AudioDevice device_;  // declared last: closed first, while tone_ still lives
 };
 
-}  // namespace pc::window
+}  // namespace pc::sdl

@@ -6,7 +6,7 @@
 #include <cstdio>
 #endif
 
-namespace pc::window {
+namespace pc::sdl {
 
 #ifdef DREVIN_HAVE_X11
 namespace {
@@ -46,4 +46,4 @@ void notice_when_the_display_goes(void*) {}
 bool display_went_away() { return false; }
 #endif
 
-}  // namespace pc::window
+}  // namespace pc::sdl

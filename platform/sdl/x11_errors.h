@@ -3,7 +3,7 @@
 // process, and with it whatever the person had not saved yet.
 #pragma once
 
-namespace pc::window {
+namespace pc::sdl {
 
 // Under X11, errors are reported on standard error and otherwise ignored.
 // Elsewhere this does nothing.
@@ -17,4 +17,4 @@ void keep_x_errors_from_ending_the_program();
 void notice_when_the_display_goes(void* x_display);
 bool display_went_away();
 
-}  // namespace pc::window
+}  // namespace pc::sdl

@@ -17,7 +17,7 @@
 
 // Writes whichever support file is missing in dir; 0 when all are there.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_support_files(const char* dir) {
-    pc::give_usual_umask();
+    pc::web::give_usual_umask();
     std::ostringstream report;
     const int status = install_support_files(dir, report);
     if (status != 0) std::fputs(report.str().c_str(), stderr);
@@ -28,7 +28,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_support_files(const char* dir) {
 extern "C" EMSCRIPTEN_KEEPALIVE int web_valid_dos_name(const char* name) { return formats::is_dos_name(name) ? 1 : 0; }
 
 // The window's pointer arrow, ARGB, kPointerWidth x kPointerHeight.
-extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* web_pointer_image() { return pc::window::pointer_image().data(); }
+extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* web_pointer_image() { return pc::present::pointer_image().data(); }
 
 // The page's keys, after the program's own on its help card.
 constexpr std::string_view kPageCardLines[] = {
@@ -45,9 +45,9 @@ constexpr std::string_view kPageCardLines[] = {
 // height, then ARGB pixels row by row. Valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* web_help_card() {
     static std::vector<int32_t> image;
-    const pc::window::CardImage card =
-        pc::window::render_card(pc::window::help_card_lines(pc::page_program().help_card, kPageCardLines));
+    const pc::present::CardImage card =
+        pc::present::render_card(pc::present::help_card_lines(pc::web::page_program().help_card, kPageCardLines));
     image.assign({card.w, card.h});
-    for (const pc::window::Argb pixel : card.pixels) image.push_back(static_cast<int32_t>(pixel));
+    for (const pc::present::Argb pixel : card.pixels) image.push_back(static_cast<int32_t>(pixel));
     return image.data();
 }

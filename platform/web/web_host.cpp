@@ -70,7 +70,7 @@ EM_JS(void, web_ended, (int status), {
 });
 // clang-format on
 
-namespace pc {
+namespace pc::web {
 namespace {
 
 // The page wakes a sleep at once when input comes, so a pause sleeps to its
@@ -151,7 +151,7 @@ private:
     uint64_t shown_version_ = 0;
     bool shown_anything_ = false;
     bool showing_graphics_ = false;
-    window::Palette palette_{};
+    present::Palette palette_{};
     std::vector<uint32_t> frame_;  // ARGB, as the window's conversions give it
     std::vector<uint32_t> rgba_;   // what the canvas shows
     int shown_pointer_[3] = {-1, -1, -1};
@@ -280,7 +280,7 @@ void WebHost::present() {
         if (!empty(area)) web_present(bytes, kScreenWidth, kScreenHeight, area.x1, area.y1, area.x2, area.y2);
     } else {
         upload_text();
-        const int w = text_columns() * window::kCellWidth, h = text_rows() * window::kCellHeight;
+        const int w = text_columns() * present::kCellWidth, h = text_rows() * present::kCellHeight;
         web_present(bytes, w, h, 0, 0, w - 1, h - 1);
     }
     shown_version_ = version;
@@ -292,13 +292,13 @@ void WebHost::present() {
 // everything after a change of mode.
 DirtyRect WebHost::upload_graphics() {
     DirtyRect area = take_dirty_rect();
-    const window::Palette palette = window::current_palette();
+    const present::Palette palette = present::current_palette();
     if (!showing_graphics_) {
         area = kWholeScreen;
     } else if (palette != palette_) {
         std::array<bool, 256> recoloured{};
         for (size_t reg = 0; reg < recoloured.size(); ++reg) recoloured[reg] = palette[reg] != palette_[reg];
-        area = window::unite(area, window::pixels_in_registers(screen_pixels(), recoloured));
+        area = present::unite(area, present::pixels_in_registers(screen_pixels(), recoloured));
     }
     palette_ = palette;
     showing_graphics_ = true;
@@ -317,7 +317,7 @@ DirtyRect WebHost::upload_graphics() {
 void WebHost::upload_text() {
     take_dirty_rect();
     showing_graphics_ = false;
-    window::render_text(text_cells(), text_columns(), text_rows(), frame_);
+    present::render_text(text_cells(), text_columns(), text_rows(), frame_);
     std::transform(frame_.begin(), frame_.end(), rgba_.begin(), to_rgba);
 }
 
@@ -339,4 +339,4 @@ int web_main(int argc, char** argv) {
     return status;
 }
 
-}  // namespace pc
+}  // namespace pc::web

@@ -9,7 +9,7 @@
 #include "platform/pc/host.h"
 #include "platform/runner/host_main.h"
 
-namespace pc {
+namespace pc::web {
 
 std::unique_ptr<Host> make_web_host(runner::HostRequest request, std::string& error);
 
@@ -25,4 +25,4 @@ int web_main(int argc, char** argv);
 // New files get the usual permissions (rw-r--r--).
 void give_usual_umask();
 
-}  // namespace pc
+}  // namespace pc::web

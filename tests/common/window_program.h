@@ -10,7 +10,7 @@
 
 #include "platform/pc/pc.h"
 #include "platform/runner/host_main.h"
-#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/window_host.h"
 
 namespace test_support {
 
@@ -85,7 +85,7 @@ inline int run_in_window(std::vector<std::string> options, std::function<void()>
     for (std::string& word : options) argv.push_back(word.data());
     argv.push_back(nullptr);
     const pc::runner::Program info{"window-test", "window test", [] { running(); }};
-    return pc::runner::run_in_process(static_cast<int>(options.size()), argv.data(), info, &pc::make_window_host);
+    return pc::runner::run_in_process(static_cast<int>(options.size()), argv.data(), info, &pc::sdl::make_window_host);
 }
 
 }  // namespace test_support

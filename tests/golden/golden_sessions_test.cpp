@@ -22,7 +22,7 @@
 #include "formats/text_lines.h"
 #include "kolvane/kolvane.h"
 #include "platform/runner/host_main.h"
-#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/window_host.h"
 #include "state/folder_record.h"
 #include "support/support_files.h"
 #include "tavorin/tavorin.h"
@@ -122,7 +122,7 @@ protected:
         const pc::runner::Program program = tavorin ? pc::runner::Program{"tavorin", "Tavorin", tavorin::main_routine}
                                                     : pc::runner::Program{"kolvane", "Kolvane", kolvane::main_routine};
         const int status =
-            pc::runner::run_in_process(static_cast<int>(args.size()), argv.data(), program, &pc::make_window_host);
+            pc::runner::run_in_process(static_cast<int>(args.size()), argv.data(), program, &pc::sdl::make_window_host);
 
         std::vector<std::string> left = {std::string(kExpectation) + "status " + std::to_string(status),
                                          std::string(kExpectation) + "dump " + size_and_hash(dump)};

@@ -10,7 +10,7 @@
 #include "kolvane/kolvane.h"
 #include "platform/pc/host.h"
 #include "platform/runner/host_main.h"
-#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/window_host.h"
 #include "support/support_files.h"
 
 namespace kolvane_test {
@@ -106,7 +106,7 @@ RunResult KolvaneRun::run(const std::string& script, std::vector<std::string> op
     RunResult result;
     result.status = pc::runner::run_in_process(static_cast<int>(args.size()), argv.data(),
                                                {"kolvane", "Kolvane", kolvane::main_routine, kolvane::help_card()},
-                                               &pc::make_window_host);
+                                               &pc::sdl::make_window_host);
     result.pointer_visible = pc::mouse_pointer_visible();
     std::ifstream dump(dump_path, std::ios::binary);
     result.dump.assign(std::istreambuf_iterator<char>(dump), {});

@@ -7,7 +7,7 @@
 
 #include "platform/runner/host_main.h"
 #include "platform/runner/options.h"
-#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/window_host.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(RecordOption, WithHeadlessTheProgramDoesNotStart) {
     std::vector<char*> argv = argv_of(words);
     g_ran = false;
     const pc::runner::Program program{"prog", "Prog", &note_run};
-    EXPECT_EQ(pc::runner::run_in_process(4, argv.data(), program, &pc::make_window_host), 2);
+    EXPECT_EQ(pc::runner::run_in_process(4, argv.data(), program, &pc::sdl::make_window_host), 2);
     EXPECT_FALSE(g_ran);
 }
 

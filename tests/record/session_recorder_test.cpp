@@ -17,7 +17,7 @@
 namespace {
 
 using pc::KeyStroke;
-using pc::window::SessionRecorder;
+using pc::sdl::SessionRecorder;
 using Lines = std::vector<std::string>;
 
 // ------------------------------------------------------------ key names ----
@@ -36,7 +36,7 @@ TEST(RecordedKeyLine, NamesCodesAndScans) {
         {{1, 0x1E}, "code 1"},        {{0, 0x57}, "scan 87"},    {{0, 0}, "key Break"},  // what Ctrl+Break leaves
     };
     for (const KeyLineCase& c : cases) {
-        EXPECT_EQ(pc::window::key_line(c.key), c.line) << int(c.key.ascii) << "/" << int(c.key.scan);
+        EXPECT_EQ(pc::sdl::key_line(c.key), c.line) << int(c.key.ascii) << "/" << int(c.key.scan);
     }
 }
 
@@ -47,7 +47,7 @@ TEST(RecordedKeyLine, EveryKeyReadsBackAsTheSameKey) {
     for (int code = 1; code < 256; ++code) keys.push_back({static_cast<uint8_t>(code), 0x1E});
     for (int scan = 1; scan < 256; ++scan) keys.push_back({0, static_cast<uint8_t>(scan)});
     for (const KeyStroke& key : keys) {
-        const std::string line = pc::window::key_line(key);
+        const std::string line = pc::sdl::key_line(key);
         const pc::runner::Script script = pc::runner::parse_script(line);
         ASSERT_EQ(script.steps.size(), 1u) << line;
         const KeyStroke back = script.steps[0].key;
@@ -67,7 +67,7 @@ TEST(RecordedScriptLine, EveryKindOfStepReadsBack) {
         "dump a.bin\nshot b.png\nlooks 0\nlooks 12\npress Esc\npress q\npress code 200\npress scan 87\n"
         "mouse 0 352 none\nmouse 640 0 both\nmouse 1 2 left\nmouse 3 4 right\nclose\n");
     for (const pc::runner::ScriptStep& step : script.steps) {
-        const std::string line = pc::window::script_line(step);
+        const std::string line = pc::sdl::script_line(step);
         const pc::runner::Script again = pc::runner::parse_script(line);
         ASSERT_EQ(again.steps.size(), 1u) << line;
         const pc::runner::ScriptStep& back = again.steps[0];
@@ -184,7 +184,7 @@ TEST_F(RecordingFile, ReplacesAnOldRecordingAndKeepsEachLineAsItIsWritten) {
     const auto path = dir / "rec.txt";
     std::ofstream(path) << "an old recording, much longer than the new one\n";
     std::string error;
-    std::optional<SessionRecorder> recorder = pc::window::record_to_file(path.string(), error);
+    std::optional<SessionRecorder> recorder = pc::sdl::record_to_file(path.string(), error);
     ASSERT_TRUE(recorder) << error;
     recorder->key_stored(kA, 10);
     EXPECT_EQ(contents(path), "looks 10\npress a\n");  // on disk while the session goes on
@@ -197,7 +197,7 @@ TEST_F(RecordingFile, ReplacesAnOldRecordingAndKeepsEachLineAsItIsWritten) {
 TEST_F(RecordingFile, AFileThatCannotBeCreatedIsAnErrorNamingIt) {
     const auto path = dir / "no such folder" / "rec.txt";
     std::string error;
-    EXPECT_FALSE(pc::window::record_to_file(path.string(), error));
+    EXPECT_FALSE(pc::sdl::record_to_file(path.string(), error));
     EXPECT_NE(error.find("cannot write the recording \"" + path.string() + "\""), std::string::npos) << error;
 }
 

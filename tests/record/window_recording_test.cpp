@@ -35,7 +35,7 @@ void tap(SDL_Scancode scancode, SDL_Keycode keycode, const char* text = nullptr,
 // A press and release of the right button on the middle of screen pixel
 // (x, y); what each read of the buttons saw goes into seen, as a step.
 void right_click_at(int x, int y, std::vector<std::string>& seen) {
-    const pc::WindowInfo info = *pc::window_info(pc::host());
+    const pc::sdl::WindowInfo info = *pc::sdl::window_info(pc::host());
     for (bool down : {true, false}) {
         SDL_Event event{};
         event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;

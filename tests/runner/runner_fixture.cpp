@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/window_host.h"
 
 namespace runner_test {
 
@@ -30,7 +30,7 @@ int RunnerTest::run(void (*main)(), std::vector<std::string> args) {
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const pc::runner::Program program{"testprog", "Test program", main};
-    return pc::runner::run_in_process(static_cast<int>(args.size()), argv.data(), program, &pc::make_window_host);
+    return pc::runner::run_in_process(static_cast<int>(args.size()), argv.data(), program, &pc::sdl::make_window_host);
 }
 
 int RunnerTest::run_script(void (*main)(), const std::string& script, std::vector<std::string> more_args) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/window_host.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(SdlHostWithoutDisplay, GivesNothingAndAOneLineReason) {
     environment.set("SDL_VIDEODRIVER", nullptr);  // SDL would fall back to a driver that shows nothing
     environment.set("XDG_RUNTIME_DIR", "/nonexistent-drevin-runtime");
     std::string error;
-    std::unique_ptr<pc::Host> host = pc::make_sdl_host(pc::WindowOptions{}, error);
+    std::unique_ptr<pc::Host> host = pc::sdl::make_sdl_host(pc::sdl::WindowOptions{}, error);
     EXPECT_EQ(host, nullptr);
     EXPECT_EQ(error.rfind("cannot open a window: ", 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;

@@ -1,6 +1,8 @@
 // The window host itself. These need a display: without one they are
 // skipped, unless DREVIN_REQUIRE_DISPLAY is set (the run under Xvfb), when
 // a window that cannot open is a failure.
+#include "platform/sdl/window_host.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -16,7 +18,6 @@
 #include "platform/pc/pc.h"
 #include "platform/present/window_extras.h"
 #include "platform/runner/headless_host.h"
-#include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_window_info.h"
 #include "tests/common/window_program.h"
 
@@ -42,12 +43,12 @@ bool display_reachable() {
 // Looks until the host has shown a frame after the ones already counted;
 // bounded by the host's clock so a broken host fails instead of hanging.
 void look_until_new_frame() {
-    const uint64_t before = pc::window_info(pc::host())->frames_presented;
+    const uint64_t before = pc::sdl::window_info(pc::host())->frames_presented;
     const double give_up = pc::host().now_ms() + 5000;
-    while (pc::window_info(pc::host())->frames_presented == before && pc::host().now_ms() < give_up) {
+    while (pc::sdl::window_info(pc::host())->frames_presented == before && pc::host().now_ms() < give_up) {
         pc::host().on_look(pc::Look::Tick);
     }
-    ASSERT_GT(pc::window_info(pc::host())->frames_presented, before) << "no frame was presented";
+    ASSERT_GT(pc::sdl::window_info(pc::host())->frames_presented, before) << "no frame was presented";
 }
 
 // Lets the events of a new window (mapping, the pointer entering it) come
@@ -56,15 +57,15 @@ void settle() { test_support::let_the_pointer_enter(); }
 
 // The colour the window shows in the middle of screen pixel (x, y).
 uint32_t shown_colour(int x, int y) {
-    const pc::WindowInfo info = *pc::window_info(pc::host());
+    const pc::sdl::WindowInfo info = *pc::sdl::window_info(pc::host());
     const int wx = info.picture_x + (2 * x + 1) * info.picture_w / 640;
     const int wy = info.picture_y + (2 * y + 1) * info.picture_h / 400;
-    return pc::window_pixel(pc::host(), wx, wy).value_or(0xDEADBEEF);
+    return pc::sdl::window_pixel(pc::host(), wx, wy).value_or(0xDEADBEEF);
 }
 
 // Window coordinates of the middle of screen pixel (x, y).
 SDL_Point window_point(int x, int y) {
-    const pc::WindowInfo info = *pc::window_info(pc::host());
+    const pc::sdl::WindowInfo info = *pc::sdl::window_info(pc::host());
     return {info.picture_x + (2 * x + 1) * info.picture_w / 640, info.picture_y + (2 * y + 1) * info.picture_h / 400};
 }
 
@@ -79,11 +80,11 @@ class WindowHost : public ::testing::Test {
 protected:
     void SetUp() override {
         SKIP_WITHOUT_DISPLAY();
-        pc::WindowOptions options;
+        pc::sdl::WindowOptions options;
         options.title = "window host test";
         options.scale = 2;
         std::string error;
-        host_ = pc::make_sdl_host(options, error);
+        host_ = pc::sdl::make_sdl_host(options, error);
         ASSERT_TRUE(host_) << error;
         pc::install_host(host_.get(), pc::MachineOptions{.echo_text_to_stdout = false});
         settle();
@@ -142,13 +143,13 @@ TEST_F(WindowHost, ShowsTheScreenThroughTheDac) {
 
 // The window's colours over a band of screen rows, the whole width.
 std::vector<uint32_t> shown_band(int first_row, int last_row) {
-    const pc::WindowInfo info = *pc::window_info(pc::host());
+    const pc::sdl::WindowInfo info = *pc::sdl::window_info(pc::host());
     const int wy1 = info.picture_y + first_row * info.picture_h / 200;
     const int wy2 = info.picture_y + (last_row + 1) * info.picture_h / 200;
     std::vector<uint32_t> colours;
     for (int wy = wy1; wy < wy2; ++wy) {
         for (int wx = info.picture_x; wx < info.picture_x + info.picture_w; ++wx) {
-            colours.push_back(pc::window_pixel(pc::host(), wx, wy).value_or(0xDEADBEEF));
+            colours.push_back(pc::sdl::window_pixel(pc::host(), wx, wy).value_or(0xDEADBEEF));
         }
     }
     return colours;
@@ -188,11 +189,11 @@ TEST_F(WindowHost, TextModesShowTheirCharacters) {
     pc::print_text("##", false);
     look_until_new_frame();
     // Text cells are 8 x 8 on a 640-wide text screen: cell 1 spans screen x 0..3.
-    const pc::WindowInfo info = *pc::window_info(pc::host());
+    const pc::sdl::WindowInfo info = *pc::sdl::window_info(pc::host());
     bool inked = false;
     for (int wy = info.picture_y; wy < info.picture_y + info.picture_h / 25; ++wy) {
         for (int wx = info.picture_x; wx < info.picture_x + info.picture_w / 80; ++wx) {
-            inked = inked || pc::window_pixel(pc::host(), wx, wy).value_or(0) != 0;
+            inked = inked || pc::sdl::window_pixel(pc::host(), wx, wy).value_or(0) != 0;
         }
     }
     EXPECT_TRUE(inked);
@@ -275,13 +276,13 @@ TEST_F(WindowHost, KeysAPcKeyboardHas) {
 }
 
 TEST_F(WindowHost, AltEnterAndCtrlF10BelongToTheWindow) {
-    const bool was_full = pc::window_info(pc::host())->fullscreen;
+    const bool was_full = pc::sdl::window_info(pc::host())->fullscreen;
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
     push_key(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_F10, SDLK_F10, KMOD_LCTRL);
     push_key(SDL_KEYUP, SDL_SCANCODE_F10, SDLK_F10, KMOD_LCTRL);
     EXPECT_EQ(pc::read_key(), "");
-    EXPECT_NE(pc::window_info(pc::host())->fullscreen, was_full);
+    EXPECT_NE(pc::sdl::window_info(pc::host())->fullscreen, was_full);
 }
 
 TEST_F(WindowHost, PointerFollowsTheHostMouseThroughTheLetterbox) {
@@ -312,7 +313,7 @@ TEST_F(WindowHost, CtrlF1ShowsTheHelpCardOverThePictureUntilAKey) {
     pc::set_palette_register(4, 0, 63, 0);
     pc::fill_box(0, 0, 319, 199, 4);
     look_until_new_frame();
-    const pc::window::CardImage card = pc::window::render_card(pc::window::help_card_lines({}));
+    const pc::present::CardImage card = pc::present::render_card(pc::present::help_card_lines({}));
     const int x = (320 - card.w) / 2 + 1, y = (200 - card.h) / 2 + 1;  // inside the card, off its frame and text
     EXPECT_EQ(shown_colour(x, y), 0x00FF00u);
 
@@ -328,7 +329,7 @@ TEST_F(WindowHost, CtrlF1ShowsTheHelpCardOverThePictureUntilAKey) {
     look_until_new_frame();
     EXPECT_EQ(shown_colour(x, y), 0x00FF00u);
     EXPECT_EQ(pc::read_key(), "");
-    EXPECT_FALSE(pc::window_info(pc::host())->fullscreen);
+    EXPECT_FALSE(pc::sdl::window_info(pc::host())->fullscreen);
 }
 
 // PNG's header: the signature, then IHDR with width, height, depth and type.
@@ -371,7 +372,7 @@ TEST(WindowClose, ClosingAsksFirstAndQuitsOnlyWhenTheAnswerIsQuit) {
     SKIP_WITHOUT_DISPLAY();
     std::vector<std::string> questions;
     bool answer = false;
-    pc::WindowOptions options;
+    pc::sdl::WindowOptions options;
     options.title = "Tavorin";
     options.scale = 1;
     options.confirm_quit = [&](const std::string& question) {
@@ -380,7 +381,7 @@ TEST(WindowClose, ClosingAsksFirstAndQuitsOnlyWhenTheAnswerIsQuit) {
         return answer;
     };
     std::string error;
-    std::unique_ptr<pc::Host> host = pc::make_sdl_host(options, error);
+    std::unique_ptr<pc::Host> host = pc::sdl::make_sdl_host(options, error);
     ASSERT_TRUE(host) << error;
     pc::install_host(host.get(), pc::MachineOptions{.echo_text_to_stdout = false});
     auto close_window = [] {
@@ -412,12 +413,12 @@ TEST(WindowClose, ClosingAsksFirstAndQuitsOnlyWhenTheAnswerIsQuit) {
 // A zoom larger than the screen would put the title bar off it.
 TEST(WindowClose, AScaleLargerThanTheScreenIsBroughtDownWithANote) {
     SKIP_WITHOUT_DISPLAY();
-    pc::WindowOptions options;
+    pc::sdl::WindowOptions options;
     options.program_name = "tavorin";
     options.scale = 16;
     std::string error;
     ::testing::internal::CaptureStderr();
-    std::unique_ptr<pc::Host> host = pc::make_sdl_host(options, error);
+    std::unique_ptr<pc::Host> host = pc::sdl::make_sdl_host(options, error);
     const std::string errors = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(host) << error;
     SDL_Rect usable{};
@@ -438,12 +439,12 @@ TEST(WindowClose, AScaleLargerThanTheScreenIsBroughtDownWithANote) {
 // already on their way when the program ended do not close it.
 TEST(WindowClose, ALastTextScreenStaysUntilAKey) {
     SKIP_WITHOUT_DISPLAY();
-    pc::WindowOptions options;
+    pc::sdl::WindowOptions options;
     options.title = "Tavorin";
     options.scale = 1;
     options.hold_final_text = true;
     std::string error;
-    std::unique_ptr<pc::Host> host = pc::make_sdl_host(options, error);
+    std::unique_ptr<pc::Host> host = pc::sdl::make_sdl_host(options, error);
     ASSERT_TRUE(host) << error;
     pc::install_host(host.get(), pc::MachineOptions{.echo_text_to_stdout = false});
     pc::host().on_look(pc::Look::Keyboard);
@@ -485,7 +486,7 @@ TEST(WindowRun, ScriptKeysReachTheProgramAndAFrameAppears) {
         pc::set_graphics_mode();
         pc::fill_box(10, 10, 100, 100, 4);
         typed = read_keys_until_esc();
-        frames = pc::window_info(pc::host()).value_or(pc::WindowInfo{}).frames_presented;
+        frames = pc::sdl::window_info(pc::host()).value_or(pc::sdl::WindowInfo{}).frames_presented;
         pc::end_program(0);
     });
     EXPECT_EQ(status, 0);
@@ -563,7 +564,7 @@ TEST(WindowStart, AfterTheWindowClosesAnXErrorStillDoesNotEndTheProcess) {
     EXPECT_EXIT(
         {
             std::string error;
-            std::unique_ptr<pc::Host> host = pc::make_sdl_host(pc::WindowOptions{}, error);
+            std::unique_ptr<pc::Host> host = pc::sdl::make_sdl_host(pc::sdl::WindowOptions{}, error);
             if (!host) std::exit(3);
             host.reset();
             Display* display = XOpenDisplay(nullptr);
@@ -614,10 +615,10 @@ TEST(WindowStart, ADisplayThatAnswersLateStillGetsThePlainPicture) {
     }
     const std::string old_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
     setenv("DISPLAY", display.c_str(), 1);
-    pc::WindowOptions options;
+    pc::sdl::WindowOptions options;
     options.scale = 1;
     std::string error;
-    std::unique_ptr<pc::Host> host = pc::make_sdl_host(options, error);
+    std::unique_ptr<pc::Host> host = pc::sdl::make_sdl_host(options, error);
     std::string renderer = "none";
     if (host) {
         SDL_RendererInfo info;

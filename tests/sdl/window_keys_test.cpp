@@ -6,9 +6,9 @@
 
 namespace {
 
-using Kind = pc::window::KeyDecision::Kind;
+using Kind = pc::sdl::KeyDecision::Kind;
 
-std::string shown(const pc::window::KeyDecision& d) {
+std::string shown(const pc::sdl::KeyDecision& d) {
     const char* kind = d.kind == Kind::Stroke ? "stroke" : d.kind == Kind::Text ? "text" : "nothing";
     std::string out = kind;
     if (d.stroke) out += " " + std::to_string(d.stroke->ascii) + "/" + std::to_string(d.stroke->scan);
@@ -63,7 +63,7 @@ TEST(SdlKeys, EachKeyIsTheTablesStrokeOrTheLayoutsText) {
         {"Caps Lock", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_CAPS, "nothing"},
     };
     for (const DecisionCase& c : cases) {
-        EXPECT_EQ(shown(pc::window::decide_key(c.scancode, c.keycode, c.modifiers)), c.expected) << c.what;
+        EXPECT_EQ(shown(pc::sdl::decide_key(c.scancode, c.keycode, c.modifiers)), c.expected) << c.what;
     }
 }
 
@@ -79,19 +79,19 @@ TEST(SdlKeys, HostKeysSitWhereThePcKeysDo) {
                  {SDL_SCANCODE_SLASH, 0x35, false}, {SDL_SCANCODE_KP_DIVIDE, 0x35, true},
                  {SDL_SCANCODE_F11, 0x57, false},   {SDL_SCANCODE_NONUSBACKSLASH, 0x56, false}};
     for (const auto& c : cases) {
-        const auto key = pc::window::pc_key(c.scancode);
+        const auto key = pc::sdl::pc_key(c.scancode);
         ASSERT_TRUE(key.has_value()) << SDL_GetScancodeName(c.scancode);
         EXPECT_EQ(key->scan, c.scan) << SDL_GetScancodeName(c.scancode);
         EXPECT_EQ(key->grey, c.grey) << SDL_GetScancodeName(c.scancode);
     }
-    EXPECT_FALSE(pc::window::pc_key(SDL_SCANCODE_LGUI).has_value());
+    EXPECT_FALSE(pc::sdl::pc_key(SDL_SCANCODE_LGUI).has_value());
 
     const struct {
         char ch;
         uint8_t scan;
     } typed[] = {{'a', 0x1E}, {'A', 0x1E}, {'!', 0x02}, {'~', 0x29}, {' ', 0x39}, {'?', 0x35}, {'"', 0x28}};
-    for (const auto& c : typed) EXPECT_EQ(pc::window::us_scan_code(static_cast<uint8_t>(c.ch)), c.scan) << c.ch;
-    EXPECT_EQ(pc::window::us_scan_code(0x7F), 0);
+    for (const auto& c : typed) EXPECT_EQ(pc::sdl::us_scan_code(static_cast<uint8_t>(c.ch)), c.scan) << c.ch;
+    EXPECT_EQ(pc::sdl::us_scan_code(0x7F), 0);
 }
 
 // Text types what code page 437 shows: ASCII, and the accented letters and
@@ -112,20 +112,20 @@ TEST(SdlKeys, TextTypesItsCodePage437Bytes) {
          "\x80",
          {'a'}},
     };
-    for (const auto& c : cases) EXPECT_EQ(pc::window::typeable_characters(c.text), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(pc::sdl::typeable_characters(c.text), c.expected) << c.text;
 }
 
 // Right Alt with a key: when the layout typed the key's own character it
 // has no AltGr character there, and Right Alt is the PC's Alt.
 TEST(SdlKeys, RightAltIsAltWhereTheLayoutTypesTheKeysOwnCharacter) {
     const pc::PcKey q{0x10, false}, two{0x03, false}, one{0x02, false}, z{0x2C, false};
-    EXPECT_TRUE(pc::window::right_alt_gave_nothing('q', SDLK_q, q));      // US
-    EXPECT_TRUE(pc::window::right_alt_gave_nothing('Q', SDLK_q, q));      // US, with Shift
-    EXPECT_TRUE(pc::window::right_alt_gave_nothing('!', SDLK_1, one));    // US, Shift+1
-    EXPECT_TRUE(pc::window::right_alt_gave_nothing('y', SDLK_y, z));      // German Y, where US has Z
-    EXPECT_FALSE(pc::window::right_alt_gave_nothing('@', SDLK_q, q));     // German AltGr+Q
-    EXPECT_FALSE(pc::window::right_alt_gave_nothing(0xFD, SDLK_2, two));  // German AltGr+2: "²"
-    EXPECT_FALSE(pc::window::right_alt_gave_nothing('{', SDLK_7, pc::PcKey{0x08, false}));
+    EXPECT_TRUE(pc::sdl::right_alt_gave_nothing('q', SDLK_q, q));      // US
+    EXPECT_TRUE(pc::sdl::right_alt_gave_nothing('Q', SDLK_q, q));      // US, with Shift
+    EXPECT_TRUE(pc::sdl::right_alt_gave_nothing('!', SDLK_1, one));    // US, Shift+1
+    EXPECT_TRUE(pc::sdl::right_alt_gave_nothing('y', SDLK_y, z));      // German Y, where US has Z
+    EXPECT_FALSE(pc::sdl::right_alt_gave_nothing('@', SDLK_q, q));     // German AltGr+Q
+    EXPECT_FALSE(pc::sdl::right_alt_gave_nothing(0xFD, SDLK_2, two));  // German AltGr+2: "²"
+    EXPECT_FALSE(pc::sdl::right_alt_gave_nothing('{', SDLK_7, pc::PcKey{0x08, false}));
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 namespace {
 
-using pc::window::Rect;
-using pc::window::ScreenPoint;
-using pc::window::Size;
+using pc::present::Rect;
+using pc::present::ScreenPoint;
+using pc::present::Size;
 
 struct ScaleCase {
     int scale;
@@ -17,7 +17,7 @@ struct ScaleCase {
 TEST(SdlLayout, PictureSizeKeepsFourToThreeUnlessSquare) {
     const ScaleCase cases[] = {{1, false, 320, 240}, {3, false, 960, 720}, {2, true, 640, 400}, {4, true, 1280, 800}};
     for (const ScaleCase& c : cases) {
-        const Size size = pc::window::picture_size(c.scale, c.square);
+        const Size size = pc::present::picture_size(c.scale, c.square);
         EXPECT_EQ(size.w, c.w) << c.scale;
         EXPECT_EQ(size.h, c.h) << c.scale;
     }
@@ -38,7 +38,7 @@ TEST(SdlLayout, DefaultScaleIsTheLargestThatFitsButAtLeastOne) {
         {{300, 200}, true, 1},                              // too small for 1, still 1
     };
     for (const DesktopCase& c : cases) {
-        EXPECT_EQ(pc::window::default_scale(c.desktop, c.square), c.expected)
+        EXPECT_EQ(pc::present::default_scale(c.desktop, c.square), c.expected)
             << c.desktop.w << "x" << c.desktop.h << (c.square ? " square" : "");
     }
 }
@@ -59,7 +59,7 @@ TEST(SdlLayout, PictureIsCentredAtTheLargestIntegerZoom) {
         {{300, 200}, false, {17, 0, 266, 200}},  // below one step: the right shape
     };
     for (const FitCase& c : cases) {
-        EXPECT_EQ(pc::window::fit_picture(c.area, c.square), c.expected) << c.area.w << "x" << c.area.h;
+        EXPECT_EQ(pc::present::fit_picture(c.area, c.square), c.expected) << c.area.w << "x" << c.area.h;
     }
 }
 
@@ -73,29 +73,29 @@ TEST(SdlLayout, WindowPointsMapToScreenPixelsHeldInsideTheScreen) {
         {320, 220, {100, 50}}, {0, 0, {0, 0}},         {5000, 5000, {319, 199}}, {-7, 300, {0, 72}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(pc::window::window_to_screen(picture, c.wx, c.wy), c.expected) << c.wx << "," << c.wy;
+        EXPECT_EQ(pc::present::window_to_screen(picture, c.wx, c.wy), c.expected) << c.wx << "," << c.wy;
     }
 }
 
 TEST(SdlLayout, EveryScreenPixelsWindowAreaMapsBackToIt) {
     for (const Rect picture : {Rect{20, 40, 960, 720}, Rect{0, 0, 640, 400}, Rect{5, 0, 320, 240}}) {
         for (int x = 0; x < 320; ++x) {
-            const Rect cell = pc::window::screen_to_window(picture, x, 0, 1, 1);
-            EXPECT_EQ(pc::window::window_to_screen(picture, cell.x, cell.y).x, x);
-            EXPECT_EQ(pc::window::window_to_screen(picture, cell.x + cell.w - 1, cell.y).x, x);
+            const Rect cell = pc::present::screen_to_window(picture, x, 0, 1, 1);
+            EXPECT_EQ(pc::present::window_to_screen(picture, cell.x, cell.y).x, x);
+            EXPECT_EQ(pc::present::window_to_screen(picture, cell.x + cell.w - 1, cell.y).x, x);
         }
         for (int y = 0; y < 200; ++y) {
-            const Rect cell = pc::window::screen_to_window(picture, 0, y, 1, 1);
-            EXPECT_EQ(pc::window::window_to_screen(picture, cell.x, cell.y + cell.h - 1).y, y);
+            const Rect cell = pc::present::screen_to_window(picture, 0, y, 1, 1);
+            EXPECT_EQ(pc::present::window_to_screen(picture, cell.x, cell.y + cell.h - 1).y, y);
         }
     }
 }
 
 TEST(SdlLayout, OnlyWholeZoomStepsCanBeRedrawnInParts) {
-    EXPECT_TRUE(pc::window::whole_zoom({20, 40, 960, 720}, false));
-    EXPECT_TRUE(pc::window::whole_zoom({0, 0, 640, 400}, true));
-    EXPECT_FALSE(pc::window::whole_zoom({0, 0, 640, 400}, false));
-    EXPECT_FALSE(pc::window::whole_zoom({17, 0, 266, 200}, false));
+    EXPECT_TRUE(pc::present::whole_zoom({20, 40, 960, 720}, false));
+    EXPECT_TRUE(pc::present::whole_zoom({0, 0, 640, 400}, true));
+    EXPECT_FALSE(pc::present::whole_zoom({0, 0, 640, 400}, false));
+    EXPECT_FALSE(pc::present::whole_zoom({17, 0, 266, 200}, false));
 }
 
 TEST(SdlLayout, AreasGrowToWholePeriodsOfFiveRows) {
@@ -109,7 +109,7 @@ TEST(SdlLayout, AreasGrowToWholePeriodsOfFiveRows) {
         {{0, 0, -1, -1}, false, {0, 0, -1, -1}},
     };
     for (const auto& c : cases) {
-        const pc::DirtyRect got = pc::window::align_to_zoom(c.area, c.square);
+        const pc::DirtyRect got = pc::present::align_to_zoom(c.area, c.square);
         EXPECT_EQ(got.x1, c.expected.x1);
         EXPECT_EQ(got.y1, c.expected.y1) << c.area.y1;
         EXPECT_EQ(got.x2, c.expected.x2);

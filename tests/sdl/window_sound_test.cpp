@@ -6,9 +6,9 @@
 
 namespace {
 
-std::vector<int16_t> play(pc::window::ToneState tone, int count) {
+std::vector<int16_t> play(pc::sdl::ToneState tone, int count) {
     std::vector<int16_t> samples(count, 99);
-    pc::window::fill_square_wave(tone, samples.data(), count);
+    pc::sdl::fill_square_wave(tone, samples.data(), count);
     return samples;
 }
 
@@ -32,10 +32,10 @@ TEST(SdlSound, ToneTheDeviceCannotCarryIsSilent) {
 }
 
 TEST(SdlSound, WaveRunsOnAcrossBuffers) {
-    pc::window::ToneState tone{1000, 16, 0, 8000};
+    pc::sdl::ToneState tone{1000, 16, 0, 8000};
     std::vector<int16_t> first(6), second(10);
-    pc::window::fill_square_wave(tone, first.data(), 6);
-    pc::window::fill_square_wave(tone, second.data(), 10);
+    pc::sdl::fill_square_wave(tone, first.data(), 6);
+    pc::sdl::fill_square_wave(tone, second.data(), 10);
     EXPECT_LT(second[0], 0);  // sample 6 is in the low half of the first period
     EXPECT_GT(second[2], 0);  // sample 8 starts the second period
     EXPECT_EQ(tone.samples_left, 0);

@@ -8,7 +8,7 @@
 
 #include "kolvane/settings.h"
 #include "platform/runner/host_main.h"
-#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/window_host.h"
 #include "support/support_files.h"
 #include "tavorin/settings.h"
 
@@ -63,7 +63,7 @@ RunResult run_headless(void (*main)(), const std::string& script, std::vector<st
     const pc::runner::Program program{"testprog", "Test program", main};
     RunResult result;
     result.status =
-        pc::runner::run_in_process(static_cast<int>(args.size()), argv.data(), program, &pc::make_window_host);
+        pc::runner::run_in_process(static_cast<int>(args.size()), argv.data(), program, &pc::sdl::make_window_host);
     std::istringstream log(read_file((io / "run.log").string()));
     for (std::string line; std::getline(log, line);) result.log.push_back(line);
     result.dump = read_file((io / "run.dump").string());

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/runner/host_main.h"
-#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/window_host.h"
 #include "support/support_files.h"
 #include "tavorin/tavorin.h"
 
@@ -132,7 +132,7 @@ RunResult TavorinRun::run(const std::string& script) {
     RunResult result;
     result.status = pc::runner::run_in_process(static_cast<int>(args.size()), argv.data(),
                                                {"tavorin", "Tavorin", tavorin::main_routine, tavorin::help_card()},
-                                               &pc::make_window_host);
+                                               &pc::sdl::make_window_host);
     result.dump = slurp(dump_path);
     std::istringstream log(slurp(log_path));
     for (std::string line; std::getline(log, line);) result.log.push_back(line);
