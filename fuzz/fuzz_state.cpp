@@ -13,6 +13,7 @@
 #include "fuzz/fuzz_checks.h"
 #include "fuzz/fuzz_scratch.h"
 #include "state/backup_store.h"
+#include "state/line_escape.h"
 #include "state/private_files.h"
 #include "state/session_journal.h"
 

@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 
 #include "formats/dos_name.h"
+#include "state/line_escape.h"
 #include "state/private_files.h"
-#include "state/session_journal.h"
 
 namespace state {
 

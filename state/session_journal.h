@@ -98,9 +98,4 @@ std::vector<SessionInfo> list_sessions(const std::string& folder);
 // reads from each file.
 SessionInfo parse_session(std::string_view text);
 
-// A text for one comment line: control characters and backslashes escaped
-// (\n, \t, \\, \xHH), so nothing in it can start a line of its own.
-std::string escape_for_line(const std::string& text);
-std::string unescape_line(const std::string& text);
-
 }  // namespace state

@@ -1,5 +1,5 @@
 #include "formats/png_file.h"
-#include "tools/png_write.h"
+#include "tools/png_read.h"
 
 namespace tools {
 

@@ -1,4 +1,4 @@
-// The PNG paths of png_write.h for the web page, where there is no libpng
+// The PNG paths of png_read.h for the web page, where there is no libpng
 // and no zlib: the page deflates the rows with pako, a port of zlib that
 // gives zlib's bytes for zlib's settings, so a picture made here is byte for
 // byte the command line's. Reading needs only the chunks before the first
@@ -9,7 +9,7 @@
 #include <span>
 
 #include "formats/png_file.h"
-#include "tools/png_write.h"
+#include "tools/png_read.h"
 
 // clang-format off
 // The zlib stream of `size` bytes at `data` with the settings libpng uses:

@@ -18,6 +18,7 @@
 #include "formats/dos_name.h"
 #include "state/backup_store.h"
 #include "state/folder_record.h"
+#include "state/line_escape.h"
 #include "state/private_files.h"
 #include "state/session_journal.h"
 #include "state/state_folder.h"

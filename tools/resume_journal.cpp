@@ -1,7 +1,7 @@
 #include "tools/resume_journal.h"
 
 #include "formats/text_lines.h"
-#include "state/session_journal.h"
+#include "state/line_escape.h"
 #include "tools/tool_io.h"
 
 namespace tools {

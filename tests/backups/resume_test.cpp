@@ -16,6 +16,7 @@
 #include "formats/dos_name.h"
 #include "state/backup_store.h"
 #include "state/folder_record.h"
+#include "state/line_escape.h"
 #include "state/session_journal.h"
 #include "tools/backup_commands.h"
 #include "tools/resume_journal.h"

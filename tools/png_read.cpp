@@ -1,4 +1,4 @@
-#include "tools/png_write.h"
+#include "tools/png_read.h"
 
 #include <png.h>
 
