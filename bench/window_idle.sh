@@ -7,7 +7,7 @@
 #   bench/window_idle.sh [--build DIR] [--program PATH] [--dir GAMEDIR]
 #                        [--seconds N] [--loop keys|mouse|pulse] [-- HOST OPTIONS]
 #
-# Default program: window_idle_probe from the build folder (tests/sdl/),
+# Default program: window_idle_probe from the build folder (tests/platform/sdl/),
 # which draws a picture and then waits for keys (or, with --loop mouse,
 # polls the mouse and pauses 80 ms, like the palette editor; with --loop
 # pulse, steps a colour at every key poll, like the name-entry dialog).
@@ -30,7 +30,7 @@ while [ $# -gt 0 ]; do
     *) echo "window_idle.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
-[ -n "$program" ] || program="$build/tests/sdl/window_idle_probe"
+[ -n "$program" ] || program="$build/tests/platform/sdl/window_idle_probe"
 [ -x "$program" ] || { echo "window_idle.sh: no program at $program (build window_idle_probe first)" >&2; exit 2; }
 program="$(realpath "$program")"  # it runs from the game folder
 

@@ -9,7 +9,7 @@
 #include "kolvane/kolvane.h"
 #include "platform/pc/host.h"
 #include "tests/kolvane/kolvane_run.h"
-#include "tests/machine/fake_host.h"
+#include "tests/platform/pc/fake_host.h"
 
 namespace kolvane_test {
 namespace {

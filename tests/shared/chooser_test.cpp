@@ -17,7 +17,7 @@
 #include "shared/font.h"
 #include "tavorin/chooser.h"
 #include "tavorin/listing.h"
-#include "tests/machine/fake_host.h"
+#include "tests/platform/pc/fake_host.h"
 #include "tests/shared/shared_fixture.h"
 
 namespace {

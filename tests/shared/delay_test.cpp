@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/pc/host.h"
-#include "tests/machine/fake_host.h"
+#include "tests/platform/pc/fake_host.h"
 #include "tests/shared/shared_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "shared/font.h"
-#include "tests/machine/fake_host.h"
+#include "tests/platform/pc/fake_host.h"
 #include "tests/shared/shared_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "formats/palette_file.h"
 #include "kolvane/load_palette.h"
 #include "platform/pc/host.h"
-#include "tests/machine/fake_host.h"
+#include "tests/platform/pc/fake_host.h"
 #include "tests/shared/shared_fixture.h"
 
 namespace {
