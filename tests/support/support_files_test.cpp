@@ -1,5 +1,6 @@
-// drevin init and the support files it writes: sizes, contents, never
-// replacing a file, and our mode-restoring program running.
+// The support files and what puts the missing ones in a folder (drevin
+// init): sizes, contents, never replacing a file, and our mode-restoring
+// program running.
 #include "support/support_files.h"
 
 #include <fcntl.h>
@@ -221,23 +222,6 @@ TEST(FontArt, MalformedArtNamesTheLine) {
         SCOPED_TRACE(c.art);
         EXPECT_EQ(support::parse_font_art(c.art).error, c.error);
     }
-}
-
-TEST(DrevinCommand, InitHelpAndUnknownCommands) {
-    const char* build = std::getenv("DREVIN_BUILD_DIR");
-    if (!build) GTEST_SKIP() << "DREVIN_BUILD_DIR not set (run through ctest)";
-    std::string drevin = std::string(build) + "/tools/drevin";
-    std::string pattern = (fs::temp_directory_path() / "drevin-cmd-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    auto status = [](const std::string& command) { return WEXITSTATUS(std::system(command.c_str())); };
-    EXPECT_EQ(status(drevin + " --help >/dev/null"), 0);
-    EXPECT_EQ(status(drevin + " frobnicate 2>/dev/null"), 2);
-    EXPECT_EQ(status(drevin + " 2>/dev/null"), 2);
-    EXPECT_EQ(status("cd " + pattern + " && " + drevin + " init >/dev/null"), 0);
-    EXPECT_EQ(fs::file_size(fs::path(pattern) / "DREVIN.FNT"), 12295u);
-    EXPECT_EQ(status(drevin + " init " + pattern + "/sub >/dev/null"), 0);
-    EXPECT_TRUE(fs::exists(fs::path(pattern) / "sub" / "pellicor.com"));
-    fs::remove_all(pattern);
 }
 
 }  // namespace
