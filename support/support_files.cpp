@@ -43,8 +43,6 @@ std::string pellicor_program() {
     return program;
 }
 
-}  // namespace support
-
 namespace {
 
 struct SupportFile {
@@ -130,3 +128,5 @@ int install_support_files(const std::string& dir, std::ostream& report, std::ost
         if (!install_one(folder, file, report, errors)) all_done = false;
     return all_done ? 0 : 1;
 }
+
+}  // namespace support

@@ -21,8 +21,6 @@ std::vector<std::byte> drevin_palette_file();
 // The script, padded with a comment block to exactly kPellicorSize bytes.
 std::string pellicor_program();
 
-}  // namespace support
-
 // Creates the folder and writes whichever of DREVIN.FNT, DREVIN.PAL and
 // pellicor.com is missing there (a name matching in any case counts as
 // present). An existing file is never replaced; each new one appears whole
@@ -33,3 +31,5 @@ std::string pellicor_program();
 // without `errors`).
 int install_support_files(const std::string& dir, std::ostream& report);
 int install_support_files(const std::string& dir, std::ostream& report, std::ostream& errors);
+
+}  // namespace support

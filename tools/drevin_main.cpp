@@ -41,7 +41,7 @@ int run_init(std::span<char*> args) {
     if (!args.empty() && args[0][0] == '-' && args[0][1] != '\0')
         return usage_error("init takes no option " + std::string(args[0]));
     std::string dir = args.empty() ? "." : args[0];
-    return install_support_files(dir, std::cout, std::cerr);
+    return support::install_support_files(dir, std::cout, std::cerr);
 }
 
 // The groups take their words as strings and report to the standard streams.

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "formats/glyph_table.h"
-#include "tools/png_read.h"
+#include "tools/png_image.h"
 #include "tools/tool_io.h"
 
 namespace tools {

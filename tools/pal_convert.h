@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/palette_table.h"
-#include "tools/png_read.h"
+#include "tools/png_image.h"
 #include "tools/tool_io.h"
 
 namespace tools {

@@ -1,5 +1,6 @@
+#include "tools/png_image.h"
+
 #include "formats/png_file.h"
-#include "tools/png_read.h"
 
 namespace tools {
 

@@ -1,10 +1,9 @@
-#include "tools/png_read.h"
-
 #include <png.h>
 
 #include <cstring>
 
 #include "formats/zlib_deflate.h"
+#include "tools/png_image.h"
 
 namespace tools {
 

@@ -9,7 +9,7 @@
 #include <span>
 
 #include "formats/png_file.h"
-#include "tools/png_read.h"
+#include "tools/png_image.h"
 
 // clang-format off
 // The zlib stream of `size` bytes at `data` with the settings libpng uses:

@@ -5,7 +5,7 @@
 
 #include "formats/palette_table.h"
 #include "formats/scenario.h"
-#include "tools/png_read.h"
+#include "tools/png_image.h"
 
 namespace tools {
 

@@ -19,7 +19,7 @@
 extern "C" EMSCRIPTEN_KEEPALIVE int web_support_files(const char* dir) {
     pc::web::give_usual_umask();
     std::ostringstream report;
-    const int status = install_support_files(dir, report);
+    const int status = support::install_support_files(dir, report);
     if (status != 0) std::fputs(report.str().c_str(), stderr);
     return status;
 }

@@ -49,7 +49,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         game_ = pattern;
         std::ostringstream report;
-        ASSERT_EQ(install_support_files(game_.string(), report), 0) << report.str();
+        ASSERT_EQ(support::install_support_files(game_.string(), report), 0) << report.str();
     }
     void TearDown() override {
         if (!game_.empty()) fs::remove_all(game_);

@@ -97,7 +97,7 @@ protected:
         game_ = fresh_dir("golden_game_");
         work_ = fresh_dir("golden_work_");
         std::ostringstream report;
-        ASSERT_EQ(install_support_files(game_.string(), report), 0) << report.str();
+        ASSERT_EQ(support::install_support_files(game_.string(), report), 0) << report.str();
         old_cwd_ = fs::current_path();
         fs::current_path(game_);
     }

@@ -74,7 +74,7 @@ void KolvaneRun::SetUp() {
     fs::create_directories(work_dir_);
     fs::create_directories(io_dir_);
     std::ostringstream report;
-    ASSERT_EQ(install_support_files(work_dir_.string(), report), 0) << report.str();
+    ASSERT_EQ(support::install_support_files(work_dir_.string(), report), 0) << report.str();
     old_cwd_ = fs::current_path();
     fs::current_path(work_dir_);
 }

@@ -49,7 +49,7 @@ protected:
         fs::permissions(dir_, fs::perms::owner_all, ec);
         fs::remove_all(dir_, ec);
     }
-    int init(const fs::path& where) { return install_support_files(where.string(), report_); }
+    int init(const fs::path& where) { return support::install_support_files(where.string(), report_); }
 
     fs::path dir_;
     std::ostringstream report_;

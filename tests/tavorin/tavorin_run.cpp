@@ -103,7 +103,7 @@ void TavorinRun::SetUp() {
     dir_ = fresh_temp_dir("tavorin_game_");
     work_ = fresh_temp_dir("tavorin_work_");
     std::ostringstream report;
-    ASSERT_EQ(install_support_files(dir_.string(), report), 0) << report.str();
+    ASSERT_EQ(support::install_support_files(dir_.string(), report), 0) << report.str();
     old_cwd_ = fs::current_path();
     fs::current_path(dir_);
 }

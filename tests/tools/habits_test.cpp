@@ -13,7 +13,7 @@
 #include "support/support_files.h"
 #include "tests/tools/tool_test_util.h"
 #include "tools/json.h"
-#include "tools/png_read.h"
+#include "tools/png_image.h"
 #include "tools/sen_text.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "formats/image_file.h"
 #include "formats/scenario.h"
 #include "tests/tools/tool_test_util.h"
-#include "tools/png_read.h"
+#include "tools/png_image.h"
 #include "tools/sen_check.h"
 #include "tools/sen_render.h"
 #include "tools/sen_text.h"

@@ -130,7 +130,7 @@ public:
         io_ = base_ / "io";
         fs::create_directories(io_);
         std::ostringstream report;
-        ASSERT_EQ(install_support_files(game_.string(), report), 0) << report.str();
+        ASSERT_EQ(support::install_support_files(game_.string(), report), 0) << report.str();
     }
     void TearDown() override {
         for (int fd : held_) ::close(fd);

@@ -85,7 +85,7 @@ TEST(ModeRestorer, TheTerminalGetsWhatOurPellicorGaveAndTheFoldersFileNeverRuns)
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const fs::path game = pattern;
     std::ostringstream report;
-    ASSERT_EQ(install_support_files(game.string(), report), 0) << report.str();
+    ASSERT_EQ(support::install_support_files(game.string(), report), 0) << report.str();
     std::ofstream(game / "steps.txt") << "key Space\n";
     const std::string program = fs::path(build) / "kolvane" / "kolvane";
     const std::vector<std::string> kolvane = {program,     "--headless", "--no-mouse", "--script",
