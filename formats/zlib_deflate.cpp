@@ -39,7 +39,7 @@ std::optional<std::vector<uint8_t>> zlib_deflate_raw(std::span<const uint8_t> da
 std::optional<std::vector<uint8_t>> zlib_inflate_raw(std::span<const uint8_t> packed, std::size_t most) {
     z_stream stream{};
     if (inflateInit2(&stream, -15) != Z_OK) return std::nullopt;
-    std::vector<uint8_t> out(most + 1);  // one more: a longer stream shows
+    std::vector<uint8_t> out(most + 1);                  // one more: a longer stream shows
     stream.next_in = const_cast<Bytef*>(packed.data());  // zlib's input is never written
     stream.avail_in = static_cast<uInt>(packed.size());
     stream.next_out = out.data();

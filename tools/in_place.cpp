@@ -43,15 +43,16 @@ bool replace_game_file(const std::string& path, std::span<const std::byte> bytes
     }
     const std::string name = given.filename().string();
     const state::BackupStore store(backups);
-    const state::Kept kept = store.keep(folder.string(), name, error, state::KeepFor::Save, state::LinkRule::RenamedOrGone);
+    const state::Kept kept =
+        store.keep(folder.string(), name, error, state::KeepFor::Save, state::LinkRule::RenamedOrGone);
     if (!kept) {
         error = "cannot keep what it holds now in the backups (" + error + "), so it is not changed";
         return false;
     }
     files::WriteOptions options;
     options.mode = existing.st_mode & 07777;
-    const files::WriteResult written =
-        files::write_atomically(path, [&](int fd) { return files::write_all(fd, bytes); }, options);
+    const files::WriteResult written = files::write_atomically(
+        path, [&](int fd) { return files::write_all(fd, bytes); }, options);
     if (!written.ok()) {
         state::BackupStore::withdraw(kept);
         error = std::string("cannot write: ") + std::strerror(written.error);
@@ -69,8 +70,8 @@ using Change = std::function<std::string(Bytes& file)>;
 
 // Every FILE in turn: read as `kind`, of `size` bytes, changed, written
 // back with its backup kept. One file failing does not stop the others.
-int change_files(const Arguments& args, const std::vector<std::string>& paths, const InputKind& kind, FileKind file_kind,
-                 std::size_t size, const Change& change, std::ostream& out, std::ostream& err) {
+int change_files(const Arguments& args, const std::vector<std::string>& paths, const InputKind& kind,
+                 FileKind file_kind, std::size_t size, const Change& change, std::ostream& out, std::ostream& err) {
     std::string error;
     const std::optional<std::string> backups = backup_folder(args, error);
     if (!backups) return fail(err, error + " (give --backups DIR to keep the old files there)", kExitBadFile);
@@ -220,7 +221,8 @@ std::string changed_entries(const Bytes& before, const Bytes& after) {
         if (first < 0) first = n;
         last = n;
     }
-    if (said.size() > 3) return std::to_string(said.size()) + " entries of " + std::to_string(first) + ".." + std::to_string(last);
+    if (said.size() > 3)
+        return std::to_string(said.size()) + " entries of " + std::to_string(first) + ".." + std::to_string(last);
     std::string joined;
     for (const std::string& one : said) joined += (joined.empty() ? "" : ", ") + one;
     return joined;
@@ -238,8 +240,8 @@ int pal_set(const Arguments& args, std::ostream& out, std::ostream& err) {
                     kExitTrouble);
     const formats::PaletteEntry entry = to_6bit(*colour);
     if (to_8bit(entry) != *colour)
-        err << "drevin: " << hex_text(*colour) << " is " << entry_text(entry) << " in the game's 6 bits, which shows as "
-            << hex_text(to_8bit(entry)) << "\n";
+        err << "drevin: " << hex_text(*colour) << " is " << entry_text(entry)
+            << " in the game's 6 bits, which shows as " << hex_text(to_8bit(entry)) << "\n";
     const std::vector<std::string> paths(args.positional.begin() + 2, args.positional.end());
     return palette_changes(
         args, paths,
@@ -253,13 +255,13 @@ int pal_set(const Arguments& args, std::ostream& out, std::ostream& err) {
 
 int pal_ramp(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (args.positional.size() < 3)
-        return fail(err, "pal ramp takes two entries FROM TO and one or more palette files (see --help)",
-                    kExitTrouble);
+        return fail(err, "pal ramp takes two entries FROM TO and one or more palette files (see --help)", kExitTrouble);
     auto from = parse_number(args.positional[0], 0, kGameColours - 1);
     auto to = parse_number(args.positional[1], 0, kGameColours - 1);
     if (!from || !to)
-        return fail(err, "pal ramp: FROM and TO are entries 0..144, not \"" + args.positional[0] + "\" \"" +
-                             args.positional[1] + "\"",
+        return fail(err,
+                    "pal ramp: FROM and TO are entries 0..144, not \"" + args.positional[0] + "\" \"" +
+                        args.positional[1] + "\"",
                     kExitTrouble);
     const int first = static_cast<int>(std::min(*from, *to)), last = static_cast<int>(std::max(*from, *to));
     const std::vector<std::string> paths(args.positional.begin() + 2, args.positional.end());

@@ -43,7 +43,8 @@ std::string base_name(const std::string& path) { return fs::path(path).filename(
 int make_link(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (args.positional.size() != 1) return fail(err, "link takes one file (see --help)", kExitTrouble);
     const std::string page = args.value("--page").value_or(kDefaultPage);
-    if (!(page.starts_with("http://") || page.starts_with("https://")) || page.find_first_of("?# \t\n") != std::string::npos)
+    if (!(page.starts_with("http://") || page.starts_with("https://")) ||
+        page.find_first_of("?# \t\n") != std::string::npos)
         return fail(err, "--page takes the page's address, http:// or https://, without ? or # (see --help)",
                     kExitTrouble);
     const std::string& path = args.positional[0];
@@ -93,11 +94,12 @@ int open_link(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (auto why = formats::shared_file_refusal(link, file)) return fail(err, *why + "; nothing written");
     const formats::LinkCheck check = formats::link_check(link, file);
     if (check != formats::LinkCheck::name_and_file && !args.has("--unchecked")) {
-        return fail(err, std::string("the link's check ") +
-                             (check == formats::LinkCheck::none ? "is missing (an old link)"
-                                                                : "covers its file but not its name (an older link)") +
-                             ", so its name \"" + terminal_text(link.name) +
-                             "\" may have been changed on the way; nothing written (--unchecked writes it all the same)");
+        return fail(err,
+                    std::string("the link's check ") +
+                        (check == formats::LinkCheck::none ? "is missing (an old link)"
+                                                           : "covers its file but not its name (an older link)") +
+                        ", so its name \"" + terminal_text(link.name) +
+                        "\" may have been changed on the way; nothing written (--unchecked writes it all the same)");
     }
     const std::span<const std::byte> bytes = std::as_bytes(std::span(file));
     std::string target = to_file ? *to_file : target_in(to_folder.value_or("."), link.name);
@@ -105,8 +107,9 @@ int open_link(const Arguments& args, std::ostream& out, std::ostream& err) {
     struct stat there {};
     if (!is_standard_stream(target) && ::lstat(target.c_str(), &there) == 0) {
         if (!args.has("--force"))
-            return fail(err, shown_name(target) + " is there already; nothing written (--force replaces it, keeping "
-                                                  "what it holds in the backups)");
+            return fail(err, shown_name(target) +
+                                 " is there already; nothing written (--force replaces it, keeping "
+                                 "what it holds in the backups)");
         const auto backups = backup_folder(args, error);
         if (!backups) return fail(err, error + " (give --backups DIR to keep the old file there)");
         if (!replace_game_file(target, bytes, *backups, error)) return fail(err, shown_name(target) + ": " + error);

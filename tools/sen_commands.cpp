@@ -200,10 +200,10 @@ int sen_check(const Arguments& args, std::ostream& out, std::ostream& err) {
 
 // One field of the two files that differs, as each shows it.
 struct FieldDifference {
-    std::string field;     // "level", "score_row_2", ...
-    std::string label;     // "level", "score row 2", ...
-    std::string a, b;      // as the text shows them
-    std::string ja, jb;    // as JSON gives them
+    std::string field;   // "level", "score_row_2", ...
+    std::string label;   // "level", "score row 2", ...
+    std::string a, b;    // as the text shows them
+    std::string ja, jb;  // as JSON gives them
 };
 
 struct CellDifference {

@@ -17,8 +17,8 @@ namespace tools {
 
 namespace {
 
-constexpr int kMargin = 8;      // around the sheet and between pictures
-constexpr int kLabelGap = 3;    // between a picture and its name
+constexpr int kMargin = 8;       // around the sheet and between pictures
+constexpr int kLabelGap = 3;     // between a picture and its name
 constexpr int kLabelHeight = 8;  // the glyphs' rows
 constexpr int kAdvance = 6;      // one character's width
 // Registers the pit never draws with (it uses 0..144 and their XOR mixes,
@@ -121,7 +121,8 @@ int sen_gallery(const Arguments& args, std::ostream& out, std::ostream& err) {
         auto bytes = read_game_file(palette_path, kPaletteInput, FileKind::palette, err);
         if (!bytes) return kExitBadFile;
         auto table = formats::decode_palette_file(*bytes);
-        if (!table) return fail(err, shown_name(palette_path) + ": not a palette file: it is shorter than its header says");
+        if (!table)
+            return fail(err, shown_name(palette_path) + ": not a palette file: it is shorter than its header says");
         palette = *table;
     }
     formats::GlyphTable font{};
