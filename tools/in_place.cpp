@@ -145,7 +145,7 @@ int sen_set(const Arguments& args, std::ostream& out, std::ostream& err) {
         return fail(err, "sen set takes --level, --block-type or --sound and one or more scenario files (see --help)",
                     kExitTrouble);
     const auto shown = [](const char* name, int16_t value) {
-        const std::string n = std::to_string(value);
+        std::string n = std::to_string(value);
         if (std::string_view(name) == "block type") return n + (value == 0 ? " (Shade)" : " (Block)");
         if (std::string_view(name) == "sound") return n + (value == 0 ? " (On)" : " (Off)");
         return n;
