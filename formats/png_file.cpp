@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "formats/crc32.h"
+
 namespace formats {
 
 namespace {
@@ -121,14 +123,7 @@ void add_best_filtered_row(std::span<const uint8_t> row, std::span<const uint8_t
 
 }  // namespace
 
-uint32_t png_crc(std::span<const uint8_t> type_and_data) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (uint8_t b : type_and_data) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
+uint32_t png_crc(std::span<const uint8_t> type_and_data) { return crc32(type_and_data); }
 
 std::optional<std::vector<std::byte>> encode_indexed_png(int width, int height, std::span<const uint8_t> pixels,
                                                          std::span<const PngColour> palette,

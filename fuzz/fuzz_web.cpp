@@ -1,15 +1,16 @@
-// The page's share-link and upload rules (platform/web/file_checks.h), built
-// natively. The link's payload is inflated here by zlib, as the browser's
-// DecompressionStream does in the page, never beyond the largest file a
-// link can carry.
-#include <zlib.h>
-
+// The share links' codec (formats/share_link.h) and the page's upload rules
+// (platform/web/file_checks.h), built natively. The link's payload is
+// inflated here by zlib, as the browser's DecompressionStream does in the
+// page, never beyond the largest file a link can carry.
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "formats/dos_name.h"
+#include "formats/folder_files.h"
+#include "formats/share_link.h"
+#include "formats/zlib_deflate.h"
 #include "fuzz/fuzz_checks.h"
 #include "platform/web/file_checks.h"
 
@@ -17,44 +18,10 @@ namespace fuzz {
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// Raw DEFLATE to at most `limit` bytes; nothing when it does not inflate,
-// goes beyond or leaves bytes after its end (the browser refuses those too).
-std::optional<Bytes> inflate_raw(const Bytes& packed, std::size_t limit) {
-    z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) return std::nullopt;
-    Bytes out(limit + 1);
-    z.next_in = const_cast<Bytes::value_type*>(packed.data());
-    z.avail_in = static_cast<uInt>(packed.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    const int status = inflate(&z, Z_FINISH);
-    const bool whole = status == Z_STREAM_END && z.avail_in == 0 && z.total_out <= limit;
-    out.resize(z.total_out);
-    inflateEnd(&z);
-    if (!whole) return std::nullopt;
-    return out;
-}
-
-Bytes deflate_raw(std::span<const std::uint8_t> bytes) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&z, static_cast<uLong>(bytes.size())));
-    z.next_in = const_cast<std::uint8_t*>(bytes.data());
-    z.avail_in = static_cast<uInt>(bytes.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
 Failure accepted_only_if_sound(std::string_view name, std::size_t size) {
     if (!formats::is_dos_name(name)) return "accepted a name DOS cannot hold";
-    if (auto why = pc::web::name_refusal(name)) return "accepted a name the name rule refuses: " + *why;
-    const auto kind = pc::web::known_kind(name);
+    if (auto why = formats::name_refusal(name)) return "accepted a name the name rule refuses: " + *why;
+    const auto kind = formats::known_kind(name);
     if (kind && size != kind->size) return "accepted a file of the wrong size for its kind";
     if (!kind && size > pc::web::kLargestOtherFile) return "accepted a file larger than 1 MiB";
     return std::nullopt;
@@ -66,23 +33,26 @@ Failure accepted_only_if_sound(std::string_view name, std::size_t size) {
 // the programs read, has that kind's size and matches its check; and a link
 // made of that file reads back the same.
 Failure share_link_decode(Input input) {
-    auto parsed = pc::web::parse_share_link(as_text(input));
-    const auto* link = std::get_if<pc::web::SharedFile>(&parsed);
+    auto parsed = formats::parse_share_link(as_text(input));
+    const auto* link = std::get_if<formats::SharedFile>(&parsed);
     if (!link) return std::nullopt;
-    const auto bytes = inflate_raw(link->packed, pc::web::kLargestSharedFile);
+    const auto bytes = formats::zlib_inflate_raw(link->packed, formats::kLargestSharedFile);
     if (!bytes) return std::nullopt;
-    if (pc::web::shared_file_refusal(*link, *bytes)) return std::nullopt;
-    if (!pc::web::known_kind(link->name)) return "added a file of no known kind";
-    if (link->crc && pc::web::crc32(*bytes) != *link->crc) return "added a file whose check does not match";
+    if (formats::shared_file_refusal(*link, *bytes)) return std::nullopt;
+    if (!formats::known_kind(link->name)) return "added a file of no known kind";
+    if (formats::link_check(*link, *bytes) == formats::LinkCheck::broken) return "added a file whose check fails";
     if (auto failure = accepted_only_if_sound(link->name, bytes->size())) return failure;
-    const std::string again = pc::web::make_share_link(link->name, *bytes, deflate_raw(*bytes));
-    auto reread = pc::web::parse_share_link(again);
-    const auto* back = std::get_if<pc::web::SharedFile>(&reread);
-    if (!back || back->name != link->name || back->crc != pc::web::crc32(*bytes))
+    const auto packed = formats::zlib_deflate_raw(*bytes);
+    if (!packed) return "a file does not deflate";
+    const std::string again = formats::make_share_link(link->name, *bytes, *packed);
+    auto reread = formats::parse_share_link(again);
+    const auto* back = std::get_if<formats::SharedFile>(&reread);
+    if (!back || back->name != link->name || back->crc != formats::share_link_check(link->name, *bytes))
         return "a made link does not read back";
-    const auto rebytes = inflate_raw(back->packed, pc::web::kLargestSharedFile);
-    if (!rebytes || *rebytes != *bytes || pc::web::shared_file_refusal(*back, *rebytes)) {
-        return "a made link does not carry its file";
+    const auto rebytes = formats::zlib_inflate_raw(back->packed, formats::kLargestSharedFile);
+    if (!rebytes || *rebytes != *bytes || formats::shared_file_refusal(*back, *rebytes) ||
+        formats::link_check(*back, *rebytes) != formats::LinkCheck::name_and_file) {
+        return "a made link does not carry its file and its name";
     }
     return std::nullopt;
 }

@@ -79,7 +79,10 @@ int pal_show(const Arguments& args, std::ostream& out, std::ostream& err) {
         show_json(path, *table, out);
         return kExitOk;
     }
-    out << shown_name(path) << ": palette of " << kGameColours << " entries (red green blue, 0..63; 8-bit colour)\n";
+    // Without the name the listing depends on the bytes alone, as git's
+    // textconv wants: it names a temporary copy of each side.
+    if (!args.has("--no-name")) out << shown_name(path) << ": ";
+    out << "palette of " << kGameColours << " entries (red green blue, 0..63; 8-bit colour)\n";
     bool in_range = !out_of_range_entry(*table);
     for (int n = 0; n < kGameColours; ++n) {
         out << std::string(n < 10 ? 2 : n < 100 ? 1 : 0, ' ') << n << ": " << entry_text((*table)[n]);
@@ -137,6 +140,7 @@ std::optional<Bytes> exported(const formats::PaletteTable& table, const std::str
     if (format == "jasc") return bytes_of(export_jasc(table));
     if (format == "act") return export_act(table);
     if (format == "hex") return bytes_of(export_hex(table));
+    if (format == "paint.net") return bytes_of(export_paint_net(table));
     if (format == "png") {
         Bytes png = encode_png(palette_swatches(table), error);
         if (png.empty()) return std::nullopt;
@@ -151,9 +155,9 @@ int pal_export(const Arguments& args, std::ostream& out, std::ostream& err) {
     auto output = args.value("-o");
     if (args.positional.size() != 1 || !format || !output)
         return fail(err, "pal export takes one palette file, --to FORMAT and -o OUT", kExitTrouble);
-    const std::set<std::string> formats_known = {"gpl", "jasc", "act", "hex", "png"};
+    const std::set<std::string> formats_known = {"gpl", "jasc", "act", "paint.net", "hex", "png"};
     if (!formats_known.count(*format))
-        return fail(err, "--to takes gpl, jasc, act, hex or png, not \"" + *format + "\"", kExitTrouble);
+        return fail(err, "--to takes gpl, jasc, act, paint.net, hex or png, not \"" + *format + "\"", kExitTrouble);
     const std::string& path = args.positional[0];
     int code = kExitOk;
     auto table = load_palette(path, err, code);
@@ -231,12 +235,13 @@ int pal_diff(const Arguments& args, std::ostream& out, std::ostream& err) {
 
 const Subcommand kPalCommands[] = {
     {"show",
-     "drevin pal show FILE.pal [--json]\n"
+     "drevin pal show FILE.pal [--json] [--no-name]\n"
      "  Lists entries 0..144: red, green, blue (0..63) and the 8-bit colour. FILE \"-\" is\n"
-     "  the standard input.",
+     "  the standard input. --no-name leaves the file's name out of the first line, for\n"
+     "  git's textconv (see drevin(1), GIT).",
      pal_show,
      {},
-     {"--json"}},
+     {"--json", "--no-name"}},
     {"check",
      "drevin pal check FILE.pal... [--json]\n"
      "  Checks the size (876), the length field (869) and that every component is 0..63;\n"
@@ -246,9 +251,11 @@ const Subcommand kPalCommands[] = {
      {},
      {"--json"}},
     {"export",
-     "drevin pal export FILE.pal --to gpl|jasc|act|hex|png -o OUT [--force]\n"
+     "drevin pal export FILE.pal --to gpl|jasc|act|paint.net|hex|png -o OUT [--force]\n"
      "  Writes the palette for paint programs: GIMP .gpl, JASC-PAL, Adobe .act (772 bytes),\n"
-     "  a hex list or a PNG of swatches. Components scale to 8 bits as v*4 + v/16.\n"
+     "  paint.net .txt (AARRGGBB lines, the form pal import reads; paint.net itself shows\n"
+     "  the first 96), a hex list or a PNG of swatches. Components scale to 8 bits as\n"
+     "  v*4 + v/16.\n"
      "  -o - writes the standard output.",
      pal_export,
      {"--to", "-o"},
@@ -273,8 +280,6 @@ const Subcommand kPalCommands[] = {
 
 }  // namespace
 
-int run_pal(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
-    return dispatch("pal", kPalCommands, words, out, err);
-}
+std::span<const Subcommand> pal_converter_commands() { return kPalCommands; }
 
 }  // namespace tools

@@ -76,6 +76,16 @@ std::string export_hex(const formats::PaletteTable& table) {
     return out;
 }
 
+std::string export_paint_net(const formats::PaletteTable& table) {
+    // paint.net's own palette window holds 96 colours and takes the first
+    // 96; pal import reads them all back.
+    std::string out =
+        "; paint.net palette: entries 0..144 of a Drevin palette, one AARRGGBB line each\n"
+        "; (paint.net shows the first 96)\n";
+    for (int n = 0; n < kGameColours; ++n) out += triple(to_8bit(table[n]), "FF%02X%02X%02X") + "\n";
+    return out;
+}
+
 IndexedImage palette_swatches(const formats::PaletteTable& table) {
     constexpr int kSwatch = 16, kColumns = 16, kRows = 10;
     constexpr uint8_t kUnused = kGameColours;  // the grey of the cells past entry 144

@@ -1,5 +1,6 @@
 // Palettes to and from the paint programs' palette files: GIMP (.gpl),
-// JASC-PAL, Adobe colour tables (.act), plain hex lists and PNG swatches.
+// JASC-PAL, Adobe colour tables (.act), paint.net's .txt, plain hex lists
+// and PNG swatches.
 // The game's components are 6-bit (0..63); these files hold 8-bit ones.
 #pragma once
 
@@ -28,6 +29,8 @@ std::string export_gpl(const formats::PaletteTable& table, const std::string& na
 std::string export_jasc(const formats::PaletteTable& table);
 Bytes export_act(const formats::PaletteTable& table);  // 772 bytes: 256 colours, count 145
 std::string export_hex(const formats::PaletteTable& table);
+// paint.net's .txt: comment lines, then one AARRGGBB line a colour, opaque.
+std::string export_paint_net(const formats::PaletteTable& table);
 IndexedImage palette_swatches(const formats::PaletteTable& table);  // 16 × 10 swatches
 
 struct ImportedColours {

@@ -132,10 +132,17 @@ int sen_to_text(const Arguments& args, std::ostream& out, std::ostream& err) {
 }
 
 int sen_from_text(const Arguments& args, std::ostream& out, std::ostream& err) {
-    return convert_text_file(args, "sen from-text takes one text file and -o FILE.sen", kScenarioTextInput, out, err,
-                             [](const std::string& text, std::string& error, std::vector<std::string>& warnings) {
-                                 return scenario_from_text(text, error, &warnings);
-                             });
+    int code = kExitOk;
+    auto jobs = batch_jobs(args, ".sen", false,
+                           "sen from-text takes one text file and -o FILE.sen, or several and -d OUTDIR (see --help)",
+                           err, code);
+    if (!jobs) return code;
+    const auto convert = [](const std::string& text, std::string& error, std::vector<std::string>& warnings) {
+        return scenario_from_text(text, error, &warnings);
+    };
+    return run_batch(*jobs, [&](const BatchJob& job) {
+        return convert_one_text(job.input, job.output, args.has("--force"), kScenarioTextInput, out, err, convert);
+    });
 }
 
 std::optional<formats::PaletteTable> render_palette(const Arguments& args, std::ostream& err) {
@@ -189,6 +196,119 @@ int sen_check(const Arguments& args, std::ostream& out, std::ostream& err) {
                                return std::vector<Finding>{{0, wrong}};
                            return check_scenario(file);
                        });
+}
+
+// One field of the two files that differs, as each shows it.
+struct FieldDifference {
+    std::string field;   // "level", "score_row_2", ...
+    std::string label;   // "level", "score row 2", ...
+    std::string a, b;    // as the text shows them
+    std::string ja, jb;  // as JSON gives them
+};
+
+struct CellDifference {
+    int row, column;
+    int16_t a, b;
+};
+
+std::string option_text(int16_t value, const char* zero, const char* other) {
+    return std::to_string(value) + " (" + (value == 0 ? zero : other) + ")";
+}
+
+std::vector<FieldDifference> field_differences(const LoadedScenario& a, const LoadedScenario& b) {
+    std::vector<FieldDifference> found;
+    const formats::ScenarioHeader &x = a.scenario.header, &y = b.scenario.header;
+    auto text = [&](const std::string& field, const std::string& label, std::string_view p, std::string_view q) {
+        if (p != q) found.push_back({field, label, quoted(p), quoted(q), json_game_text(p), json_game_text(q)});
+    };
+    auto number = [&](const std::string& field, const std::string& label, int16_t p, int16_t q, const char* zero,
+                      const char* other) {
+        if (p == q) return;
+        const std::string tp = zero ? option_text(p, zero, other) : std::to_string(p);
+        const std::string tq = zero ? option_text(q, zero, other) : std::to_string(q);
+        found.push_back({field, label, tp, tq, std::to_string(p), std::to_string(q)});
+    };
+    if (a.file.size() != b.file.size()) {
+        const std::string p = std::to_string(a.file.size()), q = std::to_string(b.file.size());
+        found.push_back({"size", "size", p + " bytes", q + " bytes", p, q});
+    }
+    text("description", "description", formats::text_of(x.description), formats::text_of(y.description));
+    number("level", "level", x.level, y.level, nullptr, nullptr);
+    number("block_type", "block type", x.block_type, y.block_type, "Shade", "Block");
+    number("reserved", "reserved", x.reserved, y.reserved, nullptr, nullptr);
+    number("sound", "sound", x.sound, y.sound, "On", "Off");
+    text("palette_name", "palette", formats::text_of(x.palette_name), formats::text_of(y.palette_name));
+    auto bytes_of = [](const Bytes& whole, std::size_t at, std::size_t size) {
+        return std::string_view(reinterpret_cast<const char*>(whole.data()) + at, size);
+    };
+    text("filler", "filler", bytes_of(a.whole, formats::kFillerOffset, formats::kFillerSize),
+         bytes_of(b.whole, formats::kFillerOffset, formats::kFillerSize));
+    for (int row = 0; row < formats::kScoreRows; ++row)
+        text("score_row_" + std::to_string(row + 1), "score row " + std::to_string(row + 1), row_text(a.whole, row),
+             row_text(b.whole, row));
+    auto tail = [](const LoadedScenario& s) {
+        return s.file.size() > formats::kScenarioFileSize
+                   ? std::string_view(reinterpret_cast<const char*>(s.file.data()) + formats::kScenarioFileSize,
+                                      s.file.size() - formats::kScenarioFileSize)
+                   : std::string_view();
+    };
+    text("tail", "bytes past 1092", tail(a), tail(b));
+    return found;
+}
+
+std::vector<CellDifference> cell_differences(const LoadedScenario& a, const LoadedScenario& b) {
+    std::vector<CellDifference> found;
+    for (int r = 0; r < formats::kPitRows; ++r)
+        for (int c = 0; c < formats::kPitColumns; ++c)
+            if (a.scenario.grid[r][c] != b.scenario.grid[r][c])
+                found.push_back({r, c, a.scenario.grid[r][c], b.scenario.grid[r][c]});
+    return found;
+}
+
+std::string cell_text(int16_t value) { return std::string(1, cell_char(value)) + " (" + std::to_string(value) + ")"; }
+
+int sen_diff(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.positional.size() != 2) return fail(err, "sen diff takes two scenario files (see --help)", kExitTrouble);
+    const std::string &first = args.positional[0], &second = args.positional[1];
+    if (is_standard_stream(first) && is_standard_stream(second))
+        return fail(err, "sen diff reads the standard input once: name at least one file", kExitTrouble);
+    auto a = load_scenario(first, err);
+    if (!a) return kExitBadFile;
+    auto b = load_scenario(second, err);
+    if (!b) return kExitBadFile;
+    const std::vector<FieldDifference> fields = field_differences(*a, *b);
+    const std::vector<CellDifference> cells = cell_differences(*a, *b);
+    const bool same = fields.empty() && cells.empty();
+    if (args.has("--json")) {
+        out << "{\n  \"a\": " << json_name(first) << ",\n  \"b\": " << json_name(second)
+            << ",\n  \"same\": " << (same ? "true" : "false") << ",\n  \"fields\": [";
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            out << (i ? ",\n" : "\n") << "    {\"field\": \"" << fields[i].field << "\", \"a\": " << fields[i].ja
+                << ", \"b\": " << fields[i].jb << "}";
+        out << (fields.empty() ? "],\n" : "\n  ],\n") << "  \"cells\": [";
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            out << (i ? ",\n" : "\n") << "    {\"row\": " << cells[i].row << ", \"column\": " << cells[i].column
+                << ", \"a\": " << cells[i].a << ", \"b\": " << cells[i].b << "}";
+        out << (cells.empty() ? "]\n}\n" : "\n  ]\n}\n");
+        return same ? kExitOk : kExitFindings;
+    }
+    if (same) {
+        out << "the scenarios are the same\n";
+        return kExitOk;
+    }
+    out << shown_name(first) << " | " << shown_name(second) << "\n";
+    for (const FieldDifference& f : fields) out << f.label << ": " << f.a << " | " << f.b << "\n";
+    if (!cells.empty()) out << "cells (row column: . empty, # block, | wall mark):\n";
+    for (const CellDifference& c : cells) {
+        char place[16];
+        std::snprintf(place, sizeof place, "%4d %2d: ", c.row, c.column);
+        out << place << cell_text(c.a) << " | " << cell_text(c.b) << "\n";
+    }
+    auto count = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    out << count(fields.size(), "field", "fields") << " and " << count(cells.size(), "cell", "cells") << " differ\n";
+    return kExitFindings;
 }
 
 constexpr const char* kCodePageNote =
@@ -251,12 +371,13 @@ const Subcommand kSenCommands[] = {
     {"show", kShowUsage, sen_show, {}, {"--json"}},
     {"to-text", kToTextUsage, sen_to_text, {"-o", "-d"}, {"--force"}},
     {"from-text",
-     "drevin sen from-text TEXT -o FILE.sen [--force]\n"
+     "drevin sen from-text TEXT... -o FILE.sen | -d OUTDIR [--force]\n"
      "  The scenario file of a text form made by sen to-text (see drevin sen to-text\n"
-     "  --help for the form). TEXT and FILE \"-\" are the standard input and output.\n"
+     "  --help for the form). TEXT and FILE \"-\" are the standard input and output;\n"
+     "  -d OUTDIR writes OUTDIR/NAME.sen for each TEXT, as to-text -d wrote them.\n"
      "  Odd values the game may rely on are kept, each with a warning naming its line.",
      sen_from_text,
-     {"-o"},
+     {"-o", "-d"},
      {"--force"}},
     {"render",
      "drevin sen render FILE.sen... [--palette FILE.pal] [--scale N] -o OUT.png|-d OUTDIR [--force]\n"
@@ -267,12 +388,20 @@ const Subcommand kSenCommands[] = {
      {"-o", "-d", "--palette", "--scale"},
      {"--force"}},
     {"check", kCheckUsage, sen_check, {}, {"--json"}},
+    {"diff",
+     "drevin sen diff A.sen B.sen [--json]\n"
+     "  What differs between two scenarios: the description, the options (level, block\n"
+     "  type, sound), the reserved word and palette name, each cell of the pit by its\n"
+     "  row and column, the score rows, the filler and the size. Either file may be \"-\",\n"
+     "  the standard input. Exit 0 same, 1 different or a file that cannot be read,\n"
+     "  2 bad usage.",
+     sen_diff,
+     {},
+     {"--json"}},
 };
 
 }  // namespace
 
-int run_sen(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
-    return dispatch("sen", kSenCommands, words, out, err);
-}
+std::span<const Subcommand> sen_converter_commands() { return kSenCommands; }
 
 }  // namespace tools

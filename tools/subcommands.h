@@ -22,4 +22,10 @@ struct Subcommand {
 int dispatch(std::string_view group, std::span<const Subcommand> table, std::span<const std::string> words,
              std::ostream& out, std::ostream& err);
 
+// The converters of sen and pal: the commands that read files and make new
+// ones, which the page runs too. The command line's groups add the rest
+// (tools/commands.h).
+std::span<const Subcommand> sen_converter_commands();
+std::span<const Subcommand> pal_converter_commands();
+
 }  // namespace tools

@@ -190,7 +190,11 @@ int convert_text_file(const Arguments& args, const std::string& usage, const Inp
                       std::ostream& err, const TextConverter& convert) {
     auto output = args.value("-o");
     if (args.positional.size() != 1 || !output) return fail(err, usage, kExitTrouble);
-    const std::string& path = args.positional[0];
+    return convert_one_text(args.positional[0], *output, args.has("--force"), kind, out, err, convert);
+}
+
+int convert_one_text(const std::string& path, const std::string& output, bool force, const InputKind& kind,
+                     std::ostream& out, std::ostream& err, const TextConverter& convert) {
     std::string error;
     auto text = read_text_file(path, kind, error);
     if (!text) return fail(err, shown_name(path) + ": " + error, kExitBadFile);
@@ -198,9 +202,8 @@ int convert_text_file(const Arguments& args, const std::string& usage, const Inp
     auto bytes = convert(*text, error, warnings);
     for (const std::string& warning : warnings) err << "drevin: " << shown_name(path) << ": " << warning << "\n";
     if (!bytes) return fail(err, shown_name(path) + ": " + error, kExitBadFile);
-    if (!write_result(*output, *bytes, args.has("--force"), out, error))
-        return fail(err, *output + ": " + error, kExitBadFile);
-    if (!is_standard_stream(*output)) out << "wrote " << *output << " (" << bytes->size() << " bytes)\n";
+    if (!write_result(output, *bytes, force, out, error)) return fail(err, output + ": " + error, kExitBadFile);
+    if (!is_standard_stream(output)) out << "wrote " << output << " (" << bytes->size() << " bytes)\n";
     return kExitOk;
 }
 

@@ -106,6 +106,9 @@ using TextConverter = std::function<std::optional<Bytes>(const std::string& text
                                                          std::vector<std::string>& warnings)>;
 int convert_text_file(const Arguments& args, const std::string& usage, const InputKind& kind, std::ostream& out,
                       std::ostream& err, const TextConverter& convert);
+// The same for one text file and its output, as a batch runs them.
+int convert_one_text(const std::string& path, const std::string& output, bool force, const InputKind& kind,
+                     std::ostream& out, std::ostream& err, const TextConverter& convert);
 
 // A whole number in [low, high], or nothing.
 std::optional<long> parse_number(const std::string& text, long low, long high);

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "tools/commands.h"
+#include "tools/subcommands.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ EMSCRIPTEN_KEEPALIVE int web_convert(const char* joined_words) {
     std::ostringstream out, err;
     int status = 2;
     if (!words.empty() && words[0] == "pal") {
-        status = tools::run_pal(std::span(words).subspan(1), out, err);
+        status = tools::dispatch("pal", tools::pal_converter_commands(), std::span(words).subspan(1), out, err);
     } else if (!words.empty() && words[0] == "sen") {
-        status = tools::run_sen(std::span(words).subspan(1), out, err);
+        status = tools::dispatch("sen", tools::sen_converter_commands(), std::span(words).subspan(1), out, err);
     } else {
         err << "only pal and sen commands run in the page\n";
     }

@@ -14,6 +14,7 @@
         gpl: { words: (i, o) => ['pal', 'export', i, '--to', 'gpl', '-o', o], name: s => s + '.gpl' },
         jasc: { words: (i, o) => ['pal', 'export', i, '--to', 'jasc', '-o', o], name: s => s + '-jasc.pal' },
         act: { words: (i, o) => ['pal', 'export', i, '--to', 'act', '-o', o], name: s => s + '.act' },
+        'paint.net': { words: (i, o) => ['pal', 'export', i, '--to', 'paint.net', '-o', o], name: s => s + '-paint.net.txt' },
         hex: { words: (i, o) => ['pal', 'export', i, '--to', 'hex', '-o', o], name: s => s + '.txt' },
         swatches: { words: (i, o) => ['pal', 'export', i, '--to', 'png', '-o', o], name: s => s + '-swatches.png' },
         render: { words: (i, o) => ['sen', 'render', i, '-o', o], name: s => s + '.png' },
@@ -41,18 +42,14 @@
         return tool;
     }
 
-    // Runs one conversion in a folder of its own: the input under its own
-    // name (the .gpl export names the palette after it).
+    // Runs the tool's words in a folder of its own holding `inputs` (name to
+    // bytes); the output is the file "out" there.
     let runs = 0;
-    async function convert(choice, fileName, bytes) {
+    async function runTool(inputs, words) {
         const t = await loadTool(), fs = t.FS, dir = '/convert' + runs++;
-        const safeName = fileName.replace(/[/\\\0]/g, '_').replace(/^\.+$/, 'file') || 'file';
-        const stem = safeName.replace(/\.[^.]*$/, '') || 'file';
-        const made = CHOICES[choice].name(stem);
         fs.mkdir(dir, 0o755);
-        fs.writeFile(dir + '/' + safeName, bytes);
-        const words = CHOICES[choice].words(dir + '/' + safeName, dir + '/out').join('\n');
-        const text = new TextEncoder().encode(words + '\0'), at = t._malloc(text.length);
+        for (const [name, bytes] of Object.entries(inputs)) fs.writeFile(dir + '/' + name, bytes);
+        const text = new TextEncoder().encode(words(dir + '/').join('\n') + '\0'), at = t._malloc(text.length);
         let status;
         try {
             t.HEAPU8.set(text, at);
@@ -64,8 +61,25 @@
         const output = status === 0 && fs.analyzePath(dir + '/out').exists ? fs.readFile(dir + '/out') : null;
         for (const name of fs.readdir(dir)) if (name !== '.' && name !== '..') fs.unlink(dir + '/' + name);
         fs.rmdir(dir);
-        // The module's paths in its messages are the user's file name.
-        return { status, name: made, bytes: output, report: report.split(dir + '/').join('') };
+        // The module's paths in its messages are the user's file names.
+        return { status, bytes: output, report: report.split(dir + '/').join('') };
+    }
+
+    // One conversion: the input under its own name (the .gpl export names
+    // the palette after it).
+    async function convert(choice, fileName, bytes) {
+        const safeName = fileName.replace(/[/\\\0]/g, '_').replace(/^\.+$/, 'file') || 'file';
+        const stem = safeName.replace(/\.[^.]*$/, '') || 'file';
+        const result = await runTool({ [safeName]: bytes }, d => CHOICES[choice].words(d + safeName, d + 'out'));
+        return { ...result, name: CHOICES[choice].name(stem) };
+    }
+
+    // A scenario's pit as sen render (and sen gallery) draws it, in the
+    // folder's palette when it has one: the folder panel's thumbnails.
+    async function renderPit(scenario, palette) {
+        const inputs = palette ? { 'LEVEL.SEN': scenario, 'DREVIN.PAL': palette } : { 'LEVEL.SEN': scenario };
+        const words = d => ['sen', 'render', d + 'LEVEL.SEN', ...(palette ? ['--palette', d + 'DREVIN.PAL'] : []), '-o', d + 'out'];
+        return (await runTool(inputs, words)).bytes;
     }
 
     function download(name, bytes) {
@@ -105,5 +119,5 @@
     $('convert-to').addEventListener('change', intoFolder);
     intoFolder();
 
-    window.drevinConvert = { convert };
+    window.drevinConvert = { convert, renderPit };
 })();

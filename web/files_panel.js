@@ -250,7 +250,9 @@ export class FilesPanel {
         for (const name of this.names().sort((a, b) => a.localeCompare(b))) {
             const row = body.insertRow();
             row.dataset.name = name;
-            row.insertCell().textContent = name;
+            const nameCell = row.insertCell();
+            nameCell.textContent = name;
+            if (/\.sen$/i.test(name)) this.thumbnail(nameCell, name);
             const size = row.insertCell();
             size.className = 'size';
             size.textContent = this.copy.fs.stat(FOLDER + '/' + name).size;
@@ -260,6 +262,31 @@ export class FilesPanel {
             for (const [label, what] of act) actions.appendChild(button(label, () => what(name)));
         }
         if ($('backups').open) this.showBackups();
+    }
+
+    // A scenario's pit, small, beside its name: drawn by drevin's sen render
+    // (the pictures of sen gallery) in the folder's DREVIN.PAL, once for
+    // each scenario and palette, after the list shows.
+    thumbnail(cell, name) {
+        const img = document.createElement('img');
+        Object.assign(img, { className: 'thumbnail', alt: '', width: 44, height: 51 });
+        Object.assign(img.style, { imageRendering: 'pixelated', verticalAlign: 'middle', marginRight: '0.4em' });
+        cell.prepend(img);
+        const palette = this.copy.findAnyCase('DREVIN.PAL');
+        const scenario = this.fileOf(name)[1], colours = palette ? this.fileOf(palette)[1] : null;
+        const key = name + ':' + contentKey(scenario) + ':' + (colours ? contentKey(colours) : '');
+        this.thumbnails = this.thumbnails || new Map();
+        let made = this.thumbnails.get(name);
+        if (!made || made.key !== key) {
+            if (made) made.url.then(url => url && URL.revokeObjectURL(url));
+            const url = new Promise(resolve => setTimeout(resolve, 0))
+                .then(() => window.drevinConvert.renderPit(scenario, colours))
+                .then(png => png && URL.createObjectURL(new Blob([png], { type: 'image/png' })))
+                .catch(() => null);  // no thumbnail: the name still shows
+            made = { key, url };
+            this.thumbnails.set(name, made);
+        }
+        made.url.then(url => { if (url) img.src = url; });
     }
 
     async showBackups() {
@@ -342,6 +369,14 @@ function saveAs(bytes, name) {
     a.href = url; a.download = name;
     document.body.appendChild(a); a.click(); a.remove();
     setTimeout(() => URL.revokeObjectURL(url), 1000);
+}
+
+// A cheap key of a file's bytes (FNV-1a), so a thumbnail is drawn again
+// only when its scenario or the palette changed.
+function contentKey(bytes) {
+    let h = 0x811c9dc5;
+    for (const b of bytes) h = Math.imul(h ^ b, 0x01000193);
+    return bytes.length + '-' + (h >>> 0).toString(16);
 }
 
 function debounce(call, ms) {

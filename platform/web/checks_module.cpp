@@ -1,24 +1,30 @@
 // The page's own small module (drevin_checks.js): the rules of
-// file_checks.h for uploads and share links, called from the page's main
-// thread whatever the program's module is doing. Texts come back as C
-// strings that stay valid until the next call.
+// file_checks.h for uploads and the share links' codec
+// (formats/share_link.h, which drevin link uses too), called from the
+// page's main thread whatever the program's module is doing. Texts come
+// back as C strings that stay valid until the next call.
 #include <emscripten.h>
 
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "formats/folder_files.h"
+#include "formats/share_link.h"
 #include "platform/web/file_checks.h"
 
 namespace {
 
 std::string g_text;
-pc::web::SharedFile g_link;
+formats::SharedFile g_link;
 
 const char* text(std::string value) {
     g_text = std::move(value);
     return g_text.c_str();
 }
+
+// A refusal of the codec as the page says it.
+const char* refusal(const std::string& why) { return text("Nothing was added: " + why + "."); }
 
 std::span<const std::uint8_t> bytes_at(const std::uint8_t* at, int size) {
     return {at, static_cast<std::size_t>(size > 0 ? size : 0)};
@@ -35,16 +41,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* checks_upload_refusal(const char* na
 // Reads a fragment: "" and its parts kept for the three calls below, or
 // why it is damaged.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* checks_parse_link(const char* fragment) {
-    auto parsed = pc::web::parse_share_link(fragment);
-    if (auto* why = std::get_if<std::string>(&parsed)) return text(*why);
-    g_link = std::get<pc::web::SharedFile>(std::move(parsed));
+    auto parsed = formats::parse_share_link(fragment);
+    if (auto* why = std::get_if<std::string>(&parsed)) return refusal(*why);
+    g_link = std::get<formats::SharedFile>(std::move(parsed));
     return text("");
 }
 extern "C" EMSCRIPTEN_KEEPALIVE const char* checks_link_name() { return g_link.name.c_str(); }
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* checks_link_packed() { return g_link.packed.data(); }
 extern "C" EMSCRIPTEN_KEEPALIVE int checks_link_packed_size() { return static_cast<int>(g_link.packed.size()); }
 extern "C" EMSCRIPTEN_KEEPALIVE int checks_largest_shared_file() {
-    return static_cast<int>(pc::web::kLargestSharedFile);
+    return static_cast<int>(formats::kLargestSharedFile);
 }
 
 // The inflated file of a link: "" when it may be added, or why not (a size
@@ -52,14 +58,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int checks_largest_shared_file() {
 // two links at once cannot mix them up.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* checks_link_refusal(const char* fragment, const std::uint8_t* bytes,
                                                                 int size) {
-    auto parsed = pc::web::parse_share_link(fragment);
-    if (auto* why = std::get_if<std::string>(&parsed)) return text(*why);
-    if (size < 0) return text(pc::web::damaged("its data is changed"));
-    return text(
-        pc::web::shared_file_refusal(std::get<pc::web::SharedFile>(parsed), bytes_at(bytes, size)).value_or(""));
+    auto parsed = formats::parse_share_link(fragment);
+    if (auto* why = std::get_if<std::string>(&parsed)) return refusal(*why);
+    if (size < 0) return refusal(formats::damaged("its data is changed"));
+    const auto why = formats::shared_file_refusal(std::get<formats::SharedFile>(parsed), bytes_at(bytes, size));
+    return why ? refusal(*why) : text("");
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* checks_make_link(const char* name, const std::uint8_t* bytes, int size,
                                                              const std::uint8_t* packed, int packed_size) {
-    return text(pc::web::make_share_link(name, bytes_at(bytes, size), bytes_at(packed, packed_size)));
+    return text(formats::make_share_link(name, bytes_at(bytes, size), bytes_at(packed, packed_size)));
 }

@@ -84,6 +84,16 @@ TEST(PaletteLayoutTest, HexList) {
     EXPECT_EQ(hex.size(), 7u * 145);
 }
 
+TEST(PaletteLayoutTest, PaintNetText) {
+    formats::PaletteTable table{};
+    table[1] = {63, 32, 1};
+    const std::string text = tools::export_paint_net(table);
+    const auto body = text.find("\nFF000000\nFFFF8204\nFF000000\n");
+    ASSERT_NE(body, std::string::npos) << text;
+    EXPECT_EQ(text[0], ';');  // comment lines first, as paint.net writes them
+    EXPECT_EQ(text.size() - body - 1, 9u * 145);
+}
+
 TEST(PaletteLayoutTest, SwatchSheet) {
     tools::IndexedImage sheet = tools::palette_swatches(every_value_table());
     EXPECT_EQ(sheet.width, 256);
@@ -98,7 +108,7 @@ class PalCommandTest : public tool_test::ToolFolder {};
 TEST_F(PalCommandTest, RoundTripsThroughEveryFormatByteForByte) {
     Bytes original = formats::encode_palette_file(every_value_table());
     write("a.pal", original);
-    for (const char* format : {"gpl", "jasc", "act", "hex"}) {
+    for (const char* format : {"gpl", "jasc", "act", "paint.net", "hex"}) {
         SCOPED_TRACE(format);
         std::string exported = std::string("a.") + format, back = std::string("back-") + format + ".pal";
         auto out = pal({"export", "@a.pal", "--to", format, "-o", "@" + exported});

@@ -12,6 +12,7 @@ import { inflateRawSync } from 'node:zlib';
 import path from 'node:path';
 import { zipSync, unzipSync } from 'fflate';
 import { serve, launch, waitForState } from './browser.mjs';
+import { drevinLink, drevinOpen, drevinRender } from './helpers.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const webDir = process.env.DREVIN_WEB_DIR;
@@ -196,8 +197,14 @@ test('share links carry a check: a damaged link adds nothing; a second link is t
     const page = await openPage('?program=tavorin');
     await page.evaluate(() => document.querySelector('#files tr[data-name="DREVIN.PAL"] button:nth-child(2)').click());
     await page.waitForFunction(() => window.drevin.lastLink);
-    const link = (await page.evaluate(() => window.drevin.lastLink)).replace('DREVIN.PAL', 'COPY.PAL');
-    const fragment = link.slice(link.indexOf('#'));
+    // The check covers the name: a link to the same bytes under another
+    // name is made anew (here by drevin link, whose links the page takes).
+    const palette = Buffer.from(await page.evaluate(() => window.drevin.readFolderFile('DREVIN.PAL')));
+    const renamed = (await page.evaluate(() => window.drevin.lastLink)).replace('DREVIN.PAL', 'COPY.PAL');
+    const fragment = drevinLink('COPY.PAL', palette);
+    const misnamed = await openPage('?program=tavorin' + renamed.slice(renamed.indexOf('#')));
+    await waitForMessage(misnamed, /this link is damaged \(its check does not match\)/);
+    assert.ok(!(await listed(misnamed)).includes('COPY.PAL'));
     const damaged = corruptionsThatDecode(fragment, 876);
     assert.ok(damaged.length > 0, 'no one-character change of the link inflates to a palette');
     const crcChanged = fragment.replace(/:([0-9a-f])([0-9a-f]{7}):/, (_, d, rest) => `:${d === '0' ? '1' : '0'}${rest}:`);
@@ -213,7 +220,7 @@ test('share links carry a check: a damaged link adds nothing; a second link is t
     // The good link, then a second one pasted into the same page.
     const shared = await openPage('?program=tavorin' + fragment);
     await waitForMessage(shared, /^Added COPY\.PAL from the link\.$/);
-    const second = fragment.replace('COPY.PAL', 'OTHER.PAL');
+    const second = drevinLink('OTHER.PAL', palette);
     await shared.evaluate(h => { location.hash = h; }, second);
     await waitForMessage(shared, /^Added OTHER\.PAL from the link\.$/);
     assert.ok((await listed(shared)).includes('OTHER.PAL'));
@@ -222,12 +229,69 @@ test('share links carry a check: a damaged link adds nothing; a second link is t
                      await shared.evaluate(() => window.drevin.readFolderFile('DREVIN.PAL')));
 
     // A whole link of the wrong kind: refused with the sizes named.
-    const font = await openPage('?program=tavorin' + fragment.replace('COPY.PAL', 'COPY.FNT'));
+    const fontLink = await page.evaluate(async bytes => (await import('./checks.js')).makeLink('COPY.FNT', new Uint8Array(bytes)),
+                                         [...palette]);
+    const font = await openPage('?program=tavorin' + fontLink);
     await waitForMessage(font, /^Nothing was added: the link's "COPY\.FNT" is 876 bytes, and a font \(\.FNT\) is 12295\.$/);
     // A link still asks before it replaces a file: declined, nothing changes.
     const declined = await openPage('?program=tavorin' + second, { answer: false });
     await waitForMessage(declined, /^The link's OTHER\.PAL was not added\.$/);
     assert.ok(declined.dialogs.some(d => /Replace "OTHER\.PAL"/.test(d)));
+    assert.deepEqual(page.errors, []);
+});
+
+test('a link drevin link makes opens in the page, and drevin link open opens the page\'s', async () => {
+    const page = await openPage('?program=kolvane');
+    await page.evaluate(() => document.querySelector('#files tr[data-name="DREVIN.PAL"] button:nth-child(2)').click());
+    await page.waitForFunction(() => window.drevin.lastLink);
+    const made = await page.evaluate(() => window.drevin.lastLink);
+    const palette = Buffer.from(await page.evaluate(() => window.drevin.readFolderFile('DREVIN.PAL')));
+    assert.ok(drevinOpen(made).equals(palette), 'drevin link open wrote other bytes than the page linked');
+    // And the page takes its own link, asking before it replaces the file.
+    const again = await openPage(made.slice(made.indexOf('?')));
+    await waitForMessage(again, /^Added DREVIN\.PAL from the link\.$/);
+    assert.ok(again.dialogs.some(d => /Replace "DREVIN\.PAL"/.test(d)));
+
+    const level = Buffer.alloc(1092);
+    level.writeInt16LE(7, 840);  // level 7
+    const shared = await openPage('?program=tavorin' + drevinLink('CROSS.SEN', level));
+    await waitForMessage(shared, /^Added CROSS\.SEN from the link\.$/);
+    await waitForStored(shared, 'CROSS.SEN');
+    assert.ok(Buffer.from(await shared.evaluate(() => window.drevin.readFolderFile('CROSS.SEN'))).equals(level));
+    assert.deepEqual(page.errors, []);
+    assert.deepEqual(shared.errors, []);
+});
+
+test('the folder panel shows each scenario as sen render draws it in the folder\'s palette', async () => {
+    const page = await openPage('?program=tavorin');
+    const level = Buffer.alloc(1092);
+    for (const [row, column] of [[21, 1], [21, 2], [20, 1]]) level.writeInt16LE(3, 2 * (15 * row + column));
+    await page.setInputFiles('#add', [{ name: 'PIT.SEN', mimeType: 'application/octet-stream', buffer: level }]);
+    const thumbnail = () => page.evaluate(async () => {
+        const img = document.querySelector('#files tr[data-name="PIT.SEN"] img.thumbnail');
+        if (!img || !img.complete || !img.src) return null;
+        return [...new Uint8Array(await (await fetch(img.src)).arrayBuffer())];
+    });
+    await page.waitForFunction(() => {
+        const img = document.querySelector('#files tr[data-name="PIT.SEN"] img.thumbnail');
+        return img && img.src && img.complete;
+    });
+    const palette = Buffer.from(await page.evaluate(() => window.drevin.readFolderFile('DREVIN.PAL')));
+    assert.ok(Buffer.from(await thumbnail()).equals(drevinRender(level, palette)), 'the thumbnail is not sen render\'s picture');
+
+    // Another palette in the folder: the thumbnail is drawn again in it.
+    const red = Buffer.from(palette);
+    red.writeInt16LE(63, 7 + 6 * 7);  // entry 7, the blocks' fill
+    red.writeInt16LE(0, 9 + 6 * 7);
+    red.writeInt16LE(0, 11 + 6 * 7);
+    await page.setInputFiles('#add', [{ name: 'DREVIN.PAL', mimeType: 'application/octet-stream', buffer: red }]);
+    const expected = drevinRender(level, red);
+    await page.waitForFunction(async want => {
+        const img = document.querySelector('#files tr[data-name="PIT.SEN"] img.thumbnail');
+        if (!img || !img.src || !img.complete) return false;
+        const got = new Uint8Array(await (await fetch(img.src)).arrayBuffer());
+        return got.length === want.length && got.every((b, i) => b === want[i]);
+    }, [...expected]);
     assert.deepEqual(page.errors, []);
 });
 

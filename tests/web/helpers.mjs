@@ -82,3 +82,40 @@ export async function clickScreen(page, x, y) {
     await page.waitForTimeout(150);
     await page.mouse.up();
 }
+
+// The fragment (#file=...) of the share link `drevin link` makes of these
+// bytes under this name: the command line's links, for the page to open.
+export function drevinLink(name, bytes) {
+    const io = mkdtempSync(path.join(tmpdir(), 'drevin-web-link-'));
+    try {
+        writeFileSync(path.join(io, name), bytes);
+        const address = execFileSync(path.join(nativeDir, 'tools/drevin'), ['link', path.join(io, name)]).toString().trim();
+        return address.slice(address.indexOf('#'));
+    } finally {
+        rmSync(io, { recursive: true });
+    }
+}
+
+// The bytes `drevin link open` writes from a link the page made.
+export function drevinOpen(link) {
+    const io = mkdtempSync(path.join(tmpdir(), 'drevin-web-open-'));
+    try {
+        execFileSync(path.join(nativeDir, 'tools/drevin'), ['link', 'open', link, '-o', path.join(io, 'out')], { stdio: 'pipe' });
+        return readFileSync(path.join(io, 'out'));
+    } finally {
+        rmSync(io, { recursive: true });
+    }
+}
+
+// What `drevin sen render` draws of a scenario in a palette, as PNG bytes.
+export function drevinRender(scenario, palette) {
+    const io = mkdtempSync(path.join(tmpdir(), 'drevin-web-render-'));
+    try {
+        writeFileSync(path.join(io, 'A.SEN'), scenario);
+        writeFileSync(path.join(io, 'DREVIN.PAL'), palette);
+        return execFileSync(path.join(nativeDir, 'tools/drevin'),
+                            ['sen', 'render', path.join(io, 'A.SEN'), '--palette', path.join(io, 'DREVIN.PAL'), '-o', '-']);
+    } finally {
+        rmSync(io, { recursive: true });
+    }
+}

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { serve, launch, waitForState } from './browser.mjs';
-import { runNative, dumpPicture, waitForPicture, clickScreen } from './helpers.mjs';
+import { runNative, dumpPicture, waitForPicture, clickScreen, drevinLink } from './helpers.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const webDir = process.env.DREVIN_WEB_DIR;
@@ -117,7 +117,7 @@ test('tavorin: an uploaded scenario opens, a link carries it, bad files and link
     await page.waitForFunction(() => window.drevin.lastLink);
     const link = await page.evaluate(() => window.drevin.lastLink);
     assert.ok(link.length < 2000, `the link has ${link.length} characters`);
-    const shared = await openPage(link.replace(server.url, '').replace('UPLOAD.SEN', 'SHARED.SEN'));
+    const shared = await openPage('?program=tavorin' + drevinLink('SHARED.SEN', scenario));
     await waitForState(shared, 'running');
     await shared.waitForFunction(() => /Added SHARED.SEN from the link/.test(document.getElementById('message').textContent));
     assert.ok(Buffer.from(await folderFile(shared, 'SHARED.SEN')).equals(scenario));

@@ -1,16 +1,12 @@
-// The page's upload and share-link rules, natively: the texts the page
-// shows for each refusal, and links that read back or are found damaged.
+// The page's upload rules, natively: the texts the page shows for each
+// refusal.
 #include "platform/web/file_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <variant>
-#include <vector>
 
 namespace {
-
-using pc::web::SharedFile;
 
 struct UploadCase {
     const char* row;
@@ -63,47 +59,5 @@ INSTANTIATE_TEST_SUITE_P(
         UploadCase{"trailing_dot", "A.", 1,
                    "\"A.\" is not a DOS file name (up to 8 characters, a dot and up to 3 more): not added."}),
     [](const auto& info) { return std::string(info.param.row); });
-
-TEST(ShareLink, CarriesItsFileAndFindsAChange) {
-    const std::vector<std::uint8_t> file(876, 9);
-    const std::vector<std::uint8_t> packed = {1, 2, 3, 4, 5};  // only carried, never inflated here
-    const std::string link = pc::web::make_share_link("My Pal.PAL", file, packed);
-    EXPECT_EQ(link.substr(0, 19), "#file=My%20Pal.PAL:");
-    auto parsed = pc::web::parse_share_link(link);
-    ASSERT_TRUE(std::holds_alternative<SharedFile>(parsed)) << std::get<std::string>(parsed);
-    const SharedFile& shared = std::get<SharedFile>(parsed);
-    EXPECT_EQ(shared.name, "My Pal.PAL");
-    EXPECT_EQ(shared.packed, packed);
-    EXPECT_EQ(shared.crc, pc::web::crc32(file));
-    // The name has a space DOS cannot take: the whole link is fine, the name is not.
-    EXPECT_NE(pc::web::shared_file_refusal(shared, file), std::nullopt);
-
-    SharedFile good = shared;
-    good.name = "MY.PAL";
-    EXPECT_EQ(pc::web::shared_file_refusal(good, file), std::nullopt);
-    std::vector<std::uint8_t> changed = file;
-    changed[400] = 8;
-    EXPECT_EQ(pc::web::shared_file_refusal(good, changed),
-              "Nothing was added: this link is damaged (its check does not match).");
-}
-
-TEST(ShareLink, DamagedFragmentsAreSaidSo) {
-    for (const char* fragment : {"#file=", "#file=A.SEN", "#file=A.SEN:0123:AAAA", "#file=A.SEN:0123456g:AAAA",
-                                 "#file=A.SEN:01234567:", "#file=A.SEN:01234567:A", "#file=A.SEN:01234567:AA*A",
-                                 "#file=%4:AAAA", "#file=A.SEN:01234567:AB"}) {
-        const auto parsed = pc::web::parse_share_link(fragment);
-        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << fragment;
-        EXPECT_EQ(std::get<std::string>(parsed).rfind("Nothing was added: this link is damaged (", 0), 0u) << fragment;
-    }
-    // A link made before the check was added is still read.
-    const auto old = pc::web::parse_share_link("#file=A.SEN:AAAA");
-    ASSERT_TRUE(std::holds_alternative<SharedFile>(old));
-    EXPECT_FALSE(std::get<SharedFile>(old).crc);
-}
-
-TEST(ShareLink, CrcIsTheUsualOne) {
-    const std::string text = "123456789";
-    EXPECT_EQ(pc::web::crc32({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}), 0xCBF43926u);
-}
 
 }  // namespace

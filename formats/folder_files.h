@@ -1,0 +1,34 @@
+// Which files a game folder takes from outside (the page's uploads, a share
+// link, drevin link open): a name every browser and system can spell that
+// DOS takes and that is no DOS device, and for the kinds the programs read,
+// the one size each of them has.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace formats {
+
+// A kind of file the programs read, with the one size they take.
+struct KnownFile {
+    std::string_view what;  // "a scenario (.sen)"
+    std::size_t size;
+};
+
+// The kind of a name (by its extension, or the name itself for the support
+// files), or nothing for a file the programs do not read.
+std::optional<KnownFile> known_kind(std::string_view name);
+
+// No known kind is larger: a link's file never inflates beyond this.
+constexpr std::size_t kLargestSharedFile = 12312;
+
+// Why a name cannot be a file of the folder (not 8.3, characters DOS does
+// not take or a DOS device), or nothing.
+std::optional<std::string> name_refusal(std::string_view name);
+
+// Two names DOS takes for one: equal but for the case of ASCII letters.
+bool same_ignoring_case(std::string_view a, std::string_view b);
+
+}  // namespace formats
