@@ -136,9 +136,10 @@ using machine::state;
 
 void install_host(Host* host, const MachineOptions& options) {
     machine::Machine& m = state();
-    m = machine::Machine{};
-    m.host = host;
-    m.options = options;
+    machine::Machine fresh;
+    fresh.host = host;
+    fresh.options = options;
+    m = std::move(fresh);
     m.mouse.present = options.mouse_present;
     m.mode = VideoMode::Text80;
     // What a killed run left of its saves goes at the next start here.
