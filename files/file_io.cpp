@@ -67,6 +67,7 @@ bool read_all(int fd, const TakePiece& take) {
 bool for_each_data_part(int fd, std::int64_t length, const VisitPart& visit) {
 #if !defined(SEEK_DATA) || !defined(SEEK_HOLE)
     // A file system without holes (the web page's).
+    (void)fd;
     return length <= 0 || visit(0, length);
 #else
     std::int64_t at = 0;
