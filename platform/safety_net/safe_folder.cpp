@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "files/atomic_write.h"
+#include "files/temp_files.h"
 #include "platform/safety_net/backups.h"
 #include "platform/safety_net/descriptor_file.h"
 
@@ -16,8 +17,10 @@ Error error_of(int err) { return err == ENOSPC || err == EDQUOT ? Error::DiskFul
 
 class SafeFolder : public GameFolder {
 public:
-    explicit SafeFolder(FolderOptions options)
-        : backups_(std::move(options.backup_folder), std::move(options.notice)) {}
+    // What a killed run left of its saves here goes as the next run starts.
+    explicit SafeFolder(FolderOptions options) : backups_(std::move(options.backup_folder), std::move(options.notice)) {
+        files::remove_stale_temporaries(".");
+    }
 
     std::optional<Error> replace_file(const std::string& name, std::optional<mode_t> mode,
                                       const WriteNewFile& write) override {

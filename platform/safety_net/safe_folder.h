@@ -29,7 +29,8 @@ struct FolderOptions {
 };
 
 // The current folder, changed safely. One folder is one run: its failed
-// backups are told on standard error once.
+// backups are told on standard error once, and the temporaries a killed
+// run left in the folder are swept as it is made.
 std::shared_ptr<GameFolder> make_safe_folder(FolderOptions options);
 
 }  // namespace pc::safety_net
