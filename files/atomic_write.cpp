@@ -13,11 +13,6 @@ namespace files {
 
 namespace {
 
-const FileSystemCalls kSystemCalls{::write, ::fchmod, ::fsync, ::rename, ::link};
-const FileSystemCalls* current_calls = &kSystemCalls;
-
-const FileSystemCalls& calls() { return *current_calls; }
-
 // A failure whose call left errno clear still counts as one.
 int last_error() { return errno != 0 ? errno : EIO; }
 
@@ -48,14 +43,6 @@ int take_name(files::LockedTemporary& temp, const std::string& target, NameTakin
 
 }  // namespace
 
-const FileSystemCalls& system_calls() { return kSystemCalls; }
-
-ScopedFileSystemCalls::ScopedFileSystemCalls(const FileSystemCalls& calls) : outer_(current_calls) {
-    current_calls = &calls;
-}
-
-ScopedFileSystemCalls::~ScopedFileSystemCalls() { current_calls = outer_; }
-
 mode_t current_umask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -63,19 +50,6 @@ mode_t current_umask() {
 }
 
 mode_t usual_mode() { return 0666 & ~current_umask(); }
-
-bool write_all(int fd, std::span<const std::byte> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = calls().write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 void sync_folder(const std::string& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

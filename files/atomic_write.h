@@ -2,41 +2,20 @@
 // the target (locked until it has the name, so a sweep of leftovers leaves
 // it alone), given its mode, flushed to the disk, then given the name, and
 // the folder flushed so the name lasts too. The target holds its old bytes
-// or all the new ones, never a part.
+// or all the new ones, never a part. Its calls go through the seam of
+// files/system_calls.h.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <sys/types.h>
 
+// A fill writes with the loops there; the calls go through the seam.
+#include "files/file_io.h"
+#include "files/system_calls.h"
+
 namespace files {
-
-// The calls that make a write last; tests put in their own to see that
-// none is skipped or reordered, or to make one fail.
-struct FileSystemCalls {
-    ssize_t (*write)(int fd, const void* data, std::size_t size);
-    int (*fchmod)(int fd, mode_t mode);
-    int (*fsync)(int fd);
-    int (*rename)(const char* from, const char* to);
-    int (*link)(const char* from, const char* to);
-};
-
-const FileSystemCalls& system_calls();
-
-// Puts `calls` in place of the system's for its lifetime.
-class ScopedFileSystemCalls {
-public:
-    explicit ScopedFileSystemCalls(const FileSystemCalls& calls);
-    ~ScopedFileSystemCalls();
-    ScopedFileSystemCalls(const ScopedFileSystemCalls&) = delete;
-    ScopedFileSystemCalls& operator=(const ScopedFileSystemCalls&) = delete;
-
-private:
-    const FileSystemCalls* outer_;
-};
 
 // The process's umask, read without changing it for good.
 mode_t current_umask();
@@ -76,10 +55,6 @@ using FillFile = std::function<bool(int fd)>;
 // On failure the target is as it was and no temporary is left. A name
 // already taken under OnlyIfFree fails with EEXIST.
 WriteResult write_atomically(const std::string& target, const FillFile& fill, const WriteOptions& options = {});
-
-// All of `bytes` at the descriptor's position; false with errno set (a
-// write that takes nothing counts as a full disk).
-bool write_all(int fd, std::span<const std::byte> bytes);
 
 // Flushes the folder's entries to the disk; "" is the current folder. A
 // failure changes nothing, so it is not reported.

@@ -18,6 +18,7 @@
 #include "fuzz/fuzz_scratch.h"
 #include "platform/pc/host.h"
 #include "platform/runner/script.h"
+#include "platform/safety_net/safe_folder.h"
 #include "shared/font.h"
 #include "shared/palette.h"
 #include "tavorin/editor.h"
@@ -53,6 +54,7 @@ std::optional<int> run_on_machine(const std::filesystem::path& folder, const std
     QuietHost host;
     pc::MachineOptions options;
     options.echo_text_to_stdout = false;
+    options.game_folder = pc::safety_net::make_safe_folder({});
     pc::install_host(&host, options);
     std::optional<int> status;
     try {

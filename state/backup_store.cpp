@@ -15,6 +15,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "files/file_io.h"
 #include "state/private_files.h"
 
 namespace state {
@@ -236,7 +237,8 @@ bool make_version(const std::string& file_folder, const std::string& version, co
     bool ok = ::fstat(from, &info) == 0 && S_ISREG(info.st_mode);
     if (ok) {
         ok = write_new_private_file(
-            file_folder, version, [&](int to) { return copy_keeping_holes(from, to, info.st_size); }, error, exists);
+            file_folder, version, [&](int to) { return files::copy_keeping_holes(from, to, info.st_size); }, error,
+            exists);
     } else {
         error = path + " is not a plain file";
     }

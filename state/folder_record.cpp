@@ -13,6 +13,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "files/file_io.h"
 #include "formats/dos_name.h"
 #include "state/line_escape.h"
 #include "state/private_files.h"
@@ -85,17 +86,14 @@ std::optional<FileHash> hash_file(const std::string& path, std::string& error) {
         return std::nullopt;
     }
     FileHash result{0, kFnvStart};
-    static thread_local unsigned char chunk[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        result.hash = fnv1a_64(result.hash, chunk, static_cast<std::size_t>(n));
-        result.size += static_cast<std::uint64_t>(n);
+    const bool read = files::read_all(fd, [&](std::span<const std::byte> piece) {
+        result.hash = fnv1a_64(result.hash, piece.data(), piece.size());
+        result.size += piece.size();
+        return true;
+    });
+    if (!read) {
+        error = std::strerror(errno);
+        return std::nullopt;
     }
     return result;
 }

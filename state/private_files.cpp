@@ -12,12 +12,16 @@
 #include <sys/stat.h>
 
 #include "files/atomic_write.h"
+#include "files/file_io.h"
 #include "files/regular_files.h"
 #include "files/temp_files.h"
 
 namespace state {
 
 namespace {
+
+// What same_contents compares at a time.
+constexpr std::size_t kChunk = 64 * 1024;
 
 bool is_folder(const std::string& path) {
     struct stat info {};
@@ -109,85 +113,21 @@ std::optional<Bytes> read_regular_file(const std::string& path, std::uint64_t li
         return std::nullopt;
     }
     Bytes bytes;
-    std::byte chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > limit) {
-            error = "larger than " + std::to_string(limit) + " bytes";
-            return std::nullopt;
-        }
+    bool too_large = false;
+    const bool read = files::read_all(fd, [&](std::span<const std::byte> piece) {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+        too_large = bytes.size() > limit;
+        return !too_large;
+    });
+    if (!read) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    if (too_large) {
+        error = "larger than " + std::to_string(limit) + " bytes";
+        return std::nullopt;
     }
     return bytes;
-}
-
-namespace {
-
-constexpr std::size_t kChunk = 64 * 1024;
-
-// Reads up to `want` bytes at `at`; fewer only at the end of the file.
-ssize_t read_at(int fd, std::byte* into, std::size_t want, std::int64_t at) {
-    std::size_t got = 0;
-    while (got < want) {
-        const ssize_t n = ::pread(fd, into + got, want - got, static_cast<off_t>(at + static_cast<std::int64_t>(got)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
-}
-
-bool copy_range(int from, int to, std::int64_t start, std::int64_t end) {
-    std::vector<std::byte> chunk(kChunk);
-    while (start < end) {
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - start, kChunk));
-        const ssize_t got = read_at(from, chunk.data(), want, start);
-        if (got < 0) return false;
-        if (got == 0) return true;  // shorter than it was: the rest stays a hole
-        for (std::size_t done = 0; done < static_cast<std::size_t>(got);) {
-            const ssize_t n = ::pwrite(to, chunk.data() + done, static_cast<std::size_t>(got) - done,
-                                       static_cast<off_t>(start + static_cast<std::int64_t>(done)));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                if (n == 0) errno = ENOSPC;
-                return false;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        start += got;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool copy_keeping_holes(int from, int to, std::int64_t length) {
-    if (::ftruncate(to, static_cast<off_t>(length)) != 0) return false;
-#if !defined(SEEK_DATA) || !defined(SEEK_HOLE)
-    return copy_range(from, to, 0, length);  // a file system without holes (the web page's)
-#else
-    std::int64_t at = 0;
-    while (at < length) {
-        const off_t data = ::lseek(from, static_cast<off_t>(at), SEEK_DATA);
-        if (data < 0) {
-            if (errno == ENXIO) return true;          // only a hole is left
-            return copy_range(from, to, at, length);  // no hole support: copy it all
-        }
-        if (data >= length) return true;
-        off_t hole = ::lseek(from, data, SEEK_HOLE);
-        if (hole < 0 || hole > length) hole = static_cast<off_t>(length);
-        if (!copy_range(from, to, data, hole)) return false;
-        at = hole;
-    }
-    return true;
-#endif
 }
 
 bool same_contents(const std::string& a, const std::string& b) {
@@ -206,8 +146,8 @@ bool same_contents(const std::string& a, const std::string& b) {
     if (ia.st_dev == ib.st_dev && ia.st_ino == ib.st_ino) return true;
     std::vector<std::byte> one(kChunk), two(kChunk);
     for (std::int64_t at = 0;;) {
-        const ssize_t n = read_at(fa, one.data(), kChunk, at);
-        const ssize_t m = read_at(fb, two.data(), kChunk, at);
+        const ssize_t n = files::read_at(fa, one, at);
+        const ssize_t m = files::read_at(fb, two, at);
         if (n < 0 || m < 0 || n != m) return false;
         if (n == 0) return true;
         if (!std::equal(one.begin(), one.begin() + n, two.begin())) return false;

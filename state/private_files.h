@@ -33,11 +33,6 @@ using FillFile = std::function<bool(int fd)>;
 bool write_new_private_file(const std::string& folder, const std::string& name, const FillFile& fill,
                             std::string& error, bool& exists);
 
-// Copies the first `length` bytes of `from` into `to` (both descriptors of
-// regular files), leaving holes as holes, so a sparse file costs no more
-// than its data. False with errno set when a read or write failed.
-bool copy_keeping_holes(int from, int to, std::int64_t length);
-
 // Whether two regular files hold the same bytes, read a piece at a time.
 bool same_contents(const std::string& a, const std::string& b);
 

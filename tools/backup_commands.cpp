@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/atomic_write.h"
+#include "files/file_io.h"
 #include "state/backup_store.h"
 #include "state/private_files.h"
 #include "state/session_journal.h"
@@ -218,7 +219,7 @@ bool put_back(const std::string& version, const std::string& target, std::string
     files::WriteOptions options;
     options.mode = there ? existing.st_mode & 07777 : files::usual_mode();
     const files::WriteResult written = files::write_atomically(
-        target, [&](int to) { return state::copy_keeping_holes(from, to, info.st_size); }, options);
+        target, [&](int to) { return files::copy_keeping_holes(from, to, info.st_size); }, options);
     ::close(from);
     if (!written.ok()) {
         error = std::strerror(written.error);

@@ -9,13 +9,13 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include "files/file_io.h"
 #include "files/regular_files.h"
 #include "formats/dos_name.h"
 #include "formats/little_endian.h"
 #include "platform/pc/dos_names.h"
+#include "platform/pc/folder_changes.h"
 #include "platform/pc/machine_state.h"
-#include "platform/pc/safe_write.h"
-#include "state/private_files.h"
 
 namespace pc {
 namespace machine {
@@ -41,13 +41,12 @@ int64_t offset_of(const OpenFile& file, int32_t position) {
 
 // The file as it will be: the old bytes (unless it was opened fresh), then
 // every write in the order it was made.
-bool fill_new_file(const OpenFile& file, int fd) {
-    // The state library's sparse copy: a saved file's holes stay holes, as
-    // a kept backup's do.
-    if (file.file.get() >= 0 && !state::copy_keeping_holes(file.file.get(), fd, file.base_length)) return false;
-    if (::ftruncate(fd, static_cast<off_t>(file.length)) != 0) return false;
+bool fill_new_file(const OpenFile& file, NewFile& out) {
+    // A saved file's holes stay holes, as a kept backup's do.
+    if (file.file.get() >= 0 && !out.copy_old(file.file.get(), file.base_length)) return false;
+    if (!out.set_length(file.length)) return false;
     for (const Written& w : file.written) {
-        if (!write_all_at(fd, w.bytes, w.offset)) return false;
+        if (!out.write_at(w.offset, w.bytes)) return false;
     }
     return true;
 }
@@ -63,7 +62,7 @@ void commit(int number, bool report_failure) {
         if (file.created) state().empty_files[file.dos_name] = file.host_name;
         return;
     }
-    const auto failure = replace_file(file.host_name, [&](int fd) { return fill_new_file(file, fd); });
+    const auto failure = replace_file(file.host_name, [&](NewFile& out) { return fill_new_file(file, out); });
     if (!failure) {
         file_written(file.dos_name);
         return;
@@ -199,15 +198,8 @@ void read_at(int number, int32_t position, std::span<std::byte> bytes) {
     std::fill(bytes.begin(), bytes.end(), std::byte{0});  // past the end reads zeros
     if (file.file.get() >= 0 && offset < file.base_length) {
         const auto want = static_cast<std::size_t>(std::min<int64_t>(file.base_length - offset, bytes.size()));
-        std::size_t done = 0;
-        while (done < want) {
-            const ssize_t got = ::pread(file.file.get(), bytes.data() + done, want - done,
-                                        static_cast<off_t>(offset + static_cast<int64_t>(done)));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) fatal_error(Error::PathFileAccess);
-            if (got == 0) break;
-            done += static_cast<std::size_t>(got);
-        }
+        // Fewer only if the file got shorter since the open: zeros then.
+        if (files::read_at(file.file.get(), bytes.first(want), offset) < 0) fatal_error(Error::PathFileAccess);
     }
     const int64_t end = offset + static_cast<int64_t>(bytes.size());
     for (const machine::Written& w : file.written) {

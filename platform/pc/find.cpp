@@ -13,10 +13,9 @@
 #include <sys/stat.h>
 
 #include "formats/dos_name.h"
-#include "platform/pc/backups.h"
 #include "platform/pc/dos_names.h"
+#include "platform/pc/folder_changes.h"
 #include "platform/pc/machine_state.h"
-#include "platform/pc/safe_write.h"
 
 namespace pc {
 namespace machine {

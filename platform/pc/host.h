@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/pc/game_folder.h"
 #include "platform/pc/pc.h"
 
 namespace pc {
@@ -60,12 +61,14 @@ public:
     virtual void run_ended(int status) { (void)status; }
 
     // Where this host keeps backups unless --backups names a folder: the
-    // window in the user's state folder; nothing (none kept) headless.
+    // window in the user's state folder; nothing (none kept) headless and
+    // in the page. The runner hands it to the game folder it makes.
     virtual std::optional<std::string> default_backup_folder() const { return std::nullopt; }
 
     // Something the person should know though the program goes on (a backup
-    // that could not be kept): the window shows it in its title for a few
-    // seconds. Standard error has it already.
+    // that could not be kept, told by the game folder the runner made):
+    // the window shows it in its title for a few seconds. Standard error
+    // has it already.
     virtual void notice(const std::string& text) { (void)text; }
 
     // A key went into the BIOS keyboard buffer: a press, or a repeat of a
@@ -84,9 +87,10 @@ struct MachineOptions {
     bool mouse_present = true;
     int video_mode = 3;        // what the video-mode query reports at start
     std::FILE* log = nullptr;  // the event log, or none
-    // The old bytes of every file the run replaces or deletes are kept
-    // below this folder (an absolute path); empty: none are kept.
-    std::string backup_folder = {};
+    // Where every change to a file of the game folder goes (the one place
+    // that makes the host makes the real one); none: every change is
+    // refused with "Path/File access error".
+    std::shared_ptr<GameFolder> game_folder = {};
     bool echo_text_to_stdout = true;
     bool stdout_is_terminal = false;
 };

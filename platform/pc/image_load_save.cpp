@@ -8,11 +8,12 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "files/file_io.h"
 #include "formats/dos_name.h"
 #include "formats/image_file.h"
 #include "platform/pc/dos_names.h"
+#include "platform/pc/folder_changes.h"
 #include "platform/pc/machine_state.h"
-#include "platform/pc/safe_write.h"
 
 namespace pc {
 
@@ -20,14 +21,9 @@ namespace {
 
 // Exactly bytes.size() bytes from `at`, or the program ends.
 void read_exactly(int fd, std::span<std::byte> bytes, off_t at) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) fatal_error(Error::PathFileAccess);
-        if (got == 0) fatal_error(Error::BadFileMode);  // shorter than it was a moment ago
-        done += static_cast<std::size_t>(got);
-    }
+    const ssize_t got = files::read_at(fd, bytes, at);
+    if (got < 0) fatal_error(Error::PathFileAccess);
+    if (static_cast<std::size_t>(got) < bytes.size()) fatal_error(Error::BadFileMode);  // shorter than a moment ago
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "files/temp_files.h"
 #include "formats/dos_name.h"
 #include "platform/pc/dos_names.h"
 #include "platform/pc/machine_state.h"
@@ -136,13 +135,12 @@ using machine::state;
 
 void install_host(Host* host, const MachineOptions& options) {
     machine::Machine& m = state();
-    m = machine::Machine{};
-    m.host = host;
-    m.options = options;
+    machine::Machine fresh;
+    fresh.host = host;
+    fresh.options = options;
+    m = std::move(fresh);
     m.mouse.present = options.mouse_present;
     m.mode = VideoMode::Text80;
-    // What a killed run left of its saves goes at the next start here.
-    files::remove_stale_temporaries(".");
     machine::reset_text_screen(80, 7);
     seed_random(0);
     mouse_x = 0;

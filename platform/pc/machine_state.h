@@ -147,7 +147,6 @@ struct Machine {
         std::map<std::string, HostEntry> chosen;  // DOS name -> its entry
     };
     std::optional<FolderSnapshot> folder_snapshot;
-    bool backup_failure_told = false;  // a failed backup is told once a run
 
     Mouse mouse;
     bool in_fatal = false;

@@ -170,10 +170,9 @@ int16_t read_int16_at(int number, int32_t position);
 void write_text_at(int number, int32_t position, std::string_view text);  // as stored
 std::string read_text_at(int number, int32_t position, std::size_t length);
 int32_t length_of_file(int number);
-// What was written reaches the disk completely or not at all: the new bytes
-// go to a temporary file beside the old one, which is flushed and renamed
-// over it. A failure leaves the old file as it was and ends with "Disk full"
-// or "Path/File access error".
+// What was written reaches the disk completely or not at all, through the
+// game folder the machine was given (game_folder.h). A failure leaves the
+// old file as it was and ends with "Disk full" or "Path/File access error".
 void close_file(int number);
 void close_all_files();
 

@@ -20,6 +20,7 @@
 #include "platform/runner/options.h"
 #include "platform/runner/script.h"
 #include "platform/runner/snapshot.h"
+#include "platform/safety_net/safe_folder.h"
 
 namespace pc::runner {
 namespace {
@@ -130,9 +131,18 @@ std::string backup_folder(const HostOptions& options, const Host& host) {
     return host.default_backup_folder().value_or("");
 }
 
-MachineOptions machine_options(const RunSetup& setup, const Host& host) {
+// The run's game folder: backups in the folder the options or the host
+// chose, a failed one told to the host as well as on standard error.
+std::shared_ptr<GameFolder> game_folder(const HostOptions& options, Host& host) {
+    safety_net::FolderOptions folder;
+    folder.backup_folder = backup_folder(options, host);
+    folder.notice = [&host](const std::string& text) { host.notice(text); };
+    return safety_net::make_safe_folder(std::move(folder));
+}
+
+MachineOptions machine_options(const RunSetup& setup, Host& host) {
     MachineOptions machine;
-    machine.backup_folder = backup_folder(setup.options, host);
+    machine.game_folder = game_folder(setup.options, host);
     machine.mouse_present = !setup.options.no_mouse;
     machine.video_mode = setup.options.video_mode;
     machine.log = setup.log.get();

@@ -66,7 +66,7 @@ int seam_fsync(int fd) {
 int seam_rename(const char* from, const char* to) { return fails("rename") ? -1 : ::rename(from, to); }
 int seam_link(const char* from, const char* to) { return fails("link") ? -1 : ::link(from, to); }
 
-const files::FileSystemCalls kSeam{seam_write, seam_fchmod, seam_fsync, seam_rename, seam_link};
+const files::FileSystemCalls kSeam{seam_write, ::pwrite, ::pread, seam_fchmod, seam_fsync, seam_rename, seam_link};
 
 class AtomicWrite : public ::testing::Test {
 protected:

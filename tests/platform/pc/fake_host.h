@@ -1,6 +1,7 @@
 // A host for tests: a manual program clock, everything the machine asks of
 // it recorded, and the fatal error report answered with a key so a test can
-// see how a run ends. Also a scratch directory to work in, and a helper that
+// see how a run ends; its game folder keeps in memory what the PC changed
+// (memory_folder.h). Also a scratch directory to work in, and a helper that
 // runs code until the program ends.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "platform/pc/host.h"
+#include "tests/platform/pc/memory_folder.h"
 
 namespace pc::testing {
 
@@ -70,12 +73,17 @@ public:
     std::vector<std::string> notices;
 };
 
-// A fresh machine on a FakeHost whose event log is kept in memory.
+// A fresh machine on a FakeHost whose event log is kept in memory, and
+// whose game folder is a MemoryFolder unless the options name one.
 class FakeMachine {
 public:
     // Text printed in the text modes stays off standard output unless asked.
     explicit FakeMachine(MachineOptions options = {}, bool echo_to_stdout = false) {
         log_ = open_memstream(&log_data_, &log_size_);
+        if (!options.game_folder) {
+            folder = std::make_shared<MemoryFolder>();
+            options.game_folder = folder;
+        }
         options.log = log_;
         options.echo_text_to_stdout = echo_to_stdout;
         install_host(&host, options);
@@ -96,6 +104,7 @@ public:
     }
 
     FakeHost host;
+    std::shared_ptr<MemoryFolder> folder;  // none when the options named a folder
 
 private:
     std::FILE* log_ = nullptr;

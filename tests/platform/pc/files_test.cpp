@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -13,7 +14,6 @@
 
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
-#include "tests/common/scratch_mount.h"
 #include "tests/platform/pc/fake_host.h"
 
 namespace pc {
@@ -39,10 +39,13 @@ std::set<std::string> directory() {
     return names;
 }
 
+using Steps = std::vector<std::string>;
+
 class FilesTest : public ::testing::Test {
 protected:
     ScratchDir dir;
     FakeMachine machine;
+    testing::MemoryFolder& folder = *machine.folder;
 };
 
 TEST_F(FilesTest, OutputStartsAFreshFileThatReplacesTheOldOneAtClose) {
@@ -51,17 +54,21 @@ TEST_F(FilesTest, OutputStartsAFreshFileThatReplacesTheOldOneAtClose) {
     EXPECT_EQ(length_of_file(1), 0);
     write_text_at(1, 1, "new");
     EXPECT_EQ(host_file("OLD.DAT"), "old and longer") << "the old file stays until the close";
+    EXPECT_TRUE(folder.changes.empty());
     close_file(1);
+    ASSERT_EQ(folder.changes.size(), 1u);
+    EXPECT_EQ(folder.changes[0].steps, (Steps{"length 3", "write 0 3"})) << "nothing of the old file is copied";
+    EXPECT_EQ(folder.written("OLD.DAT"), "new");
     EXPECT_EQ(host_file("OLD.DAT"), "new");
 
     open_file("OLD.DAT", FileMode::Output, 1);
     close_file(1);
-    EXPECT_EQ(host_file("OLD.DAT"), "") << "nothing written is an empty file";
+    EXPECT_EQ(folder.written("OLD.DAT"), "") << "nothing written is an empty file";
 
     write_host_file("RO.DAT", "kept");
     fs::permissions("RO.DAT", fs::perms::owner_read);
     EXPECT_EQ(fatal_error_of(machine, [] { open_file("RO.DAT", FileMode::Output, 1); }), "Path/File access error");
-    EXPECT_EQ(host_file("RO.DAT"), "kept");
+    EXPECT_EQ(folder.asked(), (Steps{"OLD.DAT", "OLD.DAT"})) << "a read-only file is never handed to the folder";
 }
 
 TEST_F(FilesTest, ByteAccessCreatesAMissingFileAndCommitsAtClose) {
@@ -75,8 +82,11 @@ TEST_F(FilesTest, ByteAccessCreatesAMissingFileAndCommitsAtClose) {
     EXPECT_EQ(read_int16_at(1, 1), -2);
     EXPECT_EQ(read_text_at(1, 5, 4), std::string("ab\0\0", 4)) << "past the end reads zeros";
     close_file(1);
+    ASSERT_EQ(folder.changes.size(), 1u);
+    EXPECT_EQ(folder.changes[0].name, "New.Dat");
+    EXPECT_EQ(folder.changes[0].mode, std::nullopt) << "a new file gets a plain create's permissions";
+    EXPECT_EQ(folder.written("New.Dat"), std::string("\xfe\xff\0\0ab", 6));
     EXPECT_EQ(host_file("New.Dat"), std::string("\xfe\xff\0\0ab", 6));
-    EXPECT_EQ(directory(), std::set<std::string>{"New.Dat"}) << "no temporary file left";
 }
 
 TEST_F(FilesTest, RecordsCountFromOneAndKeepBytesBeyondWhatIsWritten) {
@@ -84,9 +94,10 @@ TEST_F(FilesTest, RecordsCountFromOneAndKeepBytesBeyondWhatIsWritten) {
     open_file("TOLMERE.DAT", FileMode::Random, 1, 39);
     write_text_at(1, 2, "row");
     close_file(1);
-    const std::string bytes = host_file("tolmere.dat");
-    EXPECT_EQ(bytes, std::string(39, 'z') + "row" + std::string(58, 'z'));
-    EXPECT_EQ(directory(), std::set<std::string>{"tolmere.dat"}) << "the existing name is kept";
+    ASSERT_EQ(folder.changes.size(), 1u);
+    EXPECT_EQ(folder.changes[0].name, "tolmere.dat") << "the existing name is kept";
+    EXPECT_EQ(folder.changes[0].steps, (Steps{"copy 100", "length 100", "write 39 3"}));
+    EXPECT_EQ(folder.written("tolmere.dat"), std::string(39, 'z') + "row" + std::string(58, 'z'));
 }
 
 TEST_F(FilesTest, CommittedFileKeepsItsPermissions) {
@@ -95,10 +106,9 @@ TEST_F(FilesTest, CommittedFileKeepsItsPermissions) {
     open_file("keep.dat", FileMode::Binary, 1);
     write_text_at(1, 1, "new");
     close_all_files();
-    struct stat info {};
-    ASSERT_EQ(::stat("KEEP.DAT", &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
-    EXPECT_EQ(host_file("KEEP.DAT"), "new");
+    ASSERT_EQ(folder.changes.size(), 1u);
+    EXPECT_EQ(folder.changes[0].mode, 0640u);
+    EXPECT_EQ(folder.written("KEEP.DAT"), "new");
 }
 
 TEST_F(FilesTest, OpenFailuresReportTheirErrors) {
@@ -128,7 +138,7 @@ TEST_F(FilesTest, OpenFailuresReportTheirErrors) {
          }) {
         EXPECT_EQ(fatal_error_of(machine, [&] { open_file(c.name, c.mode, 1); }), c.error) << c.name;
     }
-    EXPECT_EQ((directory()), (std::set<std::string>{"SUB", "real.txt"})) << "nothing created by a refused name";
+    EXPECT_TRUE(folder.changes.empty()) << "nothing created by a refused name";
 }
 
 TEST_F(FilesTest, ValidNamesOpen) {
@@ -146,7 +156,10 @@ TEST_F(FilesTest, ValidNamesOpen) {
         EXPECT_EQ(area.size(), 0u) << area.name();
     }
     EXPECT_EQ(found, 7);
+    EXPECT_TRUE(folder.changes.empty());
     close_all_files();
+    ASSERT_EQ(folder.changes.size(), 7u);
+    for (const auto& change : folder.changes) EXPECT_EQ(folder.written(change.name), "") << change.name;
     EXPECT_EQ(directory().size(), 7u);
     EXPECT_TRUE(directory().count("x"));
 }
@@ -159,17 +172,35 @@ TEST_F(FilesTest, WritingToAnInputFileIsABadFileMode) {
     EXPECT_EQ(host_file("in.txt"), "abc");
 }
 
-TEST_F(FilesTest, AFailedCommitLeavesTheOldFileAndNoTemporary) {
-    write_host_file("OLD.DAT", "old bytes");
-    open_file("OLD.DAT", FileMode::Binary, 1);
-    write_text_at(1, 1, "new");
-    {
-        test_support::ReadOnlyFolder read_only(dir.path());
-        if (!read_only.ok()) GTEST_SKIP() << "no right to make a folder read-only for root";
-        EXPECT_EQ(fatal_error_of(machine, [] { close_file(1); }), "Path/File access error");
+// The folder's answer ends the run with its error, whichever change it
+// refused, and the PC changes nothing itself.
+TEST_F(FilesTest, AChangeTheFolderRefusesEndsWithItsError) {
+    const std::byte data[3] = {};
+    struct Change {
+        const char* what;
+        std::function<void()> run;
+    };
+    const std::vector<Change> changes = {
+        {"close",
+         [] {
+             open_file("OLD.DAT", FileMode::Binary, 1);
+             write_text_at(1, 1, "new");
+             close_file(1);
+         }},
+        {"image save", [&] { save_image_file("OLD.DAT", data); }},
+        {"delete", [] { delete_file("OLD.DAT"); }},
+    };
+    for (const Error error : {Error::DiskFull, Error::PathFileAccess}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.what) + ": " + std::string(error_text(error)));
+            write_host_file("OLD.DAT", "old bytes");
+            FakeMachine fresh;
+            fresh.folder->fail_next = error;
+            EXPECT_EQ(fatal_error_of(fresh, change.run), error_text(error));
+            EXPECT_EQ(fresh.folder->asked().size(), 1u);
+            EXPECT_EQ(host_file("OLD.DAT"), "old bytes");
+        }
     }
-    EXPECT_EQ(host_file("OLD.DAT"), "old bytes");
-    EXPECT_EQ(directory(), std::set<std::string>{"OLD.DAT"});
 }
 
 TEST_F(FilesTest, ACommitThatCannotRenameLeavesWhatIsThereAndNoTemporary) {
@@ -178,16 +209,16 @@ TEST_F(FilesTest, ACommitThatCannotRenameLeavesWhatIsThereAndNoTemporary) {
     fs::remove("GONE.DAT");
     fs::create_directories("GONE.DAT/inside");  // the rename cannot replace it
     EXPECT_EQ(fatal_error_of(machine, [] { close_all_files(); }), "Path/File access error");
+    EXPECT_TRUE(folder.changes.empty()) << "a folder is never handed to the game folder to replace";
     EXPECT_TRUE(fs::is_directory("GONE.DAT/inside"));
-    EXPECT_EQ(directory(), std::set<std::string>{"GONE.DAT"});
 }
 
 TEST_F(FilesTest, ImageSaveOntoADirectoryFailsAndLeavesNothingBehind) {
     fs::create_directory("PAL.PAL");
     const std::byte data[3] = {};
     EXPECT_EQ(fatal_error_of(machine, [&] { save_image_file("pal.pal", data); }), "Path/File access error");
+    EXPECT_TRUE(folder.changes.empty());
     EXPECT_TRUE(fs::is_directory("PAL.PAL"));
-    EXPECT_EQ(directory(), std::set<std::string>{"PAL.PAL"});
 }
 
 TEST_F(FilesTest, ImageFilesRoundTripWithTheirHeader) {
@@ -195,7 +226,8 @@ TEST_F(FilesTest, ImageFilesRoundTripWithTheirHeader) {
     save_image_file("Drevin.pal", data);
     EXPECT_EQ(host_file("Drevin.pal"), std::string("\xfd\0\0\0\0\3\0\1\2\3", 10));
     save_image_file("DREVIN.PAL", std::vector<std::byte>{std::byte{9}});
-    EXPECT_EQ(directory(), std::set<std::string>{"Drevin.pal"}) << "replaced under its own name";
+    EXPECT_EQ(folder.asked(), (Steps{"Drevin.pal", "Drevin.pal"})) << "replaced under its own name";
+    EXPECT_EQ(directory(), std::set<std::string>{"Drevin.pal"});
     std::vector<std::byte> into(4, std::byte{0x55});
     load_image_file("drevin.pal", into);
     EXPECT_EQ(into, (std::vector<std::byte>{std::byte{9}, std::byte{0x55}, std::byte{0x55}, std::byte{0x55}}));
@@ -287,22 +319,37 @@ TEST(Find, DeleteRemovesMatchesAndTakesOverTheWorkArea) {
     set_find_area(area);
     ASSERT_TRUE(find_first("*.*"));
     delete_file("*.TMP");
+    Steps removed = machine.folder->asked();
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (Steps{"-B.TMP", "-a.tmp", "-c.tmp"}));
     EXPECT_EQ(directory(), std::set<std::string>{"keep.sen"});
     EXPECT_FALSE(find_next()) << "the walk in progress is broken by the delete";
     EXPECT_EQ(fatal_error_of(machine, [] { delete_file("*.tmp"); }), "File not found");
     EXPECT_EQ(fatal_error_of(machine, [] { delete_file("../keep.sen"); }), "Path/File access error");
 }
 
-TEST(Find, DeleteOfAFileThatCannotBeRemovedFails) {
+// Without a game folder the PC reads but changes nothing.
+TEST(Find, AMachineWithoutAFolderChangesNothing) {
     ScratchDir dir;
-    FakeMachine machine;
-    write_host_file("stuck.sen", "");
-    {
-        test_support::ReadOnlyFolder read_only(dir.path());
-        if (!read_only.ok()) GTEST_SKIP() << "no right to make a folder read-only for root";
-        EXPECT_EQ(fatal_error_of(machine, [] { delete_file("STUCK.SEN"); }), "Path/File access error");
+    testing::FakeHost host;
+    MachineOptions options;
+    options.echo_text_to_stdout = false;
+    install_host(&host, options);
+    write_host_file("KEEP.SEN", "kept");
+    const std::byte data[3] = {};
+    for (const std::function<void()>& change : std::vector<std::function<void()>>{
+             [] { delete_file("KEEP.SEN"); },
+             [&] { save_image_file("KEEP.SEN", data); },
+             [&] { save_image_file("NEW.SEN", data); },
+         }) {
+        ::testing::internal::CaptureStderr();
+        const auto end = testing::run_until_end(change);
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->status, 1);
     }
-    EXPECT_TRUE(fs::exists("stuck.sen"));
+    EXPECT_EQ(directory(), std::set<std::string>{"KEEP.SEN"});
+    EXPECT_EQ(host_file("KEEP.SEN"), "kept");
 }
 
 }  // namespace
@@ -347,6 +394,7 @@ TEST(DosNames, CaseTwinsAreOneFileForEveryCall) {
     close_file(1);
 
     delete_file("a.sen");
+    EXPECT_EQ(machine.folder->asked(), Steps{"-A.SEN"}) << "the file every call meant";
     EXPECT_FALSE(fs::exists("A.SEN"));
     EXPECT_EQ(host_file("a.sen"), "lower twin") << "the twin is never deleted with it";
     EXPECT_EQ(fatal_error_of(machine, [] { open_file("A.SEN", FileMode::Input, 1); }), "File not found")
@@ -355,7 +403,8 @@ TEST(DosNames, CaseTwinsAreOneFileForEveryCall) {
     open_file("a.sen", FileMode::Output, 1);
     write_text_at(1, 1, "new");
     close_file(1);
-    EXPECT_EQ(host_file("A.SEN"), "new") << "written again under the name that was deleted";
+    EXPECT_EQ(machine.folder->asked(), (Steps{"-A.SEN", "A.SEN"})) << "written again under the name that was deleted";
+    EXPECT_EQ(host_file("A.SEN"), "new");
     EXPECT_EQ(host_file("a.sen"), "lower twin");
 }
 
@@ -373,6 +422,7 @@ TEST(DosNames, AHostNameEndingInADotIsTheNameWithoutIt) {
     open_file("LEVEL", FileMode::Output, 1);
     write_text_at(1, 1, "new");
     close_file(1);
+    EXPECT_EQ(machine.folder->asked(), Steps{"LEVEL."});
     EXPECT_EQ(host_file("LEVEL."), "new");
     EXPECT_EQ(directory(), std::set<std::string>{"LEVEL."});
 }
@@ -428,6 +478,9 @@ TEST(DosNames, ALinkIsReadOnlyInsideTheFolder) {
     EXPECT_EQ(length_of_file(1), 0);
     write_text_at(1, 1, "rec!");
     close_file(1);
+    ASSERT_EQ(machine.folder->changes.size(), 1u);
+    EXPECT_EQ(machine.folder->changes[0].steps, (Steps{"length 4", "write 0 4"})) << "nothing read through the link";
+    EXPECT_EQ(machine.folder->changes[0].mode, std::nullopt) << "the permissions of a new file";
     EXPECT_FALSE(fs::is_symlink("OUT.DAT"));
     EXPECT_EQ(host_file("OUT.DAT"), "rec!");
     EXPECT_EQ(host_file(outside.string()), std::string(100, 'o'));
@@ -445,6 +498,10 @@ TEST(LongFiles, OnlyTheBytesAskedForAreReadAndHolesStayHoles) {
     EXPECT_EQ(read_text_at(1, 1, 6), std::string("head\0\0", 6));
     write_text_at(1, 3, "ld");
     close_file(1);
+    // The old bytes as a copy the folder makes, never read by the PC.
+    ASSERT_EQ(machine.folder->changes.size(), 1u);
+    EXPECT_EQ(machine.folder->changes[0].steps,
+              (Steps{"copy " + std::to_string(kGiB), "length " + std::to_string(kGiB), "write 2 2"}));
     struct stat info {};
     ASSERT_EQ(::stat("BIG.SEN", &info), 0);
     EXPECT_EQ(info.st_size, kGiB) << "every byte kept";
@@ -476,6 +533,7 @@ TEST(EmptyFiles, AnOpenOfANewNameLeavesNoEmptyFileBehindADelete) {
     delete_file("NEW.SEN");
     EXPECT_EQ(fatal_error_of(machine, [] { delete_file("NEW.SEN"); }), "File not found");
     close_all_files();
+    EXPECT_TRUE(machine.folder->changes.empty()) << "a file the disk never had is not removed from it";
     EXPECT_TRUE(directory().empty());
 }
 

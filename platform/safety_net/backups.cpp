@@ -1,4 +1,4 @@
-#include "platform/pc/backups.h"
+#include "platform/safety_net/backups.h"
 
 #include <unistd.h>
 
@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/pc/machine_state.h"
+#include "platform/safety_net/safe_folder.h"
 
-namespace pc::machine {
+namespace pc::safety_net {
 
 namespace {
 
@@ -20,21 +20,19 @@ bool saves_without_backup_agreed() {
 
 }  // namespace
 
-std::optional<::state::Kept> keep_backup(const std::string& host_name) {
-    Machine& m = state();
-    if (m.options.backup_folder.empty()) return ::state::Kept{true, {}};
+std::optional<::state::Kept> Backups::keep(const std::string& host_name) {
+    if (folder_.empty()) return ::state::Kept{true, {}};
     char folder[PATH_MAX];
     std::string error = "the current folder is unknown";
     if (::getcwd(folder, sizeof folder)) {
-        const ::state::Kept kept =
-            ::state::BackupStore(m.options.backup_folder)
-                .keep(folder, host_name, error, ::state::KeepFor::Save, ::state::LinkRule::RenamedOrGone);
+        const ::state::Kept kept = ::state::BackupStore(folder_).keep(folder, host_name, error, ::state::KeepFor::Save,
+                                                                      ::state::LinkRule::RenamedOrGone);
         if (kept) return kept;
     }
     const bool agreed = saves_without_backup_agreed();
-    host().notice("no backup of " + host_name + (agreed ? ": changed all the same" : ": left as it was"));
-    if (!m.backup_failure_told) {
-        m.backup_failure_told = true;
+    if (notice_) notice_("no backup of " + host_name + (agreed ? ": changed all the same" : ": left as it was"));
+    if (!failure_told_) {
+        failure_told_ = true;
         if (agreed) {
             std::fprintf(stderr,
                          "warning: no backup of \"%s\" was kept: %s (it is changed all the same, as %s=1 asks)\n",
@@ -50,8 +48,8 @@ std::optional<::state::Kept> keep_backup(const std::string& host_name) {
     return std::nullopt;
 }
 
-void settle_backup(const ::state::Kept& kept) { ::state::BackupStore::settle(kept); }
+void Backups::settle(const ::state::Kept& kept) { ::state::BackupStore::settle(kept); }
 
-void withdraw_backup(const ::state::Kept& kept) { ::state::BackupStore::withdraw(kept); }
+void Backups::withdraw(const ::state::Kept& kept) { ::state::BackupStore::withdraw(kept); }
 
-}  // namespace pc::machine
+}  // namespace pc::safety_net

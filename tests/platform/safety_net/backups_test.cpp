@@ -1,16 +1,18 @@
-// The emulated PC keeping the old bytes of every file it replaces or
-// deletes through the backup store, and refusing a change whose backup
+// The safety net keeping the old bytes of every file it replaces or
+// removes through the backup store, and refusing a change whose backup
 // cannot be kept.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
-#include "platform/pc/host.h"
-#include "platform/pc/pc.h"
+#include "platform/pc/game_folder.h"
+#include "platform/safety_net/safe_folder.h"
 #include "state/backup_store.h"
 #include "tests/common/scratch_mount.h"
 #include "tests/platform/pc/fake_host.h"
@@ -34,89 +36,99 @@ std::string first_bytes(const fs::path& path, std::size_t count) {
     return bytes;
 }
 
-class MachineBackupTest : public ::testing::Test {
+std::optional<pc::Error> replace(pc::GameFolder& folder, const std::string& name, const std::string& bytes) {
+    return folder.replace_file(name, std::nullopt,
+                               [&](pc::NewFile& file) { return file.write_at(0, std::as_bytes(std::span(bytes))); });
+}
+
+class SafetyNetBackups : public ::testing::Test {
 protected:
-    pc::MachineOptions with_backups(const fs::path& folder) {
-        pc::MachineOptions options;
+    std::shared_ptr<pc::GameFolder> with_backups(const fs::path& folder) {
+        pc::safety_net::FolderOptions options;
         options.backup_folder = folder.string();
-        return options;
+        options.notice = [this](const std::string& text) { notices_.push_back(text); };
+        return pc::safety_net::make_safe_folder(std::move(options));
     }
     pc::testing::ScratchDir scratch_;
+    std::vector<std::string> notices_;
 };
 
-TEST_F(MachineBackupTest, ASaveAnOverwriteAndADeleteKeepTheOldBytes) {
+TEST_F(SafetyNetBackups, AReplaceAndARemoveKeepTheOldBytes) {
     fs::create_directory("game");
     fs::current_path("game");
     const fs::path backups = scratch_.path() / "backups";
-    pc::testing::FakeMachine machine(with_backups(backups));
+    const auto folder = with_backups(backups);
     write_file("DREVIN.PAL", "old palette");
     write_file("OLD.SEN", "old scenario");
     write_file("EMPTY.SEN", "");
-    const std::string palette(869, '\1');
-    pc::save_image_file("drevin.pal", std::as_bytes(std::span(palette)));  // a save over the file
-    pc::delete_file("OLD.SEN");                                            // an agreed overwrite
-    pc::delete_file("EMPTY.SEN");                                          // the empty-file delete: nothing to keep
-    pc::open_file("NEW.SEN", pc::FileMode::Binary, 1);
-    pc::write_text_at(1, 1, "new");
-    pc::close_file(1);  // a new file: nothing to keep either
+    EXPECT_FALSE(replace(*folder, "DREVIN.PAL", std::string(876, '\1')));
+    EXPECT_FALSE(folder->remove_file("OLD.SEN"));
+    EXPECT_FALSE(folder->remove_file("EMPTY.SEN"));    // nothing to keep
+    EXPECT_FALSE(replace(*folder, "NEW.SEN", "new"));  // a new file: nothing to keep either
 
     const state::BackupStore store(backups.string());
-    const std::string folder = fs::current_path().string();
-    const auto files = store.files(folder);
+    const auto files = store.files(fs::current_path().string());
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].name, "DREVIN.PAL");
     EXPECT_EQ(read_file(files[0].versions.at(0).path), "old palette");
     EXPECT_EQ(files[1].name, "OLD.SEN");
     EXPECT_EQ(read_file(files[1].versions.at(0).path), "old scenario");
-    EXPECT_EQ(read_file("DREVIN.PAL").size(), 876u);
+    EXPECT_EQ(read_file("DREVIN.PAL"), std::string(876, '\1'));
     EXPECT_FALSE(fs::exists("OLD.SEN"));
+    EXPECT_TRUE(notices_.empty());
 }
 
-TEST_F(MachineBackupTest, NoBackupFolderKeepsNothing) {
-    pc::testing::FakeMachine machine;
+TEST_F(SafetyNetBackups, NoBackupFolderKeepsNothing) {
+    const auto folder = pc::safety_net::make_safe_folder({});
     write_file("A.SEN", "old");
-    pc::delete_file("A.SEN");
+    EXPECT_FALSE(replace(*folder, "A.SEN", "new"));
+    EXPECT_FALSE(folder->remove_file("A.SEN"));
     EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 0);
 }
 
 // A backup that cannot be kept stops the change with "Disk full", the file
 // left as it was, unless DREVIN_SAVE_WITHOUT_BACKUP=1 agrees to changes
-// without one. Either way it is said once on standard error and each time
-// to the host (the window's title).
-TEST_F(MachineBackupTest, AFileWhoseBackupFailsIsLeftUnlessAgreed) {
+// without one. Either way each change is told to the notice (the host's),
+// and the first of a run's failures on standard error with its reason.
+TEST_F(SafetyNetBackups, AFileWhoseBackupFailsIsLeftUnlessAgreed) {
     write_file("blocked", "a file where the backup folder should be");
     for (const bool agreed : {false, true}) {
         SCOPED_TRACE(agreed ? "agreed" : "not agreed");
+        notices_.clear();
         if (agreed) ::setenv("DREVIN_SAVE_WITHOUT_BACKUP", "1", 1);
-        pc::testing::FakeMachine machine(with_backups(scratch_.path() / "blocked"));
+        const auto folder = with_backups(scratch_.path() / "blocked");
         write_file("A.SEN", "first");
         write_file("B.SEN", "second");
         ::testing::internal::CaptureStderr();
-        const std::string bytes = "new";
-        const auto save =
-            pc::testing::run_until_end([&] { pc::save_image_file("A.SEN", std::as_bytes(std::span(bytes))); });
-        const auto remove = pc::testing::run_until_end([&] { pc::delete_file("B.SEN"); });
+        const auto save = replace(*folder, "A.SEN", "new");
+        const auto remove = folder->remove_file("B.SEN");
         const std::string told = ::testing::internal::GetCapturedStderr();
         ::unsetenv("DREVIN_SAVE_WITHOUT_BACKUP");
         if (agreed) {
             EXPECT_FALSE(save);
             EXPECT_FALSE(remove);
-            EXPECT_EQ(read_file("A.SEN").substr(7), "new");
+            EXPECT_EQ(read_file("A.SEN"), "new");
             EXPECT_FALSE(fs::exists("B.SEN"));
-            EXPECT_EQ(machine.host.notices.size(), 2u);
+            EXPECT_EQ(notices_, (std::vector<std::string>{"no backup of A.SEN: changed all the same",
+                                                          "no backup of B.SEN: changed all the same"}));
+            EXPECT_EQ(told.rfind("warning: no backup of \"A.SEN\" was kept: ", 0), 0u) << told;
+            EXPECT_NE(told.find("(it is changed all the same, as DREVIN_SAVE_WITHOUT_BACKUP=1 asks)\n"),
+                      std::string::npos)
+                << told;
         } else {
-            ASSERT_TRUE(save);
-            EXPECT_EQ(save->status, 1);
-            EXPECT_EQ(last_error(machine), "Disk full");
+            EXPECT_EQ(save, pc::Error::DiskFull);
+            EXPECT_EQ(remove, pc::Error::DiskFull);
             EXPECT_EQ(read_file("A.SEN"), "first");
             EXPECT_EQ(read_file("B.SEN"), "second");
-            ASSERT_FALSE(machine.host.notices.empty());
-            EXPECT_EQ(machine.host.notices[0], "no backup of A.SEN: left as it was");
+            EXPECT_EQ(notices_, (std::vector<std::string>{"no backup of A.SEN: left as it was",
+                                                          "no backup of B.SEN: left as it was"}));
+            EXPECT_EQ(told.rfind("no backup of \"A.SEN\" could be kept: ", 0), 0u) << told;
+            EXPECT_NE(told.find("; it is left as it was (DREVIN_SAVE_WITHOUT_BACKUP=1 changes files without a "
+                                "backup)\n"),
+                      std::string::npos)
+                << told;
         }
-        // Once, and (refused) each change's report of two lines.
-        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), agreed ? 1 : 5) << told;
-        EXPECT_NE(told.find("no backup of \"A.SEN\""), std::string::npos) << told;
-        EXPECT_NE(told.find("DREVIN_SAVE_WITHOUT_BACKUP=1"), std::string::npos) << told;
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << "once a run: " << told;
         fs::remove("A.SEN");
         fs::remove("B.SEN");
     }
@@ -124,13 +136,13 @@ TEST_F(MachineBackupTest, AFileWhoseBackupFailsIsLeftUnlessAgreed) {
 
 // A file over 64 MiB is kept too. Where the backup folder is on the game
 // folder's file system the version is the old file itself, hard linked
-// (its inode, no byte copied): the save's rename leaves it to the link.
-TEST_F(MachineBackupTest, AReplacedFileOfAnySizeIsKeptAsAHardLink) {
+// (its inode, no byte copied): the replace's rename leaves it to the link.
+TEST_F(SafetyNetBackups, AReplacedFileOfAnySizeIsKeptAsAHardLink) {
     constexpr off_t kSize = 65L * 1024 * 1024;
     fs::create_directory("game");
     fs::current_path("game");
     const fs::path backups = scratch_.path() / "backups";
-    pc::testing::FakeMachine machine(with_backups(backups));
+    const auto folder = with_backups(backups);
     for (const char* name : {"BIG.PAL", "GONE.SEN"}) {
         write_file(name, "head");
         ASSERT_EQ(::truncate(name, kSize), 0);
@@ -139,9 +151,8 @@ TEST_F(MachineBackupTest, AReplacedFileOfAnySizeIsKeptAsAHardLink) {
     }, gone{};
     ASSERT_EQ(::stat("BIG.PAL", &big), 0);
     ASSERT_EQ(::stat("GONE.SEN", &gone), 0);
-    const std::string palette(869, '\1');
-    pc::save_image_file("BIG.PAL", std::as_bytes(std::span(palette)));
-    pc::delete_file("GONE.SEN");
+    EXPECT_FALSE(replace(*folder, "BIG.PAL", std::string(876, '\1')));
+    EXPECT_FALSE(folder->remove_file("GONE.SEN"));
 
     const state::BackupStore store(backups.string());
     for (const auto& [name, old] :
@@ -163,8 +174,8 @@ TEST_F(MachineBackupTest, AReplacedFileOfAnySizeIsKeptAsAHardLink) {
 
 // The backup folder on a file system of its own (a small tmpfs): no link
 // can reach it, so the version is a copy, holes kept; when the copy finds
-// no room, the save is refused with "Disk full" and the file left whole.
-TEST_F(MachineBackupTest, AcrossFileSystemsTheVersionIsACopyOrTheSaveIsRefused) {
+// no room, the replace is refused with "Disk full" and the file left whole.
+TEST_F(SafetyNetBackups, AcrossFileSystemsTheVersionIsACopyOrTheReplaceIsRefused) {
     constexpr off_t kSize = 65L * 1024 * 1024;
     const fs::path game = scratch_.path() / "game", backups = scratch_.path() / "backups";
     fs::create_directories(game);
@@ -172,11 +183,10 @@ TEST_F(MachineBackupTest, AcrossFileSystemsTheVersionIsACopyOrTheSaveIsRefused) 
     test_support::ScratchMount disk(backups, 1024 * 1024);
     if (!disk.mounted()) GTEST_SKIP() << "no right to mount a tmpfs here";
     fs::current_path(game);
-    pc::testing::FakeMachine machine(with_backups(backups));
+    const auto folder = with_backups(backups);
     write_file("BIG.PAL", "head");
     ASSERT_EQ(::truncate("BIG.PAL", kSize), 0);
-    const std::string palette(869, '\1');
-    pc::save_image_file("BIG.PAL", std::as_bytes(std::span(palette)));
+    EXPECT_FALSE(replace(*folder, "BIG.PAL", std::string(876, '\1')));
     const state::BackupStore store(backups.string());
     const auto versions = store.versions(game.string(), "BIG.PAL");
     ASSERT_EQ(versions.size(), 1u);
@@ -191,31 +201,29 @@ TEST_F(MachineBackupTest, AcrossFileSystemsTheVersionIsACopyOrTheSaveIsRefused) 
     fs::current_path(backups);
     disk.fill();
     fs::current_path(game);
-    EXPECT_EQ(pc::testing::fatal_error_of(machine,
-                                          [&] { pc::save_image_file("OTHER.PAL", std::as_bytes(std::span(palette))); }),
-              "Disk full");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(replace(*folder, "OTHER.PAL", std::string(876, '\1')), pc::Error::DiskFull);
+    ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(read_file("OTHER.PAL"), std::string(300 * 1024, 'o'));
     EXPECT_TRUE(store.versions(game.string(), "OTHER.PAL").empty());
+    EXPECT_EQ(notices_, std::vector<std::string>{"no backup of OTHER.PAL: left as it was"});
 }
 
-// A save that fails after its backup was linked (here the game folder's
+// A replace that fails after its backup was linked (here the game folder's
 // disk is full) takes the link back: no version may stay the live file,
 // which a later write in place would change.
-TEST_F(MachineBackupTest, ASaveThatFailsTakesItsLinkBack) {
+TEST_F(SafetyNetBackups, AReplaceThatFailsTakesItsLinkBack) {
     const fs::path game = scratch_.path() / "game";
     fs::create_directories(game);
     test_support::ScratchMount disk(game, 256 * 1024);
     if (!disk.mounted()) GTEST_SKIP() << "no right to mount a tmpfs here";
     const fs::path backups = game / "kept";  // on the same small disk, so a link reaches it
-    pc::testing::FakeMachine machine(with_backups(backups));
+    const auto folder = with_backups(backups);
     write_file("A.PAL", std::string(2000, 'a'));
     write_file("B.PAL", "b");
-    const std::string palette(869, '\1');
-    pc::save_image_file("B.PAL", std::as_bytes(std::span(palette)));  // makes the backup folders
+    EXPECT_FALSE(replace(*folder, "B.PAL", std::string(876, '\1')));  // makes the backup folders
     disk.fill();
-    EXPECT_EQ(
-        pc::testing::fatal_error_of(machine, [&] { pc::save_image_file("A.PAL", std::as_bytes(std::span(palette))); }),
-        "Disk full");
+    EXPECT_EQ(replace(*folder, "A.PAL", std::string(876, '\1')), pc::Error::DiskFull);
     EXPECT_EQ(read_file("A.PAL"), std::string(2000, 'a'));
     struct stat live {};
     ASSERT_EQ(::stat("A.PAL", &live), 0);
