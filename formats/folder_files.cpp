@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "formats/ascii_case.h"
 #include "formats/dos_name.h"
 
 namespace formats {
@@ -18,10 +19,6 @@ constexpr std::string_view kNameRule = "only A\u2013Z, 0\u20139 and ! # $ % & ' 
 constexpr std::array<std::string_view, 13> kDevices = {"CON",  "PRN",  "AUX",  "NUL",  "COM1",   "COM2",   "COM3",
                                                        "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$", "CONFIG$"};
 
-bool ends_with_ignoring_case(std::string_view name, std::string_view end) {
-    return name.size() >= end.size() && same_ignoring_case(name.substr(name.size() - end.size()), end);
-}
-
 bool allowed_in_name(char c) {
     const auto u = static_cast<unsigned char>(c);
     return (u < 128 && std::isalnum(u)) || kNameMarks.find(c) != std::string_view::npos;
@@ -30,16 +27,6 @@ bool allowed_in_name(char c) {
 std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 }  // namespace
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::optional<KnownFile> known_kind(std::string_view name) {
     if (ends_with_ignoring_case(name, ".sen")) return KnownFile{"a scenario (.sen)", 1092};

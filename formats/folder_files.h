@@ -28,7 +28,4 @@ constexpr std::size_t kLargestSharedFile = 12312;
 // not take or a DOS device), or nothing.
 std::optional<std::string> name_refusal(std::string_view name);
 
-// Two names DOS takes for one: equal but for the case of ASCII letters.
-bool same_ignoring_case(std::string_view a, std::string_view b);
-
 }  // namespace formats

@@ -27,9 +27,15 @@ void palette_table_from_bytes(std::span<const std::byte> bytes, formats::Palette
     }
 }
 
+PaletteFileData palette_file_data(const formats::PaletteTable& table) {
+    const auto block = palette_table_bytes(table);
+    PaletteFileData data;
+    std::copy_n(block.begin(), data.size(), data.begin());
+    return data;
+}
+
 std::vector<std::byte> encode_palette_file(const formats::PaletteTable& table) {
-    auto block = palette_table_bytes(table);
-    return encode_image_file(std::span<const std::byte>(block).first(formats::kPaletteLength));
+    return encode_image_file(palette_file_data(table));
 }
 
 std::optional<formats::PaletteTable> decode_palette_file(std::span<const std::byte> file,

@@ -22,7 +22,13 @@ std::array<std::byte, kPaletteTableBytes> palette_table_bytes(const formats::Pal
 // are taken and whatever the bytes do not reach keeps its value.
 void palette_table_from_bytes(std::span<const std::byte> bytes, formats::PaletteTable& table);
 
-// The 876-byte file.
+// The 869 bytes a palette file carries: the table's first 869. The image
+// file's header goes before them (formats/image_file.h), here as in the
+// programs' save, where the PC's image-file service writes it.
+using PaletteFileData = std::array<std::byte, kPaletteLength>;
+PaletteFileData palette_file_data(const formats::PaletteTable& table);
+
+// The 876-byte file: the image file of those 869 bytes.
 std::vector<std::byte> encode_palette_file(const formats::PaletteTable& table);
 // The table a file loads into (starting from the given one), or nothing
 // when the file is shorter than its header says.

@@ -28,10 +28,6 @@ std::array<char, N> get_text(std::span<const std::byte> in, std::size_t at) {
     return text;
 }
 
-std::size_t cell_offset(int row, int column) {
-    return kGridOffset + 2 * static_cast<std::size_t>(kPitColumns * row + column);
-}
-
 }  // namespace
 
 ScoreRow default_score_row(int row) {
@@ -49,12 +45,12 @@ ScoreRow default_score_row(int row) {
 
 std::array<std::byte, kHeaderSize> encode_header(const ScenarioHeader& header) {
     std::array<std::byte, kHeaderSize> out{};
-    put_text(out, 0, header.description);
-    put_int16(out, 30, header.level);
-    put_int16(out, 32, header.block_type);
-    put_int16(out, 34, header.reserved);
-    put_int16(out, 36, header.sound);
-    put_text(out, 38, header.palette_name);
+    put_text(out, kDescriptionAt, header.description);
+    put_int16(out, kLevelAt, header.level);
+    put_int16(out, kBlockTypeAt, header.block_type);
+    put_int16(out, kReservedAt, header.reserved);
+    put_int16(out, kSoundAt, header.sound);
+    put_text(out, kPaletteNameAt, header.palette_name);
     return out;
 }
 
@@ -80,12 +76,12 @@ Scenario decode_scenario(std::span<const std::byte> bytes) {
         for (int c = 0; c < kPitColumns; ++c) scenario.grid[r][c] = get_int16(in, cell_offset(r, c));
     ScenarioHeader& header = scenario.header;
     const std::size_t h = kHeaderOffset;
-    header.description = get_text<kDescriptionSize>(in, h);
-    header.level = get_int16(in, h + 30);
-    header.block_type = get_int16(in, h + 32);
-    header.reserved = get_int16(in, h + 34);
-    header.sound = get_int16(in, h + 36);
-    header.palette_name = get_text<kPaletteNameSize>(in, h + 38);
+    header.description = get_text<kDescriptionSize>(in, h + kDescriptionAt);
+    header.level = get_int16(in, h + kLevelAt);
+    header.block_type = get_int16(in, h + kBlockTypeAt);
+    header.reserved = get_int16(in, h + kReservedAt);
+    header.sound = get_int16(in, h + kSoundAt);
+    header.palette_name = get_text<kPaletteNameSize>(in, h + kPaletteNameAt);
     return scenario;
 }
 

@@ -9,7 +9,10 @@
 //   868  29   filler, all 0
 //   897  195  five score rows of 39 bytes (record 24..28 of 39-byte records)
 //
-// A pure byte-level codec, free of the platform, so other tools can use it.
+// The layout and the pit's rules (its rows and columns, nine blocks a row,
+// the wall marks) are this header's: the editor, drevin's checks and the
+// codec all take them from here. A pure byte-level codec, free of the
+// platform, so other tools can use it.
 #pragma once
 
 #include <array>
@@ -40,7 +43,50 @@ constexpr std::size_t kScenarioReadSize = kFillerOffset;  // 868
 constexpr std::size_t kDescriptionSize = 30;
 constexpr std::size_t kPaletteNameSize = 20;
 
+// The header's fields, counted from its start (kHeaderOffset): the
+// description, then the four words, then the palette name.
+constexpr std::size_t kDescriptionAt = 0;
+constexpr std::size_t kLevelAt = 30;
+constexpr std::size_t kBlockTypeAt = 32;
+constexpr std::size_t kReservedAt = 34;
+constexpr std::size_t kSoundAt = 36;
+constexpr std::size_t kPaletteNameAt = 38;
+constexpr int kHighestLevel = 9;  // the editor's levels are 0..9
+
 using PitGrid = std::array<std::array<int16_t, kPitColumns>, kPitRows>;
+
+// Cell (row, column) is the 16-bit word at this offset of the file.
+constexpr std::size_t cell_offset(int row, int column) {
+    return kGridOffset + 2 * static_cast<std::size_t>(kPitColumns * row + column);
+}
+
+// The pit's cells: empty, a wall mark, a block.
+constexpr int16_t kEmptyCell = 0;
+constexpr int16_t kWallMark = 1;
+constexpr int16_t kBlockCell = 3;
+
+// The editable pit: rows 2..21, columns 1..10, at most nine blocks a row.
+// Row 1 above it is drawn too, though the cursor never reaches it.
+constexpr int kTopRow = 2;
+constexpr int kBottomRow = 21;
+constexpr int kLeftColumn = 1;
+constexpr int kRightColumn = 10;
+constexpr int kDrawnTopRow = 1;
+constexpr int kMostBlocksPerRow = 9;
+
+// The wall marks: columns 0 and 11 of rows 0..22, and row 22 (the floor)
+// of columns 0..11.
+constexpr int kLeftWallColumn = 0;
+constexpr int kRightWallColumn = 11;
+constexpr int kFloorRow = 22;
+constexpr bool is_wall_mark(int row, int column) {
+    return ((column == kLeftWallColumn || column == kRightWallColumn) && row <= kFloorRow) ||
+           (row == kFloorRow && column <= kRightWallColumn);
+}
+// Inside the walls and above the floor, where the editor draws blocks.
+constexpr bool in_drawn_pit(int row, int column) {
+    return row >= kDrawnTopRow && row <= kBottomRow && column >= kLeftColumn && column <= kRightColumn;
+}
 
 // A fixed text: the source copied and the rest of the field filled with
 // spaces, or the source cut at the field's width.

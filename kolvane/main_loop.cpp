@@ -5,6 +5,7 @@
 #include "kolvane/editor.h"
 #include "kolvane/kolvane.h"
 #include "kolvane/load_palette.h"
+#include "kolvane/mouse_missing.h"
 #include "kolvane/palette_display.h"
 #include "kolvane/settings.h"
 #include "kolvane/title.h"
@@ -113,7 +114,7 @@ void main_routine() {
     fresh_state();
     shared::load_font("drevin.fnt");
     pc::set_graphics_mode();
-    pc::mouse_service(shared::mouse::kInitialise);  // no driver: the mouse-missing screen, no return
+    if (!pc::mouse_service(shared::mouse::kInitialise)) show_mouse_missing_screen();
     show_title_screen();
     draw_main_screen();
     show_pointer();

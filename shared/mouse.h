@@ -4,7 +4,7 @@
 
 namespace shared::mouse {
 
-constexpr int kInitialise = 1;  // no driver: the mouse-missing screen, no return
+constexpr int kInitialise = 1;  // false when no driver answers
 constexpr int kRead = 2;        // position and buttons into the mouse state
 constexpr int kShowPointer = 3;
 constexpr int kHidePointer = 4;

@@ -65,9 +65,6 @@ void capture_palette() {
     }
 }
 
-void save_palette_file(std::string_view name) {
-    auto block = formats::palette_table_bytes(palette_table);
-    pc::save_image_file(name, std::span<const std::byte>(block).first(formats::kPaletteLength));
-}
+void save_palette_file(std::string_view name) { pc::save_image_file(name, formats::palette_file_data(palette_table)); }
 
 }  // namespace shared

@@ -24,7 +24,8 @@ void capture_palette();
 // (20,20,20), (0,40,40), (20,0,0) and (0,0,20); the dialogs draw with them.
 void set_interface_colours();
 
-// An image file of length 869 holding the table's first 869 bytes.
+// The table's palette file, the same 876 bytes as formats::encode_palette_file
+// gives, through the PC's image-file service.
 void save_palette_file(std::string_view name);
 
 }  // namespace shared

@@ -1,7 +1,5 @@
 #include "support/support_files.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,6 +10,7 @@
 #include "data/pellicor/pellicor_script.h"
 #include "files/output_file.h"
 #include "files/temp_files.h"
+#include "formats/ascii_case.h"
 #include "formats/default_palette.h"
 #include "formats/font_file.h"
 #include "formats/palette_file.h"
@@ -65,17 +64,11 @@ std::vector<SupportFile> support_files() {
     };
 }
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // The entry of the folder whose name matches in any case, if any.
 std::optional<fs::path> find_any_case(const fs::path& dir, const std::string& name) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec))
-        if (lower(entry.path().filename().string()) == lower(name)) return entry.path();
+        if (formats::same_ignoring_case(entry.path().filename().string(), name)) return entry.path();
     return std::nullopt;
 }
 

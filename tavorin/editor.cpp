@@ -33,10 +33,11 @@ const std::array<std::string_view, 18> kHelpLines = {
 
 namespace {
 
-// Column 0 and column 11 of rows 0..22, and row 22 of columns 0..11.
+// Columns 0 and 11 of rows 0..22, and row 22 of columns 0..11.
 void set_wall_marks(formats::PitGrid& grid) {
-    for (int r = 0; r <= 22; ++r) grid[r][0] = grid[r][11] = 1;
-    for (int c = 0; c <= 11; ++c) grid[22][c] = 1;
+    for (int r = 0; r <= formats::kFloorRow; ++r)
+        grid[r][formats::kLeftWallColumn] = grid[r][formats::kRightWallColumn] = formats::kWallMark;
+    for (int c = 0; c <= formats::kRightWallColumn; ++c) grid[formats::kFloorRow][c] = formats::kWallMark;
 }
 
 // Fill F, light top and right edges E, dark left and bottom edges S.

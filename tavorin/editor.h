@@ -20,8 +20,8 @@ constexpr std::string_view kStartPaletteName = "drevin.pal";
 
 // The pit cursor: a cell of the editable area (rows 2..21, columns 1..10).
 struct Cursor {
-    int row = 2;
-    int column = 1;
+    int row = formats::kTopRow;
+    int column = formats::kLeftColumn;
 };
 
 struct EditorState {

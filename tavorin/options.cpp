@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "formats/scenario.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/rounding.h"
 #include "shared/font.h"
@@ -25,7 +26,7 @@ void step_option(int row) {
     formats::ScenarioHeader& h = editor.header;
     if (row == 1) {
         const int level = h.level + 1;
-        h.level = static_cast<int16_t>(level > 9 ? 0 : level);
+        h.level = static_cast<int16_t>(level > formats::kHighestLevel ? 0 : level);
     } else if (row == 2) {
         h.block_type = h.block_type == 0 ? 1 : 0;
     } else {

@@ -1,5 +1,6 @@
 #include "tavorin/pit.h"
 
+#include "formats/scenario.h"
 #include "shared/font.h"
 #include "shared/keys.h"
 #include "tavorin/editor.h"
@@ -9,9 +10,10 @@ namespace tavorin {
 
 namespace {
 
-constexpr int kBlock = 3;
-constexpr int kMostBlocksPerRow = 9;
-constexpr int kTopRow = 2, kBottomRow = 21, kLeftColumn = 1, kRightColumn = 10;
+using formats::kBottomRow;
+using formats::kLeftColumn;
+using formats::kRightColumn;
+using formats::kTopRow;
 
 int blocks_in_row(int row) {
     int count = 0;
@@ -30,14 +32,14 @@ void refuse_block() {
 void toggle_cell() {
     const Cursor& at = editor.cursor;
     int16_t& cell = editor.grid[at.row][at.column];
-    if (cell == 0 && blocks_in_row(at.row) >= kMostBlocksPerRow) {
+    if (cell == 0 && blocks_in_row(at.row) >= formats::kMostBlocksPerRow) {
         refuse_block();
         return;
     }
     xor_cursor();
     xor_block_at_cell(at.row, at.column);
     xor_cursor();
-    cell = cell != 0 ? 0 : kBlock;
+    cell = cell != 0 ? formats::kEmptyCell : formats::kBlockCell;
 }
 
 // At an edge nothing is drawn.
@@ -94,9 +96,9 @@ void clear_pit() {
 }
 
 void fill_pit() {
-    for (int c = kLeftColumn; c <= kRightColumn; ++c) editor.grid[1][c] = 0;
+    for (int c = kLeftColumn; c <= kRightColumn; ++c) editor.grid[formats::kDrawnTopRow][c] = 0;
     for (int r = kTopRow; r <= kBottomRow; ++r) {
-        for (int c = kLeftColumn; c < kRightColumn; ++c) editor.grid[r][c] = kBlock;
+        for (int c = kLeftColumn; c < kRightColumn; ++c) editor.grid[r][c] = formats::kBlockCell;
         editor.grid[r][kRightColumn] = 0;
     }
     clear_pit_box();
@@ -105,7 +107,7 @@ void fill_pit() {
 }
 
 void draw_pit_blocks() {
-    for (int r = kBottomRow; r >= 1; --r)
+    for (int r = kBottomRow; r >= formats::kDrawnTopRow; --r)
         for (int c = kLeftColumn; c <= kRightColumn; ++c)
             if (editor.grid[r][c] != 0) xor_block_at_cell(r, c);
 }

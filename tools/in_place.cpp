@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "files/atomic_write.h"
+#include "formats/ascii_case.h"
 #include "formats/little_endian.h"
 #include "formats/palette_file.h"
 #include "formats/rounding.h"
@@ -112,10 +113,8 @@ int change_files(const Arguments& args, const std::vector<std::string>& paths, c
 // "shade" or "block", "on" or "off", in any case: 0 for the first, 1 for
 // the second.
 std::optional<int16_t> choice(const std::string& word, const char* zero, const char* one) {
-    std::string lower = word;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower == zero) return 0;
-    if (lower == one) return 1;
+    if (formats::same_ignoring_case(word, zero)) return 0;
+    if (formats::same_ignoring_case(word, one)) return 1;
     return std::nullopt;
 }
 
@@ -127,19 +126,19 @@ int sen_set(const Arguments& args, std::ostream& out, std::ostream& err) {
     };
     std::vector<Option> options;
     if (auto level = args.value("--level")) {
-        auto n = parse_number(*level, 0, 9);
+        auto n = parse_number(*level, 0, formats::kHighestLevel);
         if (!n) return fail(err, "--level takes 0..9, the editor's levels (see --help)", kExitTrouble);
-        options.push_back({"level", formats::kHeaderOffset + 30, static_cast<int16_t>(*n)});
+        options.push_back({"level", formats::kHeaderOffset + formats::kLevelAt, static_cast<int16_t>(*n)});
     }
     if (auto type = args.value("--block-type")) {
         auto v = choice(*type, "shade", "block");
         if (!v) return fail(err, "--block-type takes shade or block (see --help)", kExitTrouble);
-        options.push_back({"block type", formats::kHeaderOffset + 32, v});
+        options.push_back({"block type", formats::kHeaderOffset + formats::kBlockTypeAt, v});
     }
     if (auto sound = args.value("--sound")) {
         auto v = choice(*sound, "on", "off");
         if (!v) return fail(err, "--sound takes on or off (see --help)", kExitTrouble);
-        options.push_back({"sound", formats::kHeaderOffset + 36, v});
+        options.push_back({"sound", formats::kHeaderOffset + formats::kSoundAt, v});
     }
     if (options.empty() || args.positional.empty())
         return fail(err, "sen set takes --level, --block-type or --sound and one or more scenario files (see --help)",

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "formats/ascii_case.h"
 #include "formats/folder_files.h"
 #include "formats/share_link.h"
 #include "formats/zlib_deflate.h"

@@ -10,18 +10,9 @@ namespace tools {
 
 namespace {
 
-constexpr int kWallRow = 22;
-constexpr int kRightWall = 11;
-constexpr int kMostBlocksInARow = 9;
-
-std::size_t cell_offset(int row, int column) {
-    return 2 * static_cast<std::size_t>(formats::kPitColumns * row + column);
-}
-
-bool is_wall_mark(int row, int column) {
-    return ((column == 0 || column == kRightWall) && row <= kWallRow) || (row == kWallRow && column <= kRightWall);
-}
-bool in_visible_pit(int row, int column) { return row >= 1 && row <= 21 && column >= 1 && column <= 10; }
+using formats::cell_offset;
+using formats::in_drawn_pit;
+using formats::is_wall_mark;
 
 std::string cell_name(int row, int column) {
     return "cell row " + std::to_string(row) + " column " + std::to_string(column);
@@ -53,7 +44,7 @@ struct Checker {
                 ++present;
                 int16_t value = word(cell_offset(r, c));
                 if (value == 0) ++zero;
-                if (value != 1)
+                if (value != formats::kWallMark)
                     wrong.push_back({cell_offset(r, c), cell_name(r, c) + " is a wall mark holding " +
                                                             std::to_string(value) + ", expected 1"});
             }
@@ -70,21 +61,21 @@ struct Checker {
             for (int c = 0; c < formats::kPitColumns; ++c) {
                 if (is_wall_mark(r, c) || !reaches(cell_offset(r, c), 2)) continue;
                 int16_t value = word(cell_offset(r, c));
-                if (in_visible_pit(r, c) && value != 0 && value != 3)
+                if (in_drawn_pit(r, c) && value != formats::kEmptyCell && value != formats::kBlockCell)
                     find(cell_offset(r, c),
                          cell_name(r, c) + " holds " + std::to_string(value) + ", expected 0 (empty) or 3 (block)");
-                if (!in_visible_pit(r, c) && value != 0)
+                if (!in_drawn_pit(r, c) && value != formats::kEmptyCell)
                     find(cell_offset(r, c),
                          cell_name(r, c) + ", outside the pit, holds " + std::to_string(value) + ", expected 0");
             }
     }
 
     void blocks_per_row() {
-        for (int r = 2; r <= 21; ++r) {
-            if (!reaches(cell_offset(r, 10), 2)) return;
+        for (int r = formats::kTopRow; r <= formats::kBottomRow; ++r) {
+            if (!reaches(cell_offset(r, formats::kRightColumn), 2)) return;
             int blocks = 0;
-            for (int c = 1; c <= 10; ++c) blocks += word(cell_offset(r, c)) != 0;
-            if (blocks > kMostBlocksInARow)
+            for (int c = formats::kLeftColumn; c <= formats::kRightColumn; ++c) blocks += word(cell_offset(r, c)) != 0;
+            if (blocks > formats::kMostBlocksPerRow)
                 find(cell_offset(r, 1), "row " + std::to_string(r) + " holds " + std::to_string(blocks) +
                                             " blocks, at most 9 are allowed");
         }
@@ -99,13 +90,14 @@ struct Checker {
     }
 
     void description() {
-        for (std::size_t i = 0; i < formats::kDescriptionSize && reaches(formats::kHeaderOffset + i, 1); ++i) {
-            auto byte = std::to_integer<unsigned>(file[formats::kHeaderOffset + i]);
+        const std::size_t at = formats::kHeaderOffset + formats::kDescriptionAt;
+        for (std::size_t i = 0; i < formats::kDescriptionSize && reaches(at + i, 1); ++i) {
+            auto byte = std::to_integer<unsigned>(file[at + i]);
             if (byte >= 32 && byte <= 126) continue;
             char hex[8];
             std::snprintf(hex, sizeof hex, "0x%02x", byte);
-            find(formats::kHeaderOffset + i, "description character " + std::to_string(i + 1) + " is the byte " + hex +
-                                                 ", not a printable character");
+            find(at + i, "description character " + std::to_string(i + 1) + " is the byte " + hex +
+                             ", not a printable character");
         }
     }
 };
@@ -118,9 +110,9 @@ std::vector<Finding> check_scenario(const Bytes& file) {
     checker.wall_marks();
     checker.cell_values();
     checker.blocks_per_row();
-    checker.option(formats::kHeaderOffset + 30, "level", 9);
-    checker.option(formats::kHeaderOffset + 32, "block type", 1);
-    checker.option(formats::kHeaderOffset + 36, "sound", 1);
+    checker.option(formats::kHeaderOffset + formats::kLevelAt, "level", formats::kHighestLevel);
+    checker.option(formats::kHeaderOffset + formats::kBlockTypeAt, "block type", 1);
+    checker.option(formats::kHeaderOffset + formats::kSoundAt, "sound", 1);
     checker.description();
     std::stable_sort(checker.findings.begin(), checker.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.offset < b.offset; });

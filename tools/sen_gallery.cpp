@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "formats/ascii_case.h"
 #include "formats/default_palette.h"
 #include "formats/folder_files.h"
 #include "formats/font_file.h"

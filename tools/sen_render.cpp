@@ -54,9 +54,9 @@ IndexedImage render_pit(const formats::PitGrid& grid, const formats::PaletteTabl
         draw_image(picture, kWallImage, 253, y);
     }
     for (int x = 143; x <= 242; x += kCellWidth) draw_image(picture, kWallImage, x, 175);
-    for (int row = 21; row >= 1; --row)
-        for (int column = 1; column <= 10; ++column)
-            if (grid[row][column] != 0) draw_image(picture, kBlockImage, cell_x(column), cell_y(row));
+    for (int row = formats::kBottomRow; row >= formats::kDrawnTopRow; --row)
+        for (int column = formats::kLeftColumn; column <= formats::kRightColumn; ++column)
+            if (grid[row][column] != formats::kEmptyCell) draw_image(picture, kBlockImage, cell_x(column), cell_y(row));
     return picture;
 }
 

@@ -204,7 +204,7 @@ std::string take_line(const Line& line, TextForm& form) {
     if (line.key == "palette") return text_into(h.palette_name, false);
     if (line.key == "level") {
         std::string problem = number_into(h.level);
-        if (problem.empty() && (h.level < 0 || h.level > 9))
+        if (problem.empty() && (h.level < 0 || h.level > formats::kHighestLevel))
             form.warnings.push_back(at_line(line.number, "warning: level " + std::to_string(h.level) +
                                                              " is outside 0..9, the levels the editor sets"));
         return problem;
@@ -294,19 +294,19 @@ std::string build_grid(TextForm& form, std::size_t pit_line) {
 // visible pit that is neither empty nor a block, and a row of ten blocks.
 void warn_about_pit(TextForm& form, std::size_t pit_line) {
     const formats::PitGrid& grid = form.scenario.grid;
-    for (std::size_t r = 1; r <= 21; ++r) {
-        std::size_t line = pit_line + 1 + r;
+    for (int r = formats::kDrawnTopRow; r <= formats::kBottomRow; ++r) {
+        std::size_t line = pit_line + 1 + static_cast<std::size_t>(r);
         int blocks = 0;
-        for (std::size_t c = 1; c <= 10; ++c) {
+        for (int c = formats::kLeftColumn; c <= formats::kRightColumn; ++c) {
             int16_t value = grid[r][c];
-            blocks += value != 0;
-            if (value != 0 && value != 3)
+            blocks += value != formats::kEmptyCell;
+            if (value != formats::kEmptyCell && value != formats::kBlockCell)
                 form.warnings.push_back(at_line(line, "warning: row " + std::to_string(r) + " column " +
                                                           std::to_string(c) + " holds " + std::to_string(value) +
                                                           ", neither empty (0) nor a block (3); the editor shows "
                                                           "it as a block"));
         }
-        if (blocks == 10 && r >= 2)
+        if (blocks > formats::kMostBlocksPerRow && r >= formats::kTopRow)
             form.warnings.push_back(at_line(
                 line, "warning: row " + std::to_string(r) + " holds 10 blocks; the editor makes at most 9 a row"));
     }

@@ -7,11 +7,11 @@ import { installTouch } from './touch.js';
 import { installKeypad } from './keypad.js';
 import { WorkerRun, workerPossible } from './worker_runner.js';
 import { PROGRAMS as PROGRAM_LIST } from './programs.js';
+import { makeSupportFiles, pointerArgb, helpCardOf, POINTER_W, POINTER_H } from './module_calls.js';
 
 const SCREEN_W = 320, SCREEN_H = 200;
 // Each program's name as the page shows it, by its name in the address.
 const PROGRAMS = Object.fromEntries(PROGRAM_LIST.map(p => [p.name, p.title]));
-const SUPPORT_FILES = ['DREVIN.FNT', 'DREVIN.PAL', 'pellicor.com'];
 
 // The event kinds and modifier bits of the host (platform/web/web_host.cpp).
 const EV = { keyDown: 1, keyUp: 2, pointerAt: 3, pointerBy: 4, buttons: 5, focusLost: 6 };
@@ -154,8 +154,8 @@ let pointerPicture = null;
 // The window's arrow, from the module, once.
 function pointerImage() {
     if (pointerPicture) return pointerPicture;
-    const w = 12, h = 17;
-    const argb = module.pointerImage ? module.pointerImage() : new Uint32Array(module.HEAPU8.buffer, module._web_pointer_image(), w * h);
+    const w = POINTER_W, h = POINTER_H;
+    const argb = module.pointerImage ? module.pointerImage() : pointerArgb(module);
     const image = new ImageData(w, h);
     argb.forEach((c, i) => {
         image.data[4 * i] = c >>> 16 & 255; image.data[4 * i + 1] = c >>> 8 & 255;
@@ -192,10 +192,7 @@ const keyCard = {
 
 // The card's width, height and ARGB pixels, from the module.
 function helpCard() {
-    if (module.helpCard) return module.helpCard();
-    const at = module._web_help_card() >> 2;
-    const w = module.HEAP32[at], h = module.HEAP32[at + 1];
-    return { w, h, pixels: module.HEAP32.subarray(at + 2, at + 2 + w * h) };
+    return module.helpCard ? module.helpCard() : helpCardOf(module);
 }
 
 // -------------------------------------------------------------- input ----
@@ -329,31 +326,13 @@ const FS = () => module.FS;
 const panel = new FilesPanel({ programName, supportFiles: () => ourSupportFiles() });
 const folderNames = () => panel.names();
 
-// A C string on the module's heap for the length of one call. The module's
-// exports are called directly: ccall takes a call made while the program
-// sleeps for a sleep of its own.
-function withCString(text, call) {
-    const bytes = new TextEncoder().encode(text + '\0');
-    const at = module._malloc(bytes.length);
-    try {
-        module.HEAPU8.set(bytes, at);
-        return call(at);
-    } finally {
-        module._free(at);
-    }
-}
-
-// Our support files as `drevin init` writes them, made by the module in a
-// scratch folder in memory (where its fsync has nothing to wait for).
+// Our support files as `drevin init` writes them, made by the module.
 let supportMade = 0;
 function ourSupportFiles() {
     if (host instanceof WorkerRun) return host.supportFiles();
     // A fresh folder each time: files made again over removed ones of the
     // same names came out with mode 0600.
-    const fs = FS(), scratch = '/tmp/support' + supportMade++;
-    fs.mkdir(scratch);
-    withCString(scratch, at => module._web_support_files(at));
-    return SUPPORT_FILES.map(name => [name, fs.readFile(scratch + '/' + name), fs.stat(scratch + '/' + name).mode & 0o7777]);
+    return makeSupportFiles(module, '/tmp/support' + supportMade++);
 }
 
 // A second link pasted into the open page is taken as the first was.

@@ -8,10 +8,9 @@
 // the input, when the program next looks for it.
 import { FolderCopy } from './folder_copy.js';
 import { C, views, takeMail, mailWaiting, writeFrame } from './shared_run.js';
+import { makeSupportFiles, pointerArgb, helpCardOf } from './module_calls.js';
 
 const FOLDER = '/store/game';
-const SUPPORT_FILES = ['DREVIN.FNT', 'DREVIN.PAL', 'pellicor.com'];
-const POINTER_W = 12, POINTER_H = 17;
 
 let module = null, shared = null, folder = null, clockOffset = 0;
 const events = [];
@@ -96,32 +95,16 @@ const host = {
     },
 };
 
-function withCString(text, call) {
-    const bytes = new TextEncoder().encode(text + '\0');
-    const at = module._malloc(bytes.length);
-    try {
-        module.HEAPU8.set(bytes, at);
-        return call(at);
-    } finally {
-        module._free(at);
-    }
-}
-
 // The module, and what the page asks of it once: our support files, the
 // pointer's arrow and the key card.
 async function load(program) {
     const { default: create } = await import('./' + program + '_worker.js');
     const output = text => postMessage({ kind: 'output', text });
     module = await create({ drevinPage: host, print: output, printErr: output });
-    const fs = module.FS, scratch = '/tmp/support';
-    fs.mkdir(scratch);
-    withCString(scratch, at => module._web_support_files(at));
-    const support = SUPPORT_FILES.map(name => [name, fs.readFile(scratch + '/' + name), fs.stat(scratch + '/' + name).mode & 0o7777]);
-    const pointer = new Uint32Array(module.HEAPU8.buffer, module._web_pointer_image(), POINTER_W * POINTER_H).slice();
-    const at = module._web_help_card() >> 2;
-    const w = module.HEAP32[at], h = module.HEAP32[at + 1];
-    const card = { w, h, pixels: module.HEAP32.slice(at + 2, at + 2 + w * h) };
-    postMessage({ kind: 'ready', support, pointer, card });
+    const support = makeSupportFiles(module, '/tmp/support');
+    const pointer = pointerArgb(module).slice();
+    const { w, h, pixels } = helpCardOf(module);
+    postMessage({ kind: 'ready', support, pointer, card: { w, h, pixels: pixels.slice() } });
 }
 
 // The run: the folder and the run's files as the page has them, then the

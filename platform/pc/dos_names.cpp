@@ -2,19 +2,17 @@
 
 #include <dirent.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "formats/ascii_case.h"
 #include "formats/dos_name.h"
 #include "platform/pc/pc.h"
 
 namespace pc {
 
 namespace {
-
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 void fill_field(std::string_view part, char* field, std::size_t width) {
     std::size_t i = 0;
@@ -24,16 +22,8 @@ void fill_field(std::string_view part, char* field, std::size_t width) {
             while (i < width) field[i++] = '?';
             break;
         }
-        field[i++] = upper(c);
+        field[i++] = formats::ascii_upper(c);
     }
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upper(a[i]) != upper(b[i])) return false;
-    }
-    return true;
 }
 
 // "NAME." means the same file as "NAME" to DOS.
@@ -62,7 +52,7 @@ bool fcb_matches(const Fcb& pattern, const Fcb& name) {
 
 std::string dos_upper(std::string_view name) {
     std::string out;
-    for (char c : without_trailing_dot(name)) out += upper(c);
+    for (char c : without_trailing_dot(name)) out += formats::ascii_upper(c);
     return out;
 }
 
@@ -140,7 +130,8 @@ HostEntry choose_host_entry(std::string_view name) {
     std::optional<HostEntry> best;
     for (const std::string& entry : directory_entries()) {
         // "NAME." on the host is NAME to DOS, as the listing shows it.
-        if (entry.empty() || entry[0] == '.' || !same_ignoring_case(without_trailing_dot(entry), name)) continue;
+        if (entry.empty() || entry[0] == '.' || !formats::same_ignoring_case(without_trailing_dot(entry), name))
+            continue;
         HostEntry candidate = classify_entry(entry);
         if (!best || preferred(candidate, *best)) best = std::move(candidate);
     }

@@ -236,7 +236,7 @@ void make_terminal_sane(int fd) {
 }
 
 // The game's mode-restoring program, built in: it sets the display back to
-// the video mode Kolvane recorded in Tolmere.dat. Whatever mode that is,
+// the video mode a program recorded in Tolmere.dat. Whatever mode that is,
 // this host's display is the terminal the run was started from, so the
 // record need not be read: the terminal gets its usual state back, its
 // settings sane, attributes off and the cursor shown (no screen switch, as
@@ -252,16 +252,16 @@ void run_mode_restorer() {
 
 }  // namespace
 
-void run_program(std::string_view name) {
+void run_program(std::string_view name, StandIn stand_in) {
     log_event("run " + std::string(name));
     if (!formats::is_dos_name(name)) fatal_error(Error::FileNotFound);
     const machine::DosFile found = machine::resolve_dos_file(name);
     if (found.kind != machine::DosFile::Kind::Plain) fatal_error(Error::FileNotFound);
     // Nothing of the folder is ever run: the file only has to be there.
-    if (dos_upper(name) == "PELLICOR.COM") {
+    if (stand_in == StandIn::ModeRestorer) {
         run_mode_restorer();
     } else {
-        // No other program can run here: the display goes back to the mode
+        // The program cannot run here: the display goes back to the mode
         // the run started in, as the program would have left it.
         restore_start_mode();
     }

@@ -1,6 +1,6 @@
 // The INT 33h mouse driver (reset, show/hide counter, position and buttons,
 // ranges, sensitivity), what hosts do to it, and the programs' mouse service
-// with its shared state and the mouse-missing screen.
+// with its shared state.
 #include <algorithm>
 #include <cmath>
 
@@ -89,27 +89,6 @@ int scaled(int mickeys, int sensitivity, double speed, int threshold, double& ca
     return static_cast<int>(whole);
 }
 
-void show_mouse_missing_screen() {
-    static constexpr const char* kLines[] = {
-        "The mouse was not detected.",
-        "This program reqiures that a mouse is present and a  ",
-        "mouse driver installed. ",
-        "If you have a mouse present and the mouse driver is ",
-        "installed , then you may have mouse or driver that  ",
-        "is not compatable with this program.",
-        "If you are trying to start this program from windows ,",
-        "exit windows and start form the dos prompt.",
-        "Press any key to quit",
-        "                     ",
-    };
-    set_ega_mode();
-    for (const char* line : kLines) print_text(line, true);
-    discard_pending_keys();
-    while (read_key().empty()) {
-    }
-    run_program("pellicor.com");
-}
-
 }  // namespace
 
 }  // namespace machine
@@ -160,13 +139,13 @@ void int33(MouseRegisters& r) {
     }
 }
 
-void mouse_service(int code) {
+bool mouse_service(int code) {
     MouseRegisters r;
     switch (code) {
         case 1:
             r.ax = 0;
             int33(r);
-            if (r.ax != 0xFFFF) machine::show_mouse_missing_screen();
+            if (r.ax != 0xFFFF) return false;
             r = {7, 0, 0, 640};
             int33(r);
             r = {8, 0, 0, 352};
@@ -197,6 +176,7 @@ void mouse_service(int code) {
             break;
         default: break;
     }
+    return true;
 }
 
 void wait_for_release() {

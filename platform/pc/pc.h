@@ -43,12 +43,16 @@ std::string_view error_text(Error e);
 // All files are closed and control returns to DOS with this status.
 [[noreturn]] void end_program(int status = 0);
 
+// What the PC does in place of the program a program runs: nothing of the
+// folder is ever executed.
+enum class StandIn {
+    StartMode,     // the display goes back to the mode the run started in
+    ModeRestorer,  // the game's mode-restoring program, built in: the host's display gets its usual state back
+};
 // This program ends and the named program runs in its place; the run ends
-// with status 0. Nothing of the folder is ever executed: the game's
-// mode-restoring program "pellicor.com" is built in (the named file only has
-// to be there), and any other program cannot run here, so the display goes
-// back to the mode the run started in.
-[[noreturn]] void run_program(std::string_view name);
+// with status 0. The named file only has to be there; the program says what
+// it is, and the PC does that.
+[[noreturn]] void run_program(std::string_view name, StandIn stand_in = StandIn::StartMode);
 
 // --------------------------------------------------------------- display ----
 
@@ -227,10 +231,11 @@ extern int16_t mouse_x;       // 0..320: the driver's column halved, halves to e
 extern int16_t mouse_y;       // 0..352
 extern int32_t button_state;  // bit 0 left, bit 1 right
 
-// Codes: 1 initialise (no driver: the mouse-missing screen, which never
-// returns), 2 read mouse, 3 show pointer, 4 hide pointer, 6 read buttons.
-// Any other code does nothing.
-void mouse_service(int code);
+// Codes: 1 initialise, 2 read mouse, 3 show pointer, 4 hide pointer, 6 read
+// buttons. Any other code does nothing. False only when code 1 finds no
+// driver (its reset goes unanswered): the program then shows its own
+// mouse-missing screen.
+bool mouse_service(int code);
 // Reads the buttons until none is held.
 void wait_for_release();
 

@@ -1,9 +1,9 @@
 #include "platform/runner/script_keys.h"
 
 #include <array>
-#include <cctype>
 #include <string>
 
+#include "formats/ascii_case.h"
 #include "platform/pc/bios_keys.h"
 
 namespace pc::runner {
@@ -33,16 +33,6 @@ constexpr std::array<NamedKey, 27> kNamedKeys = {{
     {"F10", main_key(scan::kF10)},     {"F11", main_key(scan::kF11)},
     {"F12", main_key(scan::kF12)},
 }};
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -78,9 +68,9 @@ std::optional<KeyStroke> key_by_name(std::string_view name) {
         return key_for_character(name[0]);
     }
     for (const NamedKey& named : kNamedKeys) {
-        if (same_name(named.name, name)) return bios_keystroke(named.key, {});
+        if (formats::same_ignoring_case(named.name, name)) return bios_keystroke(named.key, {});
     }
-    if (same_name(kBreak, name)) return KeyStroke{};
+    if (formats::same_ignoring_case(kBreak, name)) return KeyStroke{};
     return std::nullopt;
 }
 

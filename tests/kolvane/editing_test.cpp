@@ -1,4 +1,5 @@
 // Picking the work colour and editing it with the sliders.
+#include <algorithm>
 #include <string>
 
 #include "tests/kolvane/kolvane_run.h"
@@ -99,6 +100,12 @@ TEST_P(Slider, SetsTheWorkColourAndMovesTheKnob) {
     }
     // Everything else drawn in colour 136 changes with it, through the DAC.
     EXPECT_EQ(r.pixel(95, 158), 136);
+    // The channel's number (red at text column 14, green 18, blue 22) as last printed.
+    const std::string number = "print 1 " + std::to_string(14 + 4 * c.channel) + " 203 ";
+    const auto last =
+        std::find_if(r.log.rbegin(), r.log.rend(), [&](const std::string& line) { return line.starts_with(number); });
+    ASSERT_NE(last, r.log.rend());
+    EXPECT_EQ(*last, number + "\" " + std::to_string(c.expected) + " \" nl");
 }
 
 // Colour 136 starts as (24, 30, 40). A down/up pair holds the button for
@@ -116,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
         SliderCase{"UpButtonOnePass", "move 120 15\ndown left\nwait 50\nup left", 0, 25},
         SliderCase{"DownButtonOnePass", "move 180 100\ndown left\nwait 50\nup left", 2, 39},
         SliderCase{"UpButtonStopsAt63", "click left 150 29\nmove 150 15\ndown left\nwait 500\nup left", 1, 63},
+        SliderCase{"UpButtonOnePassAt63", "click left 150 29\nmove 150 15\ndown left\nwait 50\nup left", 1, 63},
         SliderCase{"DownButtonStopsAt0", "click left 180 92\nmove 180 100\ndown left\nwait 500\nup left", 2, 0},
+        SliderCase{"DownButtonOnePassAt0", "click left 180 92\nmove 180 100\ndown left\nwait 50\nup left", 2, 0},
         SliderCase{"HeldButtonRepeatsEveryPass", "move 120 100\ndown left\nwait 800\nup left", 0, 14}),
     [](const auto& info) { return std::string(info.param.name); });
 

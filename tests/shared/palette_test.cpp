@@ -54,7 +54,7 @@ TEST_F(PaletteMachineTest, SaveThenLoadGivesTheTableBack) {
     shared::palette_table = patterned_table();
     shared::save_palette_file("MINE.PAL");
     std::string file = shared_test::read_file("MINE.PAL");
-    EXPECT_EQ(file, as_text(formats::encode_palette_file(patterned_table())).replace(1, 4, file.substr(1, 4)));
+    EXPECT_EQ(file, as_text(formats::encode_palette_file(patterned_table())));  // drevin's bytes, header and all
     shared::palette_table = formats::PaletteTable{};
     shared::load_palette_file("mine.pal");
     for (int n = 0; n < 257; ++n) EXPECT_TRUE(same_entry(shared::palette_table[n], patterned_table()[n])) << n;

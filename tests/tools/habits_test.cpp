@@ -119,6 +119,24 @@ TEST_F(HabitsTest, DashIsTheStandardInputAndOutput) {
     EXPECT_TRUE(font.out.starts_with("drevin font text 1\n"));
 }
 
+// /dev/full takes no byte, as root too: "-o -" there fails with status 1.
+TEST_F(HabitsTest, AFailedWriteToTheStandardOutputIsAnError) {
+    NEEDS_BUILT_DREVIN();
+    ASSERT_EQ(shell("drevin sen to-text L.sen -o L.txt && drevin fnt to-text DREVIN.FNT -o F.txt && "
+                    "drevin pal export DREVIN.PAL --to gpl -o P.gpl")
+                  .code,
+              0);
+    for (const char* command : {"drevin sen to-text L.sen -o -", "drevin sen from-text L.txt -o -",
+                                "drevin sen render L.sen -o -", "drevin pal export DREVIN.PAL --to gpl -o -",
+                                "drevin pal import P.gpl -o -", "drevin fnt render DREVIN.FNT -o -",
+                                "drevin fnt to-text DREVIN.FNT -o -", "drevin fnt from-text F.txt -o -"}) {
+        SCOPED_TRACE(command);
+        const auto result = shell(std::string(command) + " > /dev/full");
+        EXPECT_EQ(result.code, 1);
+        EXPECT_NE(result.err.find("cannot write the standard output"), std::string::npos) << result.err;
+    }
+}
+
 TEST(CodePage, TheUpperHalfIsThePcsCharacters) {
     EXPECT_EQ(formats::code_page_437(0x41), U'A');
     EXPECT_EQ(formats::code_page_437(0x80), U'Ç');

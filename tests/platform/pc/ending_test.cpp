@@ -120,7 +120,7 @@ TEST(RunProgram, NeverExecutesTheFolderFile) {
         options.video_mode = 3;
         FakeMachine machine(options);
         set_graphics_mode();
-        const auto end = run_until_end([] { run_program("pellicor.com"); });
+        const auto end = run_until_end([] { run_program("pellicor.com", StandIn::ModeRestorer); });
         ASSERT_TRUE(end) << c.file;
         EXPECT_EQ(end->status, 0);
         EXPECT_EQ(machine.log_lines(), (std::vector<std::string>{"mode 13h", "run pellicor.com"})) << c.file;
@@ -149,7 +149,8 @@ TEST(RunProgram, AnotherProgramOnlyRestoresTheStartMode) {
 TEST(RunProgram, AMissingProgramIsFileNotFound) {
     ScratchDir dir;
     FakeMachine machine;
-    EXPECT_EQ(testing::fatal_error_of(machine, [] { run_program("pellicor.com"); }), "File not found");
+    EXPECT_EQ(testing::fatal_error_of(machine, [] { run_program("pellicor.com", StandIn::ModeRestorer); }),
+              "File not found");
     EXPECT_EQ(machine.log_lines().front(), "run pellicor.com");
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -123,7 +122,7 @@ TEST(MouseService, ReadMouseHalvesTheColumnToEven) {
 
 TEST(MouseService, InitialiseSetsTheProgramsRangesAndReadButtonsTakesTheStatus) {
     FakeMachine machine;
-    mouse_service(1);
+    EXPECT_TRUE(mouse_service(1));
     mouse_move_to(10000, 10000);
     EXPECT_EQ(mouse_column(), 640);
     EXPECT_EQ(mouse_row(), 352);
@@ -275,25 +274,18 @@ TEST(MouseService, AScriptsUpIsNotHeldBack) {
     EXPECT_EQ(button_state, 0);
 }
 
-TEST(MouseService, MissingMouseScreenWaitsForAKeyThenRunsTheRestorer) {
-    testing::ScratchDir dir;
+// No driver: the reset goes unanswered and the program is told so; the
+// screen it then shows is its own (tests/kolvane/startup_test.cpp).
+TEST(MouseService, WithoutADriverInitialiseAnswersFalseAndDoesNothingElse) {
     MachineOptions options;
     options.mouse_present = false;
     FakeMachine machine(options);
-    { std::ofstream("PELLICOR.COM") << "not a host program"; }
-    machine.host.keys_to_type.push_back({'x', 0x2D});
-    const auto end = testing::run_until_end([] { mouse_service(1); });
-    ASSERT_TRUE(end);
-    EXPECT_EQ(end->status, 0);
-    const auto log = machine.log_lines();
-    ASSERT_EQ(log.size(), 12u);
-    EXPECT_EQ(log[0], "mode 10h");
-    EXPECT_EQ(log[1], "print 1 1 15 \"The mouse was not detected.\" nl");
-    EXPECT_EQ(log[2], "print 2 1 15 \"This program reqiures that a mouse is present and a  \" nl");
-    EXPECT_EQ(log[10], "print 10 1 15 \"                     \" nl");
-    EXPECT_EQ(log[11], "run pellicor.com");
-    EXPECT_EQ(current_mode(), VideoMode::Ega640x350) << "the screen stays as the program left it";
-    EXPECT_EQ(keys_waiting(), 0);
+    set_graphics_mode();
+    EXPECT_FALSE(mouse_service(1));
+    EXPECT_EQ(machine.log_lines(), std::vector<std::string>{"mode 13h"});
+    EXPECT_EQ(current_mode(), VideoMode::Vga320x200);
+    mouse_service(2);
+    EXPECT_EQ(button_state, 0);
 }
 
 }  // namespace
