@@ -275,15 +275,29 @@ document.addEventListener('mousedown', e => {
 document.addEventListener('mouseup', buttons);
 screenCanvas.addEventListener('contextmenu', e => e.preventDefault());
 
+// A refused capture (Firefox refuses one its own question has not allowed)
+// is said, both where it rejects the promise and where it fires the event.
 function toggleCapture() {
-    if (captured()) document.exitPointerLock();
-    else screenCanvas.requestPointerLock();
+    if (captured()) return document.exitPointerLock();
+    try {
+        const asked = screenCanvas.requestPointerLock();
+        if (asked) asked.catch(captureRefused);
+    } catch (error) {
+        captureRefused(error);
+    }
 }
+function captureRefused() {
+    say('The browser did not let the page capture the mouse; it still works without. Click the picture and try again.');
+}
+document.addEventListener('pointerlockerror', captureRefused);
 document.addEventListener('pointerlockchange', () => {
     stage.classList.toggle('captured', captured());
     $('capture').textContent = captured() ? 'Free the mouse' : 'Capture the mouse';
     if (captured()) screenCanvas.focus();
 });
+// "Add files" and the like are buttons in the Tab order; each opens its
+// hidden file input's chooser.
+for (const b of document.querySelectorAll('button[data-picks]')) b.addEventListener('click', () => $(b.dataset.picks).click());
 $('capture').addEventListener('click', () => { startAudio(); toggleCapture(); });
 $('fullscreen').addEventListener('click', () => {
     startAudio();
