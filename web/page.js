@@ -308,16 +308,19 @@ $('fullscreen').addEventListener('click', () => {
 // The picture 4:3 (a pixel 1.2 times as tall as wide) and as large as the
 // stage allows; at a whole number of device pixels a screen pixel wide when
 // there is room for at least one.
+// A phone's picture fills its stage instead (page.css's --picture-fill).
 function layout() {
     const w = stage.clientWidth, h = stage.clientHeight, dpr = window.devicePixelRatio || 1;
+    const style = getComputedStyle(stage);
     let width = Math.max(1, Math.floor(Math.min(w, h * 4 / 3)));
     const whole = Math.floor(width * dpr / SCREEN_W);
-    if (whole >= 1) width = whole * SCREEN_W / dpr;
+    if (whole >= 1 && style.getPropertyValue('--picture-fill').trim() !== '1') width = whole * SCREEN_W / dpr;
     const height = width * 3 / 4;
+    const x = Number(style.getPropertyValue('--picture-x')) || 0.5;
     for (const c of [screenCanvas, pointerCanvas]) {
         c.style.width = width + 'px';
         c.style.height = height + 'px';
-        c.style.left = Math.floor((w - width) / 2) + 'px';
+        c.style.left = Math.floor((w - width) * x) + 'px';
         c.style.top = Math.floor((h - height) / 2) + 'px';
     }
     // The card at the picture's scale (its pixels are screen pixels), centred.
