@@ -24,8 +24,8 @@ cmake --preset web >/dev/null || exit 1
 cmake --build --preset web -j "${DREVIN_JOBS:-$(nproc)}" >/dev/null || exit 1
 # Every test against both builds: the worker build (the page served
 # cross-origin isolated) and the Asyncify build it falls back to; each in
-# both engines, the two engines at once (a test that only Chromium can run
-# skips itself in Firefox).
+# both engines (a test that only Chromium can run skips itself in Firefox),
+# the two at once where there are cores enough that neither slows the other.
 run() {
     DREVIN_BROWSER="$1" DREVIN_WEB_BUILD="$2" DREVIN_BUILD_DIR="$native_dir" DREVIN_WEB_DIR="$source_dir/build/web" \
         node --test --test-concurrency=1 tests/web/*_test.mjs > "$3" 2>&1
@@ -33,11 +33,17 @@ run() {
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
 status=0
+together=$([ "$(nproc)" -ge 8 ] && echo yes)
 for build in worker asyncify; do
-    run chromium "$build" "$logs/chromium" & chromium_run=$!
-    run firefox "$build" "$logs/firefox" & firefox_run=$!
-    wait "$chromium_run" || status=1
-    wait "$firefox_run" || status=1
+    if [ -n "$together" ]; then
+        run chromium "$build" "$logs/chromium" & chromium_run=$!
+        run firefox "$build" "$logs/firefox" & firefox_run=$!
+        wait "$chromium_run" || status=1
+        wait "$firefox_run" || status=1
+    else
+        run chromium "$build" "$logs/chromium" || status=1
+        run firefox "$build" "$logs/firefox" || status=1
+    fi
     for browser in chromium firefox; do
         echo "== the $build build in $browser"
         cat "$logs/$browser"
