@@ -75,7 +75,7 @@ test('the file pickers are buttons in the Tab order, each opens its chooser, and
 
 // The phone in Firefox is its width alone: no touch emulation there.
 for (const [device, options] of [['desktop', {}], ['phone', engine === 'chromium' ? PHONE : { viewport: PHONE.viewport }]]) {
-    test(`axe-core finds no serious or critical violation on either program's page (${device}), the key card shown or not`, async () => {
+    test(`axe-core finds no serious or critical violation on either program's page (${device}): running, with the key card, ended`, async () => {
         for (const program of ['tavorin', 'kolvane']) {
             const page = await openEditor(program, options);
             assert.deepEqual(await seriousViolations(page), [], `${program}`);
@@ -83,6 +83,12 @@ for (const [device, options] of [['desktop', {}], ['phone', engine === 'chromium
             await page.keyboard.press('Control+F1');
             await page.waitForSelector('#card:not([hidden])');
             assert.deepEqual(await seriousViolations(page), [], `${program} with the key card`);
+            if (program === 'tavorin') {
+                // The card closed, the title left, then F10: "Start again" and the status.
+                for (const key of ['Space', 'a', 'F10']) await page.keyboard.press(key);
+                await waitForState(page, 'ended');
+                assert.deepEqual(await seriousViolations(page), [], `${program} ended`);
+            }
             await page.close();
         }
     });
@@ -101,6 +107,7 @@ test('a phone upright: the picture takes the width, every control is a finger\'s
         .filter(({ r }) => r.width < 44 || r.height < 44)
         .map(({ what, r }) => `${what} ${r.width} x ${r.height}`));
     assert.deepEqual(small, []);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390, 'nothing wider than the phone');
     assert.ok(await box(page, '#keypad'), 'the key pad shows');
     assert.equal(await box(page, '#capture'), null, 'no mouse to capture');
     assert.equal(await box(page, '#help .keys-hint'), null, 'no keyboard hints');
