@@ -113,7 +113,7 @@ async function launchFirefox({ viewport = { width: 1280, height: 800 } } = {}) {
         async newPage() {
             const page = await browser.newPage({ type: 'window' });
             for (const script of initScripts) await page.evaluateOnNewDocument(script);
-            return firefoxPage(page, context);
+            return firefoxPage(page, context, profile);
         },
         async addInitScript(script) { initScripts.push(script); },
         close: () => browser.close(),

@@ -3,8 +3,7 @@
 // tests use is here; selectors are plain CSS (playwright's :text-is() is
 // not).
 
-import { mkdtemp, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { writeFile } from 'node:fs/promises';
 import path from 'node:path';
 
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
@@ -40,7 +39,8 @@ function keyboard(page) {
     };
 }
 
-export function firefoxPage(page, context) {
+// `scratch`: a folder that goes with the browser, for the downloads' files.
+export function firefoxPage(page, context, scratch) {
     return {
         engine: 'firefox',
         puppeteer: page,
@@ -76,7 +76,7 @@ export function firefoxPage(page, context) {
             return {
                 suggestedFilename: () => name,
                 async path() {
-                    const file = path.join(await mkdtemp(path.join(tmpdir(), 'drevin-download-')), name);
+                    const file = path.join(scratch, 'download-' + Date.now() + '-' + name);
                     await writeFile(file, Buffer.from(bytes));
                     return file;
                 },

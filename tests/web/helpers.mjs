@@ -124,11 +124,12 @@ export function drevinRender(scenario, palette) {
 // axe-core's serious and critical violations on the page as it shows now,
 // one line each: @axe-core/playwright in Chromium, axe-core's own script
 // put into the page in Firefox.
+let axeSource = null;
 export async function seriousViolations(page) {
     let results;
     if (page.engine === 'firefox') {
-        const source = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-        await page.evaluate(text => { if (!window.axe) (0, eval)(text); }, source);
+        axeSource ??= readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+        await page.evaluate(text => { if (!window.axe) (0, eval)(text); }, axeSource);
         results = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
     } else {
         const { default: AxeBuilder } = await import('@axe-core/playwright');
