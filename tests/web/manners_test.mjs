@@ -31,7 +31,7 @@ test('tavorin: leaving or switching programs while it runs asks first; no means 
     await page.click('#choose-kolvane', { noWaitAfter: true });
     while (asked.length === 0) await new Promise(resolve => setTimeout(resolve, 50));
     assert.deepEqual(asked, ['beforeunload']);
-    assert.match(page.url(), /program=tavorin/);
+    assert.match(await page.evaluate(() => location.href), /program=tavorin/);  // the document's own address
     assert.equal(await page.evaluate(() => window.drevin.state), 'running');
     // Once the program has ended, nothing is asked.
     await page.focus('#screen');
