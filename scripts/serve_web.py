@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Serves the built web page on 127.0.0.1 only.
 
-    scripts/serve_web.py [--port PORT] [--bind ADDRESS] FOLDER
+    scripts/serve_web.py [--port PORT] [--bind ADDRESS] [--scripts DIR] FOLDER
 
 Only the page's own files are served (its .html, .js, .css, .wasm and icons
 at the top of FOLDER; never the build's CMakeCache.txt, compile_commands.json
 or anything below), with their MIME types, gzip for .wasm and .js when the
 browser takes it, and the headers that make the page cross-origin isolated
 (COOP/COEP), which the page needs to run the program in a worker.
+
+With --scripts DIR it also serves the person's own scripts for the page's
+?script=/scripts/NAME.txt: the .txt files at the top of DIR, nothing else of
+it (no folder, no hidden file, no link that leads out of DIR).
 """
 import argparse
 import gzip
@@ -15,6 +19,7 @@ import http.server
 import os
 import sys
 import threading
+import urllib.parse
 
 TYPES = {
     ".html": "text/html; charset=utf-8",
@@ -68,7 +73,41 @@ class PageFiles:
         return data
 
 
-def handler_for(files):
+class UserScripts:
+    """The .txt files at the top of one folder, read at each request."""
+
+    PREFIX = "/scripts/"
+
+    def __init__(self, folder):
+        self.folder = os.path.realpath(folder) if folder else None
+
+    @staticmethod
+    def acceptable(name):
+        return (name.endswith(".txt") and not name.startswith(".") and "/" not in name and "\\" not in name
+                and "\0" not in name)
+
+    def find(self, url_path):
+        """The script's real path for a URL path; None for anything else."""
+        if self.folder is None or not url_path.startswith(self.PREFIX):
+            return None
+        name = urllib.parse.unquote(url_path[len(self.PREFIX):].split("?", 1)[0].split("#", 1)[0])
+        if not self.acceptable(name):
+            return None
+        # A link is followed only to a script of the same folder.
+        real = os.path.realpath(os.path.join(self.folder, name))
+        if os.path.dirname(real) != self.folder or not self.acceptable(os.path.basename(real)):
+            return None
+        return real if os.path.isfile(real) else None
+
+    @staticmethod
+    def body(path):
+        # O_NOFOLLOW: a link put in its place since find() is not followed.
+        fd = os.open(path, os.O_RDONLY | getattr(os, "O_NOFOLLOW", 0))
+        with os.fdopen(fd, "rb") as file:
+            return file.read()
+
+
+def handler_for(files, scripts=UserScripts(None)):
     class Handler(http.server.BaseHTTPRequestHandler):
         server_version = "drevin-page"
 
@@ -79,6 +118,9 @@ def handler_for(files):
             self.answer(with_body=False)
 
         def answer(self, with_body):
+            if self.path.startswith(UserScripts.PREFIX):
+                self.script(with_body)
+                return
             path = files.find(self.path)
             if path is None:
                 self.send_error(404, "Not one of the page's files")
@@ -105,6 +147,25 @@ def handler_for(files):
             if with_body:
                 self.wfile.write(data)
 
+        def script(self, with_body):
+            path = scripts.find(self.path)
+            try:
+                data = scripts.body(path) if path else None
+            except OSError:
+                data = None
+            if data is None:
+                self.send_error(404, "Not one of the scripts served")
+                return
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain; charset=utf-8")
+            self.send_header("Content-Length", str(len(data)))
+            self.send_header("Cache-Control", "no-cache")
+            for name, value in ISOLATION.items():
+                self.send_header(name, value)
+            self.end_headers()
+            if with_body:
+                self.wfile.write(data)
+
         def log_message(self, *args):
             pass  # quiet: the terminal shows only the address and errors
 
@@ -116,16 +177,21 @@ def main():
     parser.add_argument("folder", help="the web build (build/web)")
     parser.add_argument("--port", type=int, default=8014)
     parser.add_argument("--bind", default="127.0.0.1")
+    parser.add_argument("--scripts", help="serve the .txt scripts at the top of this folder at /scripts/")
     options = parser.parse_args()
     if not os.path.isfile(os.path.join(options.folder, "index.html")):
         print(f"serve_web.py: no page in {options.folder} (build it: cmake --build --preset web)", file=sys.stderr)
         return 2
     try:
-        server = http.server.ThreadingHTTPServer((options.bind, options.port), handler_for(PageFiles(options.folder)))
+        server = http.server.ThreadingHTTPServer((options.bind, options.port), handler_for(PageFiles(options.folder), UserScripts(options.scripts)))
     except OSError as error:
         print(f"serve_web.py: cannot listen on {options.bind}:{options.port}: {error.strerror}", file=sys.stderr)
         return 1
-    print(f"Tavorin and Kolvane in the browser: http://{options.bind}:{server.server_address[1]}/", flush=True)
+    address = f"http://{options.bind}:{server.server_address[1]}/"
+    print(f"Tavorin and Kolvane in the browser: {address}", flush=True)
+    if options.scripts:
+        print(f"Scripts: a NAME.txt in {options.scripts} runs as {address}?program=tavorin&script=/scripts/NAME.txt",
+              flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

@@ -43,14 +43,21 @@ export class FilesPanel {
         this.askToPersist();
     }
 
+    // The line shows the state at once and changes when the answer comes:
+    // Firefox leaves persist() pending until the person answers its question.
     async askToPersist() {
-        let kept = false;
+        const show = kept => {
+            this.persisted = kept;
+            if (this.lost) return;  // "in memory only" stays
+            this.storageStatus(kept ? 'Storage: kept (the browser will not clear this folder)'
+                                    : 'Storage: not guaranteed (the browser may clear this folder when space runs short)');
+        };
+        const storage = navigator.storage;
         try {
-            kept = !!(navigator.storage && navigator.storage.persist && await navigator.storage.persist());
-        } catch { /* asked, not granted */ }
-        this.persisted = kept;
-        this.storageStatus(kept ? 'Storage: kept (the browser will not clear this folder)'
-                                : 'Storage: not guaranteed (the browser may clear this folder when space runs short)');
+            show(!!(storage && storage.persisted && await storage.persisted()));
+            if (this.persisted || !storage || !storage.persist) return;
+            show(!!await storage.persist());
+        } catch { /* asked, not granted: the line says so */ }
     }
 
     storageStatus(text) { $('storage-status').textContent = text; }
@@ -259,7 +266,7 @@ export class FilesPanel {
             const actions = row.insertCell();
             const act = [['download', n => saveAs(this.fileOf(n)[1], n)], ['copy link', n => this.copyLink(n)],
                          ['remove', n => this.removeFile(n)]];
-            for (const [label, what] of act) actions.appendChild(button(label, () => what(name)));
+            for (const [label, what] of act) actions.appendChild(button(label, () => what(name), label + ' ' + name));
         }
         if ($('backups').open) this.showBackups();
     }
@@ -306,7 +313,7 @@ export class FilesPanel {
                 line.className = 'version';
                 line.dataset.number = v.number;
                 line.textContent = 'version ' + v.number + ', ' + new Date(v.time).toLocaleString() + ', ' + v.size + ' bytes ';
-                line.appendChild(button('restore', () => this.restore(v)));
+                line.appendChild(button('restore', () => this.restore(v), 'restore version ' + v.number + ' of ' + file.name));
                 item.appendChild(line);
             }
             list.appendChild(item);
@@ -356,9 +363,11 @@ export class FilesPanel {
     }
 }
 
-function button(label, action) {
+// `name` says what a screen reader says: which file a row's button acts on.
+function button(label, action, name) {
     const b = document.createElement('button');
     b.textContent = label;
+    if (name) b.setAttribute('aria-label', name);
     b.addEventListener('click', action);
     return b;
 }

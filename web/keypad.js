@@ -3,7 +3,10 @@
 // gives for that key), so the program gets the same BIOS keys; held, it
 // repeats as a held key does. Letters come through the device's own
 // keyboard, opened by "Letters" on a hidden text field. Shown by itself on
-// a touch-only device (no fine pointer), and by its toggle anywhere.
+// a touch-only device (no fine pointer), and by its toggle anywhere. A key
+// with data-hold-ms (F10, which ends the program unsaved) goes down only
+// once held that long, its fill showing the hold; let go before, it sends
+// nothing.
 // `page` is what it needs of page.js: the running host (it changes at every
 // start), EV, programName and startAudio.
 export function installKeypad(page) {
@@ -26,8 +29,13 @@ export function installKeypad(page) {
     // A key goes down when the finger does and up when it lifts or slides off.
     for (const button of pad.querySelectorAll('button[data-code]')) {
         const { code, key } = button.dataset;
-        let down = false;
+        const hold = Number(button.dataset.holdMs) || 0;
+        if (hold) button.style.setProperty('--hold', hold + 'ms');
+        let down = false, holding = 0;
         const up = e => {
+            clearTimeout(holding);
+            holding = 0;
+            button.classList.remove('holding');
             if (!down) return;
             down = false;
             send(EV.keyUp, code, key, e.timeStamp);
@@ -36,8 +44,17 @@ export function installKeypad(page) {
             e.preventDefault();  // the picture keeps the focus
             startAudio();
             button.setPointerCapture(e.pointerId);
-            down = true;
-            send(EV.keyDown, code, key, e.timeStamp);
+            if (!hold) {
+                down = true;
+                send(EV.keyDown, code, key, e.timeStamp);
+                return;
+            }
+            button.classList.add('holding');
+            holding = setTimeout(() => {
+                holding = 0;
+                down = true;
+                send(EV.keyDown, code, key, performance.now());
+            }, hold);
         });
         button.addEventListener('pointerup', up);
         button.addEventListener('pointercancel', up);

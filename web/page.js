@@ -275,15 +275,29 @@ document.addEventListener('mousedown', e => {
 document.addEventListener('mouseup', buttons);
 screenCanvas.addEventListener('contextmenu', e => e.preventDefault());
 
+// A refused capture (Firefox refuses one its own question has not allowed)
+// is said, both where it rejects the promise and where it fires the event.
 function toggleCapture() {
-    if (captured()) document.exitPointerLock();
-    else screenCanvas.requestPointerLock();
+    if (captured()) return document.exitPointerLock();
+    try {
+        const asked = screenCanvas.requestPointerLock();
+        if (asked) asked.catch(captureRefused);
+    } catch (error) {
+        captureRefused(error);
+    }
 }
+function captureRefused() {
+    say('The browser did not let the page capture the mouse; it still works without. Click the picture and try again.');
+}
+document.addEventListener('pointerlockerror', captureRefused);
 document.addEventListener('pointerlockchange', () => {
     stage.classList.toggle('captured', captured());
     $('capture').textContent = captured() ? 'Free the mouse' : 'Capture the mouse';
     if (captured()) screenCanvas.focus();
 });
+// "Add files" and the like are buttons in the Tab order; each opens its
+// hidden file input's chooser.
+for (const b of document.querySelectorAll('button[data-picks]')) b.addEventListener('click', () => $(b.dataset.picks).click());
 $('capture').addEventListener('click', () => { startAudio(); toggleCapture(); });
 $('fullscreen').addEventListener('click', () => {
     startAudio();
@@ -294,16 +308,19 @@ $('fullscreen').addEventListener('click', () => {
 // The picture 4:3 (a pixel 1.2 times as tall as wide) and as large as the
 // stage allows; at a whole number of device pixels a screen pixel wide when
 // there is room for at least one.
+// A phone's picture fills its stage instead (page.css's --picture-fill).
 function layout() {
     const w = stage.clientWidth, h = stage.clientHeight, dpr = window.devicePixelRatio || 1;
+    const style = getComputedStyle(stage);
     let width = Math.max(1, Math.floor(Math.min(w, h * 4 / 3)));
     const whole = Math.floor(width * dpr / SCREEN_W);
-    if (whole >= 1) width = whole * SCREEN_W / dpr;
+    if (whole >= 1 && style.getPropertyValue('--picture-fill').trim() !== '1') width = whole * SCREEN_W / dpr;
     const height = width * 3 / 4;
+    const x = Number(style.getPropertyValue('--picture-x')) || 0.5;
     for (const c of [screenCanvas, pointerCanvas]) {
         c.style.width = width + 'px';
         c.style.height = height + 'px';
-        c.style.left = Math.floor((w - width) / 2) + 'px';
+        c.style.left = Math.floor((w - width) * x) + 'px';
         c.style.top = Math.floor((h - height) / 2) + 'px';
     }
     // The card at the picture's scale (its pixels are screen pixels), centred.

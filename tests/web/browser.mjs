@@ -1,12 +1,22 @@
 // What the web tests and the benchmark share: a static server for the built
-// page on the loopback address, and Debian's Chromium, headless, driven by
-// playwright-core with a fresh profile (never a browser of the library's own).
+// page on the loopback address, and a browser with a fresh profile (never a
+// browser of the libraries' own): Debian's Chromium, headless, driven by
+// playwright-core, or Debian's Firefox ESR (DREVIN_BROWSER=firefox), driven
+// over WebDriver BiDi by puppeteer-core (playwright-core cannot drive it)
+// behind the few calls of playwright's page the tests use.
 import { createServer } from 'node:http';
 import { readFile, mkdtemp, rm } from 'node:fs/promises';
 import { accessSync, constants } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { firefoxPage, keepDownloads } from './firefox.mjs';
+
+// The engine the tests run in: 'chromium' (the default) or 'firefox'. A test
+// of what only Chromium has (File System Access, installing, the DevTools
+// protocol, touch emulation) passes chromiumOnly(why) as its options.
+export const engine = process.env.DREVIN_BROWSER === 'firefox' ? 'firefox' : 'chromium';
+export const chromiumOnly = why => ({ skip: engine !== 'chromium' && 'Chromium only: ' + why });
 
 // The Chromium to drive: DREVIN_CHROMIUM, else chromium or chromium-browser
 // on PATH (Debian's package puts chromium in /usr/bin).
@@ -51,8 +61,10 @@ export async function serve(roots, { isolated = webBuild === 'worker' } = {}) {
 }
 
 // A browser with a profile of its own, so IndexedDB starts empty; `extra`
-// adds context options (a phone's touch screen: hasTouch, isMobile).
+// adds context options (a phone's touch screen: hasTouch, isMobile; Chromium
+// only). Its `context.newPage()` gives a page with playwright's calls.
 export async function launch(extra = {}) {
+    if (engine === 'firefox') return launchFirefox(extra);
     const executablePath = findChromium();
     if (!executablePath) throw new Error('no Chromium: set DREVIN_CHROMIUM or put chromium on PATH');
     const profile = await mkdtemp(path.join(tmpdir(), 'drevin-chromium-'));
@@ -67,6 +79,46 @@ export async function launch(extra = {}) {
         ...extra,
     });
     return { context, profile, close: async () => { await context.close(); await rm(profile, { recursive: true, force: true }); } };
+}
+
+// Debian's Firefox ESR: DREVIN_FIREFOX, else firefox-esr or firefox on PATH.
+export function findFirefox() {
+    if (process.env.DREVIN_FIREFOX) return process.env.DREVIN_FIREFOX;
+    const dirs = (process.env.PATH || '').split(path.delimiter).filter(Boolean);
+    for (const name of ['firefox-esr', 'firefox']) {
+        for (const dir of dirs) {
+            try {
+                accessSync(path.join(dir, name), constants.X_OK);
+                return path.join(dir, name);
+            } catch { /* not here */ }
+        }
+    }
+    return null;
+}
+
+async function launchFirefox({ viewport = { width: 1280, height: 800 } } = {}) {
+    const executablePath = findFirefox();
+    if (!executablePath) throw new Error('no Firefox: set DREVIN_FIREFOX or put firefox-esr on PATH');
+    const { default: puppeteer } = await import('puppeteer-core');
+    const profile = await mkdtemp(path.join(tmpdir(), 'drevin-firefox-'));
+    const browser = await puppeteer.launch({
+        browser: 'firefox', protocol: 'webDriverBiDi', executablePath, headless: true, userDataDir: profile,
+        defaultViewport: viewport,
+        // A tab in the background gets timers once a second and no frames:
+        // every page is a window of its own, each in front.
+        extraPrefsFirefox: { 'dom.min_background_timeout_value': 4, 'dom.timeout.enable_budget_throttling': false },
+    });
+    const initScripts = [keepDownloads];
+    const context = {
+        async newPage() {
+            const page = await browser.newPage({ type: 'window' });
+            for (const script of initScripts) await page.evaluateOnNewDocument(script);
+            return firefoxPage(page, context, profile);
+        },
+        async addInitScript(script) { initScripts.push(script); },
+        close: () => browser.close(),
+    };
+    return { context, profile, close: async () => { await browser.close(); await rm(profile, { recursive: true, force: true }); } };
 }
 
 export const waitForState = (page, state, timeout = 30000) =>

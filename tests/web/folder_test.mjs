@@ -303,6 +303,23 @@ test('the page asks to keep its storage and says whether the browser agreed', as
     assert.match(status, persisted ? /^Storage: kept/ : /^Storage: not guaranteed/);
 });
 
+test('the storage line shows the state at once while the browser has not answered, then its answer', async () => {
+    // As Firefox does: persist() stays pending until the person answers.
+    const page = await browser.context.newPage();
+    pages.push(page);
+    await page.addInitScript(() => {
+        navigator.storage.persisted = async () => false;
+        navigator.storage.persist = () => new Promise(resolve => { window.answerPersist = resolve; });
+    });
+    await page.goto(server.url + '?program=kolvane');
+    await waitForState(page, 'running');
+    const line = () => document.getElementById('storage-status').textContent;
+    await page.waitForFunction(`/^Storage: not guaranteed/.test((${line})())`);
+    await page.waitForFunction(() => window.answerPersist);
+    await page.evaluate(() => window.answerPersist(true));
+    await page.waitForFunction(`/^Storage: kept/.test((${line})())`);
+});
+
 test('backups: every replaced or removed file is kept, 20 versions of each, and restores', async () => {
     const page = await openPage('?program=tavorin');
     const version = n => ({ name: 'KEPT.SEN', mimeType: 'application/octet-stream', buffer: Buffer.alloc(1092, n) });

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
@@ -118,4 +119,22 @@ export function drevinRender(scenario, palette) {
     } finally {
         rmSync(io, { recursive: true });
     }
+}
+
+// axe-core's serious and critical violations on the page as it shows now,
+// one line each: @axe-core/playwright in Chromium, axe-core's own script
+// put into the page in Firefox.
+let axeSource = null;
+export async function seriousViolations(page) {
+    let results;
+    if (page.engine === 'firefox') {
+        axeSource ??= readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+        await page.evaluate(text => { if (!window.axe) (0, eval)(text); }, axeSource);
+        results = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+    } else {
+        const { default: AxeBuilder } = await import('@axe-core/playwright');
+        results = await new AxeBuilder({ page }).analyze();
+    }
+    return results.violations.filter(v => v.impact === 'serious' || v.impact === 'critical')
+        .map(v => `${v.id} (${v.impact}): ${v.help}: ${v.nodes.map(n => n.target.join(' ')).join(', ')}`);
 }

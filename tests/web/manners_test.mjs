@@ -4,7 +4,7 @@
 //   node --test tests/web/manners_test.mjs   (DREVIN_WEB_DIR: the web build)
 import { test, before, after, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, waitForState } from './browser.mjs';
+import { serve, launch, waitForState, engine } from './browser.mjs';
 
 let server, browser;
 before(async () => { server = await serve({ '/': process.env.DREVIN_WEB_DIR }); });
@@ -31,7 +31,7 @@ test('tavorin: leaving or switching programs while it runs asks first; no means 
     await page.click('#choose-kolvane', { noWaitAfter: true });
     while (asked.length === 0) await new Promise(resolve => setTimeout(resolve, 50));
     assert.deepEqual(asked, ['beforeunload']);
-    assert.match(page.url(), /program=tavorin/);
+    assert.match(await page.evaluate(() => location.href), /program=tavorin/);  // the document's own address
     assert.equal(await page.evaluate(() => window.drevin.state), 'running');
     // Once the program has ended, nothing is asked.
     await page.focus('#screen');
@@ -48,7 +48,7 @@ test('tavorin: ended for a missing support file, the page shows its text screen 
     await page.keyboard.press('a');
     await page.keyboard.press('F10');
     await waitForState(page, 'ended');
-    await page.click('#files tr[data-name="DREVIN.FNT"] button:text-is("remove")');
+    await page.click('#files tr[data-name="DREVIN.FNT"] button[aria-label="remove DREVIN.FNT"]');
     await page.waitForFunction(() => !document.querySelector('#files tr[data-name="DREVIN.FNT"]'));
     await page.click('#restart');
     await waitForState(page, 'ended');
@@ -84,6 +84,31 @@ test('kolvane: Ctrl+F1 shows the key card, the next key only closes it; Esc then
     await page.keyboard.press('Tab');
     assert.notEqual(await page.evaluate(() => document.activeElement.id), 'screen');
     assert.deepEqual(page.errors, []);
+});
+
+test('kolvane: a refused mouse capture is said on the page, not thrown', async () => {
+    const page = await browser.context.newPage();
+    page.errors = [];
+    page.on('pageerror', e => page.errors.push(e.message));
+    // Headless Firefox refuses the capture by itself; Chromium grants it, so
+    // there it is refused as Firefox refuses: the event, then the promise.
+    if (engine === 'chromium') {
+        await page.addInitScript(() => {
+            Element.prototype.requestPointerLock = function () {
+                document.dispatchEvent(new Event('pointerlockerror'));
+                return Promise.reject(new DOMException('The request was denied.', 'NotAllowedError'));
+            };
+        });
+    }
+    await page.goto(server.url + '?program=kolvane');
+    await waitForState(page, 'running');
+    await page.click('#capture');
+    await page.waitForFunction(() => /did not let the page capture the mouse/.test(document.getElementById('message').textContent));
+    assert.equal(await page.evaluate(() => document.pointerLockElement), null);
+    // An unhandled refusal reaches the page's errors a turn later.
+    await page.evaluate(() => new Promise(resolve => setTimeout(resolve, 50)));
+    assert.deepEqual(page.errors, []);
+    assert.equal(await page.evaluate(() => window.drevin.state), 'running');
 });
 
 test('the picture: a phone\'s width with the folder below, 1:1 at least in 640 x 480, whole scales on a desktop', async () => {

@@ -4,7 +4,7 @@
 //   node --test tests/web/restart_test.mjs   (DREVIN_WEB_DIR: the web build)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, waitForState, webBuild } from './browser.mjs';
+import { serve, launch, waitForState, webBuild, engine } from './browser.mjs';
 
 let server, browser;
 before(async () => {
@@ -20,7 +20,10 @@ const MiB = 1 << 20;
 
 // The Asyncify build runs the program in the page, so its memory is the
 // page's to give back; the worker build ends the worker at every start.
-test('tavorin: twenty runs with "Start again" hold about what one run held', { skip: webBuild === 'worker' && 'the worker build ends its worker at every start' }, async () => {
+test('tavorin: twenty runs with "Start again" hold about what one run held', {
+    skip: webBuild === 'worker' ? 'the worker build ends its worker at every start'
+        : engine !== 'chromium' && 'Chromium only: the heap is measured through the DevTools protocol',
+}, async () => {
     const page = await browser.context.newPage();
     const errors = [];
     page.on('pageerror', e => errors.push(e.message));

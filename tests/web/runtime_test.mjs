@@ -5,7 +5,7 @@
 import { test, before, after, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { serve, launch, waitForState } from './browser.mjs';
+import { serve, launch, waitForState, chromiumOnly } from './browser.mjs';
 import { runNative, dumpPicture, waitForPicture } from './helpers.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -30,7 +30,10 @@ async function openEditor(query = '?program=tavorin') {
 const keysStored = page => page.evaluate(() => window.drevin.keysStored);
 const waitForKeys = (page, count) => page.waitForFunction(n => window.drevin.keysStored >= n, count);
 
-test('tavorin: an Enter held 20 ms while the page is busy for 900 ms is one Enter', async () => {
+// Firefox stamps a key sent over WebDriver BiDi when the busy page takes it,
+// not when it was sent (a real keyboard's keys keep the system's time).
+test('tavorin: an Enter held 20 ms while the page is busy for 900 ms is one Enter',
+     chromiumOnly('a key sent while the page is busy keeps its time'), async () => {
     const page = await openEditor();
     await page.keyboard.press('a');
     await waitForKeys(page, 1);
@@ -57,7 +60,7 @@ async function layoutKey(cdp, code, key) {
     await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key });
 }
 
-test('tavorin: letters and accents type what the layout gives, named keys go by place', async () => {
+test('tavorin: letters and accents type what the layout gives, named keys go by place', chromiumOnly('another layout\'s keys come through the DevTools protocol'), async () => {
     // A French "a" (the US Q key), "é" (the US 2 key, code page 437's 130)
     // and "z" (the US W key) in the description entry.
     const native = runNative('tavorin', 'key a\nkey Esc Down Down Down Down Down Enter\nwait 50\nkey a\ncode 130\nkey z\nwait 50\n');

@@ -5,12 +5,14 @@
 //   node --test tests/web/touch_test.mjs   (DREVIN_BUILD_DIR, DREVIN_WEB_DIR)
 import { test, before, after, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, waitForState } from './browser.mjs';
+import { serve, launch, waitForState, chromiumOnly, engine } from './browser.mjs';
 import { runNative, dumpPicture, waitForPicture } from './helpers.mjs';
 
 let server, browser;
 before(async () => { server = await serve({ '/': process.env.DREVIN_WEB_DIR }); });
+const touchOnly = chromiumOnly('a phone\'s touch screen is emulated through the DevTools protocol');
 beforeEach(async () => {
+    if (engine !== 'chromium') return;
     browser = await launch({ hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 }, deviceScaleFactor: 2 });
 });
 afterEach(async () => { await browser?.close(); });
@@ -26,7 +28,7 @@ async function openEditor(program) {
     return page;
 }
 
-test('kolvane: a tap is a left press and release, a long press and a two-finger tap are right ones, a finger drags', async () => {
+test('kolvane: a tap is a left press and release, a long press and a two-finger tap are right ones, a finger drags', touchOnly, async () => {
     const page = await openEditor('kolvane');
     // The button events the page hands the program, as the mouse's are.
     await page.evaluate(() => {
@@ -80,7 +82,7 @@ test('kolvane: a tap is a left press and release, a long press and a two-finger 
     assert.deepEqual(page.errors, []);
 });
 
-test('tavorin: on a touch-only phone the key pad shows and types as the keyboard does', async () => {
+test('tavorin: on a touch-only phone the key pad shows and types as the keyboard does', touchOnly, async () => {
     // Leave the title, draw blocks, open Descrip and type through the
     // device's keyboard, then Enter: as the same keys natively.
     const native = runNative('tavorin', 'key Space\nkey Space Right Space Down Space Left\n' +

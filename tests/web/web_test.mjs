@@ -68,7 +68,7 @@ test('tavorin: typed keys draw blocks on the canvas, and the save survives a rel
     await page.waitForTimeout(300);  // the name entry empties the keyboard buffer as it opens
     await page.keyboard.type('live');
     await page.keyboard.press('Enter');
-    await page.waitForSelector('#files tr[data-name="live.sen"] td.size:text-is("1092")');
+    await page.waitForFunction(() => document.querySelector('#files tr[data-name="live.sen"] td.size')?.textContent === '1092');
     const saved = await folderFile(page, 'live.sen');
     assert.equal(saved.length, 1092);
     await page.reload();
