@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -17,24 +16,6 @@ namespace {
 
 constexpr std::string_view kMark = ".drevin-";
 constexpr std::size_t kRandomPart = 6;
-
-// The coarse clock is the one the kernel stamps files with: a file written
-// after the start never reads as older than it, as it could against the
-// finer clock.
-timespec now() {
-    timespec t{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &t);
-    return t;
-}
-
-// Taken as the program loads, before any run of it can write a file.
-const timespec process_start = now();
-
-bool older_than_start(const struct stat& info) {
-    const timespec& m = info.st_mtim;
-    if (m.tv_sec != process_start.tv_sec) return m.tv_sec < process_start.tv_sec;
-    return m.tv_nsec < process_start.tv_nsec;
-}
 
 }  // namespace
 
@@ -99,7 +80,7 @@ int remove_stale_files(const std::string& folder, bool (*ours)(std::string_view 
         struct stat info {};
         // The entry itself: a link of that name is not ours to follow.
         if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(info.st_mode) || !older_than_start(info)) continue;
+        if (!S_ISREG(info.st_mode)) continue;
         const int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
         // Locked: a live writer still has it. Unlocked, and still the file of

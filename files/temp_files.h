@@ -48,9 +48,10 @@ private:
     bool renamed_ = false;
 };
 
-// Removes from `folder` every regular file that `ours` picks, whose last
-// change is older than the start of this process and that no live writer
-// holds locked: what a killed run left. Gives how many went.
+// Removes from `folder` every regular file that `ours` picks and that no
+// live writer holds locked, whatever its age: what a killed run left. A
+// writer that loses its new file to a sweep before it locked it makes
+// another (LockedTemporary). Gives how many went.
 int remove_stale_files(const std::string& folder, bool (*ours)(std::string_view entry));
 
 // The same for the pattern above.
