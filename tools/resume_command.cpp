@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "files/atomic_write.h"
+#include "files/temp_files.h"
 #include "formats/dos_name.h"
 #include "state/backup_store.h"
 #include "state/folder_record.h"
@@ -127,13 +130,25 @@ bool copy_if_recorded(const std::string& from, int to, const state::RecordedFile
 // Where a file's bytes came from.
 enum class Source { Folder, Backup, Empty };
 
+// The permissions the file had when the session began; a journal too old
+// to say takes the game folder's file's own, else a new file's. Never a
+// set-user or set-group bit.
+mode_t mode_of(const state::RecordedFile& file, const std::string& game_folder) {
+    if (file.mode) return static_cast<mode_t>(*file.mode) & 0777;
+    struct stat info {};
+    if (::stat(state::join(game_folder, file.name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return info.st_mode & 0777;
+    return files::usual_mode();
+}
+
 // Writes the recorded file into `build` from the game folder when it is
-// unchanged there, else from a backup that holds its bytes. Nothing, with
-// `error` set, when its bytes are found nowhere or cannot be written.
+// unchanged there, else from a backup that holds its bytes, with the mode
+// it had. Nothing, with `error` set, when its bytes are found nowhere or
+// cannot be written.
 std::optional<Source> place_file(const std::string& build, const std::string& game_folder,
                                  const state::BackupStore& store, const state::RecordedFile& file, std::string& error) {
     const std::string target = state::join(build, file.name);
-    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     const FdCloser closer{out};
     if (out < 0) {
         error = "cannot write " + target + ": " + std::strerror(errno);
@@ -160,16 +175,24 @@ std::optional<Source> place_file(const std::string& build, const std::string& ga
         error = "its bytes are neither in the game folder nor in the backups";
         return std::nullopt;
     }
-    if (::fsync(out) != 0) {
+    if (::fchmod(out, mode_of(file, game_folder)) != 0 || ::fsync(out) != 0) {
         error = "cannot write " + target + ": " + std::strerror(errno);
         return std::nullopt;
     }
     return found;
 }
 
-void remove_build(const std::string& build) {
-    for (const std::string& entry : state::folder_entries(build)) ::unlink(state::join(build, entry).c_str());
-    ::rmdir(build.c_str());
+// ".NAME.building-XXXXXX": a folder that a resume fills before it takes
+// its name NAME.
+constexpr std::string_view kBuildingMark = ".building-";
+
+bool is_building_folder(std::string_view entry) {
+    constexpr std::size_t kRandomPart = 6;
+    const std::size_t tail = kBuildingMark.size() + kRandomPart;
+    if (entry.size() < 2 + tail || entry[0] != '.') return false;
+    if (entry.substr(entry.size() - tail, kBuildingMark.size()) != kBuildingMark) return false;
+    return std::all_of(entry.end() - kRandomPart, entry.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 // The files the program can see in `folder`, in the folder's own order.
@@ -192,11 +215,16 @@ std::optional<Built> build_folder(const std::string& target, const std::string& 
                                   const state::BackupStore& store, const std::vector<state::RecordedFile>& files,
                                   const std::string& script, std::string& error) {
     const fs::path place(target);
-    std::string build = (place.parent_path() / ("." + place.filename().string() + ".building-XXXXXX")).string();
-    if (!::mkdtemp(build.data())) {
+    // What a resume that was killed left half built goes first; a live
+    // resume's folder is locked and stays.
+    files::remove_stale_folders(place.parent_path().string(), is_building_folder);
+    files::LockedTemporaryFolder building(
+        (place.parent_path() / ("." + place.filename().string() + std::string(kBuildingMark) + "XXXXXX")).string());
+    if (!building.ok()) {
         error = "cannot create a folder in " + place.parent_path().string() + ": " + std::strerror(errno);
         return std::nullopt;
     }
+    const std::string& build = building.path();
     Built built;
     std::vector<std::string> missing;
     for (const state::RecordedFile& file : files) {
@@ -213,11 +241,9 @@ std::optional<Built> build_folder(const std::string& target, const std::string& 
     bool exists = false;
     if (missing.empty() &&
         !state::write_new_private_file(build, kScriptName, std::as_bytes(std::span(script)), error, exists)) {
-        remove_build(build);
         return std::nullopt;
     }
     if (!missing.empty()) {
-        remove_build(build);
         error = "the session's folder cannot be built again, so nothing was built: ";
         for (std::size_t i = 0; i < missing.size(); ++i) error += (i ? "; " : "") + missing[i];
         return std::nullopt;
@@ -227,9 +253,8 @@ std::optional<Built> build_folder(const std::string& target, const std::string& 
     built.same_order = names_in_order(build) == order;
     ::chmod(build.c_str(), 0777 & ~files::current_umask());
     files::sync_folder(build);
-    if (::renameat2(AT_FDCWD, build.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    if (!building.rename_to(target)) {
         error = "cannot create " + target + ": " + std::strerror(errno);
-        remove_build(build);
         return std::nullopt;
     }
     files::sync_folder(place.parent_path().string());

@@ -2,6 +2,7 @@
 // the folder, the folder built again from it (the unchanged files, the
 // backups), the journal cut before a step, and crafted or old journals
 // refused with nothing built.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "state/backup_store.h"
@@ -164,6 +167,70 @@ TEST_F(ResumeTest, SaysWhichFileIsLostAndBuildsNothing) {
               std::string::npos)
         << err_.str();
     expect_nothing_built();
+}
+
+mode_t mode_of(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// Each file comes back with the mode it had when the session began, from
+// the folder or from the backups (whose own copies are 0600), never with a
+// set-user bit; a journal too old to say takes the game folder's file's.
+TEST_F(ResumeTest, RebuildsEachFileWithTheModeItHad) {
+    const mode_t umask_before = ::umask(022);
+    write_file(game() / "DREVIN.PAL", "palette bytes");
+    write_file(game() / "T.SEN", "first");
+    write_file(game() / "RUN.SEN", "set-user bit");
+    ASSERT_EQ(::chmod((game() / "DREVIN.PAL").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod((game() / "T.SEN").c_str(), 0640), 0);
+    ASSERT_EQ(::chmod((game() / "RUN.SEN").c_str(), 04755), 0);
+    journal_now("press a\npress b");
+    std::string error;
+    ASSERT_TRUE(state::BackupStore(backups()).keep(game().string(), "T.SEN", error)) << error;
+    write_file(game() / "T.SEN", "second");
+    ASSERT_EQ(::chmod((game() / "T.SEN").c_str(), 0644), 0);
+    ASSERT_EQ(resume({(scratch_ / "again").string()}), 0) << err_.str();
+    EXPECT_EQ(read_file(scratch_ / "again" / "T.SEN"), "first");
+    EXPECT_EQ(mode_of(scratch_ / "again" / "DREVIN.PAL"), 0600u);
+    EXPECT_EQ(mode_of(scratch_ / "again" / "T.SEN"), 0640u);
+    EXPECT_EQ(mode_of(scratch_ / "again" / "RUN.SEN"), 0755u);
+
+    // A journal written before modes were kept.
+    for (const auto& entry : fs::directory_iterator(sessions())) fs::remove(entry.path());
+    journal_text(header() + game().string() + "\n# start files: 1 (size, FNV-1a 64 hash, name of each file the " +
+                 "program can see)\n# start file: 13 " + hex_hash("palette bytes") + " DREVIN.PAL\npress a\npress b\n");
+    ASSERT_EQ(resume({(scratch_ / "old").string()}), 0) << err_.str();
+    EXPECT_EQ(mode_of(scratch_ / "old" / "DREVIN.PAL"), 0600u);
+    ::umask(umask_before);
+}
+
+// A resume that was killed left its half-built folder: the next resume
+// beside it takes it away, and leaves one that a live resume still fills
+// (it holds the folder locked), whatever their age.
+TEST_F(ResumeTest, SweepsWhatAKilledResumeLeftButNotALiveOnesFolder) {
+    write_file(game() / "DREVIN.PAL", "palette bytes");
+    journal_now("press a\npress b");
+    const fs::path killed = scratch_ / ".again.building-Ab12Cd";
+    const fs::path other = scratch_ / ".other.building-Qq11Ww";
+    const fs::path live = scratch_ / ".again.building-Zz99Yy";
+    const fs::path not_ours = scratch_ / "again.building-Ab12Cd";
+    for (const fs::path& folder : {killed, other, live, not_ours}) {
+        fs::create_directory(folder);
+        write_file(folder / "DREVIN.PAL", "half");
+        write_file(folder / ".drevin-resume.txt", "looks 1\n");
+    }
+    const int holder = ::open(live.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    ASSERT_EQ(resume({(scratch_ / "again").string()}), 0) << err_.str();
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_TRUE(fs::exists(live / "DREVIN.PAL"));
+    EXPECT_TRUE(fs::exists(not_ours / "DREVIN.PAL"));
+    EXPECT_EQ(read_file(scratch_ / "again" / "DREVIN.PAL"), "palette bytes");
+    ::close(holder);
 }
 
 struct CraftedJournal {
