@@ -161,9 +161,16 @@ LockedTemporaryFolder::~LockedTemporaryFolder() {
 }
 
 bool LockedTemporaryFolder::rename_to(const std::string& target) {
+#ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) return false;
     renamed_ = true;
     return true;
+#else
+    // No way to rename without replacing (the page's file system): refused.
+    (void)target;
+    errno = ENOSYS;
+    return false;
+#endif
 }
 
 int remove_stale_folders(const std::string& folder, bool (*ours)(std::string_view entry)) {
