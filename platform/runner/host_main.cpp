@@ -90,7 +90,9 @@ std::optional<std::string> option_file_problem(const HostOptions& options) {
     const std::pair<const char*, const std::optional<std::string>*> named[] = {
         {"--dump", &options.dump_path}, {"--log", &options.log_path}, {"--record", &options.record_path}};
     for (const auto& [option, path] : named) {
-        if (*path && names_game_file(**path))
+        std::error_code ec;
+        // A folder is no file to replace: the option's own check names it.
+        if (*path && !std::filesystem::is_directory(**path, ec) && names_game_file(**path))
             return std::string(option) + " \"" + **path +
                    "\" is a file of the game folder, which it would replace; name another file";
     }

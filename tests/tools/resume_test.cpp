@@ -82,8 +82,10 @@ protected:
         return "# drevin session journal\n# program: " + program + "\n# folder: ";
     }
 
-    int resume(std::vector<std::string> words) {
-        words.insert(words.begin(), {"resume", "1"});
+    // drevin sessions resume SESSION WORDS..., SESSION left out when empty.
+    int resume(std::vector<std::string> words, const std::string& session = "1") {
+        if (!session.empty()) words.insert(words.begin(), session);
+        words.insert(words.begin(), "resume");
         words.insert(words.end(), {"--backups", backups(), "--no-start"});
         out_.str("");
         err_.str("");
@@ -140,11 +142,13 @@ TEST_F(ResumeTest, BuildsTheFolderAsItBeganFromTheFolderAndTheBackups) {
     EXPECT_EQ(script.find("dump"), std::string::npos) << script;
     EXPECT_EQ(script.find("left"), std::string::npos) << script;
 
-    // By default beside the game folder, and never over a folder there.
+    // By default beside the game folder, named for the session's id, and
+    // never over a folder there.
+    const std::string id = state::list_sessions(sessions().string()).at(0).id;
     ASSERT_EQ(resume({}), 0) << err_.str();
-    EXPECT_TRUE(fs::is_directory(scratch_ / "games" / "drevin.resumed-1"));
+    EXPECT_TRUE(fs::is_directory(scratch_ / "games" / ("drevin.resumed-" + id)));
     ASSERT_EQ(resume({}), 0) << err_.str();
-    EXPECT_TRUE(fs::is_directory(scratch_ / "games" / "drevin.resumed-1-2"));
+    EXPECT_TRUE(fs::is_directory(scratch_ / "games" / ("drevin.resumed-" + id + "-2")));
     EXPECT_EQ(resume({target.string()}), 1);
     EXPECT_NE(err_.str().find("is there already"), std::string::npos) << err_.str();
     EXPECT_EQ(resume({game().string()}), 1);
@@ -167,6 +171,69 @@ TEST_F(ResumeTest, SaysWhichFileIsLostAndBuildsNothing) {
               std::string::npos)
         << err_.str();
     expect_nothing_built();
+}
+
+// Every new session takes number 1, so numbers move; the id does not. With
+// no session named, resume takes the newest that was cut off and says
+// which.
+TEST_F(ResumeTest, KnowsASessionByItsIdAndTakesTheNewestCutOffByDefault) {
+    write_file(game() / "DREVIN.PAL", "palette bytes");
+    journal_now("press a\npress b");  // cut off: it never wrote its end
+    const state::SessionInfo cut = state::list_sessions(sessions().string()).at(0);
+    ASSERT_TRUE(cut.cut_off());
+    {
+        std::string error;
+        auto ended = state::SessionJournal::start(sessions().string(), "kolvane", game().string(), error);
+        ASSERT_TRUE(ended) << error;
+        ended->write("press c");
+        ended->finish(1000, 0);
+    }
+    ASSERT_EQ(resume({}, ""), 0) << err_.str();
+    const fs::path by_default = scratch_ / "games" / ("drevin.resumed-" + cut.id);
+    EXPECT_NE(err_.str().find("resuming session " + cut.id + " (number 2, tavorin in " + game().string()),
+              std::string::npos)
+        << err_.str();
+    EXPECT_NE(read_file(by_default / ".drevin-resume.txt").find("press a\n"), std::string::npos);
+    // A session that began meanwhile (the resume's own window) moves the
+    // numbers on; the id still finds the same session.
+    journal_now("press z");
+    ASSERT_EQ(resume({(scratch_ / "by-id").string()}, cut.id), 0) << err_.str();
+    EXPECT_EQ(read_file(scratch_ / "by-id" / ".drevin-resume.txt"), read_file(by_default / ".drevin-resume.txt"));
+    EXPECT_EQ(resume({(scratch_ / "none").string()}, "zzzzzz"), 1);
+    EXPECT_NE(err_.str().find("no session zzzzzz (drevin sessions lists 3"), std::string::npos) << err_.str();
+    EXPECT_FALSE(fs::exists(scratch_ / "none"));
+}
+
+// The program to start is the one of drevin's own build (here the build
+// tree the tests run from), never one in the current folder or the game
+// folder, whatever PATH says.
+TEST_F(ResumeTest, StartsTheProgramOfItsOwnBuildNeverOneFromAGameFolder) {
+    write_file(game() / "DREVIN.PAL", "palette bytes");
+    const fs::path here = scratch_ / "here";
+    fs::create_directory(here);
+    for (const fs::path& folder : {game(), here}) {
+        write_file(folder / "tavorin", "#!/bin/sh\necho run from a game folder\n");
+        fs::permissions(folder / "tavorin", fs::perms::owner_all);
+    }
+    journal_now("press a\npress b");
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const fs::path was = fs::current_path();
+    fs::current_path(here);
+    ::setenv("PATH", (".:" + game().string()).c_str(), 1);
+    const int status = resume({(scratch_ / "again").string()});
+    ::setenv("PATH", path.c_str(), 1);
+    fs::current_path(was);
+    ASSERT_EQ(status, 0) << err_.str();
+    std::error_code ec;
+    const fs::path build = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path();
+    const std::string own = (build / "tavorin" / "tavorin").string();
+    EXPECT_EQ(out_.str().find(game().string() + "/tavorin"), std::string::npos) << out_.str();
+    EXPECT_EQ(out_.str().find(here.string() + "/tavorin"), std::string::npos) << out_.str();
+    EXPECT_EQ(out_.str().find("&& tavorin"), std::string::npos) << out_.str();
+    if (fs::exists(own)) {
+        EXPECT_NE(out_.str().find("&& " + own + " --script .drevin-resume.txt --fast-replay\n"), std::string::npos)
+            << out_.str();
+    }
 }
 
 mode_t mode_of(const fs::path& path) {
