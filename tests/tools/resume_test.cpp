@@ -236,6 +236,32 @@ TEST_F(ResumeTest, StartsTheProgramOfItsOwnBuildNeverOneFromAGameFolder) {
     }
 }
 
+// resume's --dump and --log never replace a file of the game folder, nor
+// one of the folder it builds: one line, status 2, nothing built.
+TEST_F(ResumeTest, ItsDumpAndLogNeverNameAFileOfEitherFolder) {
+    write_file(game() / "DREVIN.PAL", "palette bytes");
+    fs::create_directory(scratch_ / "elsewhere");
+    fs::create_symlink(game() / "DREVIN.PAL", scratch_ / "elsewhere" / "pal.lnk");
+    journal_now("press a\npress b");
+    const fs::path target = scratch_ / "again";
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--headless", "--dump", (game() / "DREVIN.PAL").string()},
+          std::vector<std::string>{"--headless", "--dump", (game() / "drevin.pal").string()},
+          std::vector<std::string>{"--log", (scratch_ / "elsewhere" / "pal.lnk").string()},
+          std::vector<std::string>{"--log", (target / "Drevin.Pal").string()}}) {
+        std::vector<std::string> all{target.string()};
+        all.insert(all.end(), words.begin(), words.end());
+        EXPECT_EQ(resume(all), 2) << words.back();
+        const std::string errors = err_.str();
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_NE(err_.str().find("\" is a file of the "), std::string::npos) << err_.str();
+        EXPECT_FALSE(fs::exists(target)) << words.back();
+    }
+    EXPECT_EQ(read_file(game() / "DREVIN.PAL"), "palette bytes");
+    EXPECT_EQ(resume({target.string(), "--headless", "--dump", (scratch_ / "elsewhere" / "new.dump").string()}), 0)
+        << err_.str();
+}
+
 mode_t mode_of(const fs::path& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
