@@ -103,7 +103,10 @@ int compare_with_dump(Display* display, Window window, const char* dump_path, co
     if (!image) return 2;
     const Placement picture =
         picture_in(static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height));
-    const auto widen = [](unsigned char six) { return static_cast<unsigned long>(six * 4 + six / 16); };
+    const auto widen = [](unsigned char six) {
+        const unsigned long value = six;
+        return value * 4 + value / 16;
+    };
     int differ = 0, left = kWidth, top = kHeight, right = -1, bottom = -1;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
