@@ -10,6 +10,7 @@
 #include "support/support_files.h"
 #include "tools/backup_commands.h"
 #include "tools/commands.h"
+#include "tools/put_command.h"
 
 namespace {
 
@@ -76,6 +77,10 @@ constexpr Command kCommands[] = {
      "      back (default: the newest cut off): its folder as it began, replayed to\n"
      "      before its last step; drop removes journals",
      run_group<tools::run_sessions>},
+    {"put", "put RESUMED_FOLDER|FILE... [--into GAME_FOLDER]",
+     "put what a resume gave back into the game folder as a save does: the old\n"
+     "      bytes into the backups first, then the new file whole",
+     run_group<tools::run_put>},
     {"help", "help", "show this help", run_help},
 };
 

@@ -44,7 +44,8 @@ constexpr const char* kResumeUsage =
     "  files still unchanged and the backups, with their modes, then starts the\n"
     "  program there in the window, replaying the session at once up to before\n"
     "  its last step (the key, click or close that ended it); then it is yours:\n"
-    "  save what you want, and copy it back to the game folder. A step is a key\n"
+    "  save what you want, and put it back with drevin put NEW_FOLDER, which keeps\n"
+    "  the game folder's old files in the backups as a save does. A step is a key\n"
     "  press, a click or drag, a move of the pointer or the window's close.\n"
     "  --until STEP   replay up to before step STEP instead (STEPS + 1: all of it)\n"
     "  --headless     replay unseen and end as a headless run does (status 3 when\n"
@@ -55,7 +56,7 @@ constexpr const char* kResumeUsage =
     "  are never written to; a file whose bytes are not found anywhere stops it\n"
     "  with nothing built; --dump and --log never name a file of either folder.";
 
-constexpr const char* kScriptName = ".drevin-resume.txt";  // hidden: the program never sees it
+constexpr const char* kScriptName = kResumeScriptName;
 constexpr std::uint64_t kLargestJournal = 256 * 1024 * 1024;
 
 struct FdCloser {
@@ -519,6 +520,7 @@ int resume(const Arguments& args, std::ostream& out, std::ostream& err) {
                                      : "steps 1 to " + std::to_string(until - 1) + " of " + std::to_string(steps) +
                                            ", up to before step " + std::to_string(until);
     const std::string script =
+        game_folder_line(journal.folder) + "\n" +
         cut_script(journal, until, "session " + chosen->path + " replayed: " + replayed + ", from " + journal.folder);
     const std::optional<Built> built =
         build_folder(*target, journal.folder, state::BackupStore(*root), *journal.files, script, error);
@@ -561,8 +563,8 @@ int resume(const Arguments& args, std::ostream& out, std::ostream& err) {
         return asked ? kExitOk : kExitTrouble;
     }
     if (!args.has("--headless")) {
-        out << "then " << journal.program << " is yours: save what you want, and copy it back to "
-            << shown(journal.folder) << "\n";
+        out << "then " << journal.program << " is yours: save what you want, then put it back into "
+            << shown(journal.folder) << " with: drevin put " << command_text({*target}) << "\n";
         // The work is the person's again: the journal need not be kept for it.
         if (chosen->session && !chosen->session->running && !state::mark_resumed(chosen->path, *target, error))
             err << "drevin: " << error << "; the session stays listed as still to be resumed\n";

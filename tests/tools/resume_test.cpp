@@ -19,6 +19,7 @@
 #include "state/folder_record.h"
 #include "state/session_journal.h"
 #include "tools/backup_commands.h"
+#include "tools/put_command.h"
 #include "tools/resume_journal.h"
 
 namespace {
@@ -260,6 +261,70 @@ TEST_F(ResumeTest, ItsDumpAndLogNeverNameAFileOfEitherFolder) {
     EXPECT_EQ(read_file(game() / "DREVIN.PAL"), "palette bytes");
     EXPECT_EQ(resume({target.string(), "--headless", "--dump", (scratch_ / "elsewhere" / "new.dump").string()}), 0)
         << err_.str();
+}
+
+mode_t mode_of(const fs::path& path);
+
+// drevin put takes the resumed folder back into the game folder as a save
+// does: what each file it replaces held goes to the backups first, so a
+// later resume of a session that saw those bytes still finds them (a plain
+// copy lost them, and that resume failed).
+TEST_F(ResumeTest, PutBackKeepsWhatItReplacesSoLaterResumesStillWork) {
+    write_file(game() / "DREVIN.PAL", "palette bytes");
+    write_file(game() / "T.SEN", "first");
+    ASSERT_EQ(::chmod((game() / "T.SEN").c_str(), 0640), 0);
+    journal_now("press a\npress b");  // cut off
+    std::string error;
+    ASSERT_TRUE(state::BackupStore(backups()).keep(game().string(), "T.SEN", error)) << error;
+    write_file(game() / "T.SEN", "second");  // the session saved it
+    journal_now("press c\npress d");         // a later session began with "second"
+    const std::string later = state::list_sessions(sessions().string()).at(0).id;
+    const fs::path resumed = scratch_ / "resumed";
+    ASSERT_EQ(resume({resumed.string()}, "2"), 0) << err_.str();
+    write_file(resumed / "T.SEN", "the person's");  // what the person saved there
+    write_file(resumed / "NEW.SEN", "new");
+    ASSERT_EQ(::chmod((resumed / "NEW.SEN").c_str(), 0600), 0);
+
+    const auto put = [&](std::vector<std::string> words) {
+        words.insert(words.end(), {"--backups", backups()});
+        out_.str("");
+        err_.str("");
+        return tools::run_put(words, out_, err_);
+    };
+    ASSERT_EQ(put({resumed.string()}), 0) << err_.str();
+    EXPECT_NE(err_.str().find("2 files put back into " + game().string() + ", 1 already the same"), std::string::npos)
+        << err_.str();
+    EXPECT_EQ(read_file(game() / "T.SEN"), "the person's");
+    EXPECT_EQ(mode_of(game() / "T.SEN"), 0640u);
+    EXPECT_EQ(read_file(game() / "NEW.SEN"), "new");
+    EXPECT_EQ(mode_of(game() / "NEW.SEN"), 0600u);
+    EXPECT_EQ(read_file(game() / "DREVIN.PAL"), "palette bytes");
+    ASSERT_EQ(resume({(scratch_ / "later").string()}, later), 0) << err_.str();
+    EXPECT_EQ(read_file(scratch_ / "later" / "T.SEN"), "second");
+
+    // One file, into a folder named; a file with no DOS name, a folder
+    // resume did not build, and a backup that cannot be kept are refused,
+    // the game folder as it was.
+    write_file(scratch_ / "ONE.SEN", "one");
+    EXPECT_EQ(put({(scratch_ / "ONE.SEN").string(), "--into", game().string()}), 0) << err_.str();
+    EXPECT_EQ(read_file(game() / "ONE.SEN"), "one");
+    write_file(scratch_ / "long_name.sen", "x");
+    EXPECT_EQ(put({(scratch_ / "long_name.sen").string(), "--into", game().string()}), 1);
+    EXPECT_NE(err_.str().find("no DOS name"), std::string::npos) << err_.str();
+    EXPECT_EQ(put({(scratch_ / "later").string()}), 0) << err_.str();  // its own cut journal names the game folder
+    fs::remove(scratch_ / "later" / ".drevin-resume.txt");
+    EXPECT_EQ(put({(scratch_ / "later").string()}), 2);
+    EXPECT_NE(err_.str().find("--into GAME_FOLDER"), std::string::npos) << err_.str();
+    write_file(resumed / "T.SEN", "not kept");
+    write_file(scratch_ / "no-backups", "a file where the backup folder should be");
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(
+        tools::run_put(std::vector<std::string>{resumed.string(), "--backups", (scratch_ / "no-backups").string()},
+                       out_, err_),
+        1);
+    EXPECT_NE(err_.str().find("cannot put back " + (game() / "T.SEN").string()), std::string::npos) << err_.str();
+    EXPECT_EQ(read_file(game() / "T.SEN"), "second");
 }
 
 mode_t mode_of(const fs::path& path) {

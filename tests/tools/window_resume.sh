@@ -10,7 +10,7 @@
 # at once and shows that screen pixel for pixel; killed, it is a session of
 # its own that the next resume takes, by its id, while the first stays
 # known by its id. Last the program is the person's, whose save holds the
-# unsaved work.
+# unsaved work, and drevin put takes it into the game folder.
 #   window_resume.sh tavorin|kolvane PROGRAM DREVIN   (inside xvfb-run; 77 = skipped)
 set -uo pipefail
 which="$1"
@@ -241,4 +241,16 @@ else
 fi
 wait_until "the person's save" cmp -s "$tmp/expect-person/$saved" "$tmp/window/$saved"
 kill -0 "$pid" 2>/dev/null || fail "the resumed $name ended"
+grep -q "drevin put $tmp/window" "$tmp/window.out" || fail "resume did not say how to put the work back"
+
+# Put back into the game folder as a save does: what the file held there
+# becomes a backup first, and a resume of the session still finds its bytes.
+cp "$tmp/live/$saved" "$tmp/before-put"
+"$drevin" put "$tmp/window" >"$tmp/put.out" 2>&1 || fail "drevin put"
+cmp -s "$tmp/expect-person/$saved" "$tmp/live/$saved" || fail "drevin put did not put the person's save back"
+(cd "$tmp/live" && "$drevin" backups "$saved" --json) >"$tmp/backups.json"
+kept="$(grep -o '"path": "[^"]*"' "$tmp/backups.json" | head -n 1 | cut -d'"' -f4)"
+cmp -s "$kept" "$tmp/before-put" || fail "what $saved held before the put is not its newest backup"
+"$drevin" sessions resume "$id" "$tmp/after-put" --no-start >/dev/null 2>"$tmp/after-put.err" ||
+  fail "the session cannot be resumed after the put: $(cat "$tmp/after-put.err")"
 echo "ok: $name's sessions come back as they were before their last step"
