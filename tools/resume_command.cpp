@@ -360,8 +360,9 @@ bool runnable(const fs::path& path) {
 // Where the programs of drevin's own build are, in the order they are
 // tried: its build tree (drevin is BUILD/tools/drevin there, the editors
 // BUILD/NAME/NAME), beside drevin (an installed bin folder), the install
-// prefix it was built for, then PATH's absolute folders. Never the current
-// folder, the game folder or the new one: nothing from a game folder runs.
+// prefix it was built for, then PATH's absolute folders other than the
+// current one. Never the game folder or the new one: nothing from a game
+// folder runs.
 std::vector<fs::path> program_places(const std::string& program, const std::string& game_folder,
                                      const std::string& target) {
     std::vector<fs::path> places;
@@ -379,13 +380,12 @@ std::vector<fs::path> program_places(const std::string& program, const std::stri
         const std::size_t colon = rest.find(':');
         const fs::path folder(std::string(rest.substr(0, colon)));
         rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
-        if (folder.is_absolute()) places.push_back(folder / program);
+        if (folder.is_absolute() && !same_folder(folder, ".")) places.push_back(folder / program);
     }
     std::vector<fs::path> allowed;
     for (const fs::path& place : places) {
         const fs::path folder = place.parent_path();
-        if (!same_folder(folder, game_folder) && !same_folder(folder, target) && !same_folder(folder, "."))
-            allowed.push_back(place);
+        if (!same_folder(folder, game_folder) && !same_folder(folder, target)) allowed.push_back(place);
     }
     return allowed;
 }
