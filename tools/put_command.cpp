@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "formats/ascii_case.h"
 #include "formats/dos_name.h"
 #include "platform/safety_net/safe_folder.h"
 #include "state/folder_record.h"
@@ -43,12 +43,6 @@ std::string shown(const std::string& text) { return terminal_text(text); }
 bool same_folder(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     return fs::equivalent(a, b, ec);
-}
-
-bool same_dos_name(std::string_view a, std::string_view b) {
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
 }
 
 // A file to put back: where it is, and the folder resume built it in.
@@ -100,7 +94,7 @@ std::string target_name(const fs::path& game, const std::string& name) {
     if (::lstat((game / name).c_str(), &info) == 0) return name;
     std::vector<std::string> twins;
     for (const std::string& entry : state::folder_entries(game.string()))
-        if (same_dos_name(entry, name)) twins.push_back(entry);
+        if (formats::same_ignoring_case(entry, name)) twins.push_back(entry);
     if (twins.size() > 1) return "";
     return twins.empty() ? name : twins[0];
 }

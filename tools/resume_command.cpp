@@ -18,6 +18,7 @@
 
 #include "files/atomic_write.h"
 #include "files/temp_files.h"
+#include "formats/ascii_case.h"
 #include "formats/dos_name.h"
 #include "state/backup_store.h"
 #include "state/folder_record.h"
@@ -409,12 +410,6 @@ std::string command_text(const std::vector<std::string>& words) {
     return text;
 }
 
-bool same_dos_name(std::string_view a, std::string_view b) {
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
-}
-
 // Whether `path` names one of `names` in `folder` (in any case of its DOS
 // name), or, through a link of either kind, a file of the game folder: a
 // file that --dump or --log would replace.
@@ -423,7 +418,7 @@ bool names_folder_file(const std::string& path, const fs::path& folder, const st
     std::error_code ec;
     const bool in_folder = given.parent_path() == folder.lexically_normal() || same_folder(given.parent_path(), folder);
     if (in_folder && std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-            return same_dos_name(name, given.filename().string());
+            return formats::same_ignoring_case(name, given.filename().string());
         })) {
         return true;
     }
