@@ -48,9 +48,40 @@ private:
     bool renamed_ = false;
 };
 
-// Removes from `folder` every regular file that `ours` picks, whose last
-// change is older than the start of this process and that no live writer
-// holds locked: what a killed run left. Gives how many went.
+// A temporary folder being filled (a folder built whole before it takes its
+// name), made from a mkdtemp template and locked the same way: an flock on
+// the folder itself from the moment it is made until it has its name. One
+// that has not taken a name by the end is removed with its files.
+class LockedTemporaryFolder {
+public:
+    // Check ok(); errno says why not.
+    explicit LockedTemporaryFolder(const std::string& path_template);
+    ~LockedTemporaryFolder();
+    LockedTemporaryFolder(const LockedTemporaryFolder&) = delete;
+    LockedTemporaryFolder& operator=(const LockedTemporaryFolder&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+    // Renames the folder to `target`, never over anything there. False
+    // with errno set.
+    bool rename_to(const std::string& target);
+
+private:
+    int fd_ = -1;
+    std::string path_;
+    bool renamed_ = false;
+};
+
+// Removes from `folder` every folder that `ours` picks and that no live
+// builder holds locked, with the plain files and links in it (a folder of
+// anything else stays). Gives how many went.
+int remove_stale_folders(const std::string& folder, bool (*ours)(std::string_view entry));
+
+// Removes from `folder` every regular file that `ours` picks and that no
+// live writer holds locked, whatever its age: what a killed run left. A
+// writer that loses its new file to a sweep before it locked it makes
+// another (LockedTemporary). Gives how many went.
 int remove_stale_files(const std::string& folder, bool (*ours)(std::string_view entry));
 
 // The same for the pattern above.

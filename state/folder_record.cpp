@@ -25,6 +25,8 @@ namespace {
 constexpr std::string_view kCountPrefix = "# start files: ";
 constexpr std::string_view kFilePrefix = "# start file: ";
 constexpr std::string_view kUnreadable = "unreadable: ";
+// What follows the count says what each file's line holds.
+constexpr std::string_view kWithModes = " (size, FNV-1a 64 hash, mode, name of each file the program can see)";
 
 std::optional<std::string> real_path(const std::string& path) {
     char resolved[PATH_MAX];
@@ -119,7 +121,9 @@ std::optional<std::vector<RecordedFile>> record_folder(const std::string& folder
         const bool plain =
             S_ISREG(own.st_mode) || (S_ISLNK(own.st_mode) && plain_file_through_link(path, *real_folder));
         if (!plain) continue;
-        RecordedFile file{name, static_cast<std::uint64_t>(own.st_size), std::nullopt};
+        RecordedFile file{name, static_cast<std::uint64_t>(own.st_size), std::nullopt, std::nullopt};
+        // The mode of what the program reads: a link's file's.
+        if (struct stat read{}; ::stat(path.c_str(), &read) == 0) file.mode = read.st_mode & 07777;
         std::string ignored;
         if (const std::optional<FileHash> hashed = hash_file(path, ignored)) {
             file.size = hashed->size;
@@ -134,11 +138,12 @@ std::vector<std::string> folder_record_lines(const std::string& folder) {
     std::string error;
     const std::optional<std::vector<RecordedFile>> files = record_folder(folder, error);
     if (!files) return {std::string(kCountPrefix) + std::string(kUnreadable) + escape_for_line(error)};
-    std::vector<std::string> lines{std::string(kCountPrefix) + std::to_string(files->size()) +
-                                   " (size, FNV-1a 64 hash, name of each file the program can see)"};
+    std::vector<std::string> lines{std::string(kCountPrefix) + std::to_string(files->size()) + std::string(kWithModes)};
     for (const RecordedFile& file : *files) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", file.mode.value_or(0) & 07777);
         lines.push_back(std::string(kFilePrefix) + std::to_string(file.size) + " " +
-                        (file.hash ? hex(*file.hash) : "-") + " " + escape_for_line(file.name));
+                        (file.hash ? hex(*file.hash) : "-") + " " + mode + " " + escape_for_line(file.name));
     }
     return lines;
 }
@@ -150,6 +155,7 @@ bool FolderRecordReader::read(std::string_view line) {
             unreadable_ = unescape_line(std::string(rest.substr(kUnreadable.size())));
         } else if (const auto count = number_in(rest.substr(0, rest.find(' '))); count && !count_ && *count < 100000) {
             count_ = static_cast<long>(*count);
+            with_modes_ = rest.find(' ') != std::string_view::npos && rest.substr(rest.find(' ')) == kWithModes;
         } else if (bad_line_.empty()) {
             bad_line_ = std::string(line);
         }
@@ -163,11 +169,20 @@ bool FolderRecordReader::read(std::string_view line) {
     const std::string_view hash_text =
         second == std::string_view::npos ? std::string_view{} : rest.substr(first + 1, second - first - 1);
     const auto hash = hash_text.size() == 16 ? number_in(hash_text, 16) : std::nullopt;
-    if (!size || (!hash && hash_text != "-")) {
+    std::size_t name_at = second == std::string_view::npos ? second : second + 1;
+    std::optional<std::uint64_t> mode;
+    if (with_modes_ && name_at != std::string_view::npos) {
+        const std::size_t third = rest.find(' ', name_at);
+        if (third != std::string_view::npos && third - name_at <= 4)
+            mode = number_in(rest.substr(name_at, third - name_at), 8);
+        name_at = mode ? third + 1 : std::string_view::npos;
+    }
+    if (!size || (!hash && hash_text != "-") || name_at == std::string_view::npos || name_at >= rest.size()) {
         if (bad_line_.empty()) bad_line_ = std::string(line);
         return true;
     }
-    files_.push_back({unescape_line(std::string(rest.substr(second + 1))), *size, hash});
+    files_.push_back({unescape_line(std::string(rest.substr(name_at))), *size, hash,
+                      mode ? std::optional<unsigned>(static_cast<unsigned>(*mode)) : std::nullopt});
     return true;
 }
 

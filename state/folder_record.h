@@ -3,10 +3,12 @@
 // the start of the session journal, so `drevin sessions resume` can build the
 // folder again from the backups and the files still unchanged:
 //
-//   # start files: 2 (size, FNV-1a 64 hash, name of each file the program can see)
-//   # start file: 4352 8a2f0c61d03e5b47 DREVIN.FNT
-//   # start file: 0 cbf29ce484222325 EMPTY.SEN
+//   # start files: 2 (size, FNV-1a 64 hash, mode, name of each file the program can see)
+//   # start file: 4352 8a2f0c61d03e5b47 0644 DREVIN.FNT
+//   # start file: 0 cbf29ce484222325 0600 EMPTY.SEN
 //
+// (journals written before the modes were kept say "(size, FNV-1a 64 hash,
+// name of ...)" and have no mode field; they are read as they are).
 // The program sees the plain files whose names are DOS names (the rule of
 // formats/dos_name.h; none hidden), and links to plain files in the same
 // folder; names are written escaped as the journal's other texts are. A file
@@ -25,6 +27,7 @@ struct RecordedFile {
     std::string name;  // the folder's own spelling
     std::uint64_t size = 0;
     std::optional<std::uint64_t> hash;  // none: it could not be read
+    std::optional<unsigned> mode;       // its permission bits; none in an older journal
     bool operator==(const RecordedFile&) const = default;
 };
 
@@ -47,6 +50,7 @@ public:
 
 private:
     std::optional<long> count_;
+    bool with_modes_ = false;
     std::string unreadable_, bad_line_;
     std::vector<RecordedFile> files_;
 };

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include "state/folder_record.h"
 #include "state/line_escape.h"
@@ -76,6 +77,8 @@ std::optional<std::string> field(std::string_view line, std::string_view key) {
     return unescape_line(std::string(line.substr(prefix.size())));
 }
 
+std::string file_name_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
 // A session that still runs holds its journal's lock.
 bool journal_in_use(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -126,6 +129,7 @@ SessionInfo parse_session(std::string_view text) {
             if (auto v = field(line, "started")) info.started = *v;
         }
         if (auto v = field(line, "length")) info.length_s = length_of(*v);
+        if (field(line, "resumed")) info.resumed = true;
         if (auto v = field(line, "ended")) {
             // "exit 0", or "exit 0: the display went away" with the reason.
             const std::size_t why = v->find(": ");
@@ -144,7 +148,37 @@ SessionInfo read_session(const std::string& path) {
     SessionInfo info =
         bytes ? parse_session({reinterpret_cast<const char*>(bytes->data()), bytes->size()}) : SessionInfo{};
     info.path = path;
+    info.id = session_id(file_name_of(path));
     info.running = journal_in_use(path);
+    return info;
+}
+
+// How a journal ended, from its last lines alone (they are the last few
+// lines of the file): what the pruning needs, without reading whole
+// journals at every start.
+SessionInfo read_session_end(const std::string& path) {
+    constexpr off_t kTail = 64 * 1024;
+    SessionInfo info;
+    info.path = path;
+    info.running = journal_in_use(path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return info;
+    struct stat file {};
+    std::string tail;
+    if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) {
+        const off_t from = file.st_size > kTail ? file.st_size - kTail : 0;
+        tail.resize(static_cast<std::size_t>(file.st_size - from));
+        const ssize_t got = ::pread(fd, tail.data(), tail.size(), from);
+        tail.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        // A line cut in two by the start of the tail is no line of its own.
+        if (from > 0) tail.erase(0, tail.find('\n') == std::string::npos ? tail.size() : tail.find('\n') + 1);
+    }
+    ::close(fd);
+    const SessionInfo ending = parse_session(tail);
+    info.length_s = ending.length_s;
+    info.status = ending.status;
+    info.reason = ending.reason;
+    info.resumed = ending.resumed;
     return info;
 }
 
@@ -196,10 +230,15 @@ std::unique_ptr<SessionJournal> SessionJournal::start(const std::string& folder,
     }
     if (!file) return nullptr;
     file->lock();  // a new file of our own: no one else holds it
-    const std::vector<std::string> names = journal_names(folder);
-    for (std::size_t i = kSessionsKept; i < names.size(); ++i) {
-        const std::string path = join(folder, names[i]);
-        if (!journal_in_use(path)) ::unlink(path.c_str());
+    // Of the sessions that ended, the newest 20 stay; a running one, and one
+    // cut off that was never resumed, stay however many came after.
+    int ended = 0;
+    for (const std::string& name : journal_names(folder)) {
+        const std::string path = join(folder, name);
+        if (path == file->path()) continue;
+        const SessionInfo info = read_session_end(path);
+        if (info.kept_until_resumed()) continue;
+        if (++ended > kSessionsKept && !journal_in_use(path)) ::unlink(path.c_str());
     }
     std::unique_ptr<SessionJournal> journal(new SessionJournal(std::move(file)));
     journal->write("# drevin session journal: replay it with --headless --script FILE in a copy of the folder");
@@ -218,6 +257,35 @@ void SessionJournal::finish(double length_ms, int status, const std::string& rea
     std::snprintf(length, sizeof length, "# length: %.1f s", length_ms > 0 ? length_ms / 1000 : 0.0);
     write(length);
     write("# ended: exit " + std::to_string(status) + (reason.empty() ? "" : ": " + escape_for_line(reason)));
+}
+
+std::string session_id(const std::string& journal_name) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : journal_name) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    std::string id;
+    for (int i = 0; i < 6; ++i, hash /= 26) id += static_cast<char>('a' + hash % 26);
+    return id;
+}
+
+bool mark_resumed(const std::string& path, const std::string& into, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = failure_text("the session journal", path, errno);
+        return false;
+    }
+    // A journal cut off inside a line gets its line end first.
+    struct stat file {};
+    char last = '\n';
+    if (::fstat(fd, &file) == 0 && file.st_size > 0 && ::pread(fd, &last, 1, file.st_size - 1) != 1) last = '\n';
+    const std::string line = std::string(last == '\n' ? "" : "\n") + "# resumed: " + local_time_now() + " into " +
+                             escape_for_line(into) + "\n";
+    const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    if (!written) error = failure_text("the session journal", path, errno);
+    ::close(fd);
+    return written;
 }
 
 std::vector<SessionInfo> list_sessions(const std::string& folder) {

@@ -17,6 +17,15 @@
 // kill) or still runs; every line before that reached the disk as it was
 // written. A running session holds an flock on its journal, so another
 // session's pruning of the oldest journals passes it by.
+//
+// `drevin sessions resume` adds a line once it has given the work back to
+// the person ("# resumed: 2024-05-01 12:40:00 +0200 into /games/x.resumed-1").
+// A session that was cut off (or ended by something else than the program,
+// as the display going away) holds work that nothing else does: it is kept
+// until it is resumed or dropped; of the others, the newest 20 are kept.
+//
+// Each journal has a short id of letters, made from its file's name, which
+// stays the same while newer sessions push its number down.
 #pragma once
 
 #include <cstdio>
@@ -85,17 +94,33 @@ private:
 
 struct SessionInfo {
     std::string path;
+    std::string id;  // see session_id()
     std::string program, folder, started;
     std::optional<double> length_s;  // none: cut off (or an unreadable length)
     std::optional<int> status;
     bool running = false;  // its session holds the journal's lock now
     std::string reason;    // why it ended, when the journal says
+    bool resumed = false;  // drevin sessions resume gave its work back
+    // It did not end as the program ended it (a crash, a kill, the display
+    // gone): its journal may hold work that nothing else holds.
+    bool cut_off() const { return !running && (!status || !reason.empty()); }
+    // Kept however many sessions come after it.
+    bool kept_until_resumed() const { return running || (cut_off() && !resumed); }
 };
+
+// The id of the journal with this file name: six lower-case letters, the
+// same for as long as the file has its name (a number would shift as new
+// sessions come).
+std::string session_id(const std::string& journal_name);
 
 // The journals in `folder`, newest first.
 std::vector<SessionInfo> list_sessions(const std::string& folder);
 // What one journal's text says of its session (no path): what the listing
 // reads from each file.
 SessionInfo parse_session(std::string_view text);
+
+// Notes in the journal at `path` that its work was given back, into the
+// folder `into`. False, with `error` set, when it cannot be written.
+bool mark_resumed(const std::string& path, const std::string& into, std::string& error);
 
 }  // namespace state

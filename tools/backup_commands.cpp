@@ -45,15 +45,20 @@ constexpr const char* kRestoreUsage =
     "  can itself be undone; FILE is written whole or not at all.";
 constexpr const char* kSessionsUsage =
     "drevin sessions [--json]\n"
-    "  Lists the journal of the last 20 window sessions, newest first, numbered\n"
-    "  from 1: program, game folder, start, length and how it ended (or that it\n"
-    "  still runs), and the journal file. A journal is the script of the session:\n"
-    "  started on a copy of the folder as it was, PROGRAM --headless --script FILE\n"
-    "  (or without --headless, to watch it) does it all again.\n"
-    "drevin sessions resume N [NEW_FOLDER] [--until STEP] [--headless]\n"
-    "  Gets session N's work back in one command: the folder as it was, the\n"
-    "  session replayed up to before its last step, the program yours again\n"
-    "  (see drevin sessions resume --help).";
+    "  Lists the journals of the window sessions, newest first, numbered from 1,\n"
+    "  each with an id that stays its own: program, game folder, start, length and\n"
+    "  how it ended (or that it still runs), and the journal file. A session that\n"
+    "  was cut off (a crash, a kill, the display gone) is kept until it is resumed\n"
+    "  or dropped; of the others, the last 20. A journal is the script of the\n"
+    "  session: started on a copy of the folder as it was, PROGRAM --headless\n"
+    "  --script FILE (or without --headless, to watch it) does it all again.\n"
+    "drevin sessions resume [ID|N] [NEW_FOLDER] [--until STEP] [--headless]\n"
+    "  Gets a session's work back in one command (default: the newest session cut\n"
+    "  off and not resumed yet): the folder as it was, the session replayed up to\n"
+    "  before its last step, the program yours again (see drevin sessions resume\n"
+    "  --help).\n"
+    "drevin sessions drop ID|N...\n"
+    "  Removes these sessions' journals (not a running one's).";
 
 // Texts from the state folder, the command line and the file system, as
 // they are safe to print.
@@ -295,20 +300,23 @@ int list_sessions(const Arguments& args, std::ostream& out, std::ostream& err) {
     };
     auto length = [&](const state::SessionInfo& s) { return s.length_s ? seconds(s) + " s" : std::string("?"); };
     auto ended = [](const state::SessionInfo& s) {
-        if (!s.reason.empty()) return s.reason;
-        if (s.status) return "exit " + std::to_string(*s.status);
-        return std::string(s.running ? "running" : "cut off");
+        std::string how = !s.reason.empty() ? s.reason
+                          : s.status        ? "exit " + std::to_string(*s.status)
+                                            : std::string(s.running ? "running" : "cut off");
+        return s.resumed ? how + ", resumed" : how;
     };
     if (args.has("--json")) {
         out << "[";
         for (std::size_t i = 0; i < sessions.size(); ++i) {
             const state::SessionInfo& s = sessions[i];
-            out << (i ? "," : "") << "\n  {\"number\": " << i + 1 << ", \"program\": " << json_string(s.program)
-                << ", \"folder\": " << json_string(s.folder) << ", \"started\": " << json_string(s.started)
+            out << (i ? "," : "") << "\n  {\"number\": " << i + 1 << ", \"id\": " << json_string(s.id)
+                << ", \"program\": " << json_string(s.program) << ", \"folder\": " << json_string(s.folder)
+                << ", \"started\": " << json_string(s.started)
                 << ", \"length_s\": " << (s.length_s ? seconds(s) : "null")
                 << ", \"exit_status\": " << (s.status ? std::to_string(*s.status) : "null")
                 << ", \"ended_because\": " << (s.reason.empty() ? "null" : json_string(s.reason))
-                << ", \"running\": " << (s.running ? "true" : "false") << ", \"journal\": " << json_string(s.path)
+                << ", \"running\": " << (s.running ? "true" : "false")
+                << ", \"resumed\": " << (s.resumed ? "true" : "false") << ", \"journal\": " << json_string(s.path)
                 << "}";
         }
         out << (sessions.empty() ? "]\n" : "\n]\n");
@@ -321,8 +329,8 @@ int list_sessions(const Arguments& args, std::ostream& out, std::ostream& err) {
     out << "sessions, newest first (in " << shown(*folder) << "):\n";
     for (std::size_t i = 0; i < sessions.size(); ++i) {
         const state::SessionInfo& s = sessions[i];
-        out << i + 1 << "  " << shown(s.started) << "  " << shown(s.program) << "  " << length(s) << "  " << ended(s)
-            << "  " << shown(s.folder) << "\n    " << shown(s.path) << "\n";
+        out << i + 1 << "  " << s.id << "  " << shown(s.started) << "  " << shown(s.program) << "  " << length(s)
+            << "  " << ended(s) << "  " << shown(s.folder) << "\n    " << shown(s.path) << "\n";
     }
     return kExitOk;
 }
@@ -351,6 +359,7 @@ int run_restore(std::span<const std::string> words, std::ostream& out, std::ostr
 
 int run_sessions(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
     if (!words.empty() && words[0] == "resume") return run_resume(words.subspan(1), out, err);
+    if (!words.empty() && words[0] == "drop") return run_drop(words.subspan(1), out, err);
     return run_command(words, "sessions", kSessionsUsage, {}, {"--json"}, list_sessions, out, err);
 }
 

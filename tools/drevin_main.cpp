@@ -10,6 +10,7 @@
 #include "support/support_files.h"
 #include "tools/backup_commands.h"
 #include "tools/commands.h"
+#include "tools/put_command.h"
 
 namespace {
 
@@ -71,10 +72,15 @@ constexpr Command kCommands[] = {
      run_group<tools::run_backups>},
     {"restore", "restore FILE [--version N]", "put a backup back over FILE (what it holds now is kept first)",
      run_group<tools::run_restore>},
-    {"sessions", "sessions [resume N]",
-     "list the journal of the last window sessions; resume N gets session N's\n"
-     "      lost work back: its folder as it began, replayed to before its last step",
+    {"sessions", "sessions [resume [ID|N] | drop ID|N...]",
+     "list the journals of the window sessions; resume gets a session's lost work\n"
+     "      back (default: the newest cut off): its folder as it began, replayed to\n"
+     "      before its last step; drop removes journals",
      run_group<tools::run_sessions>},
+    {"put", "put RESUMED_FOLDER|FILE... [--into GAME_FOLDER]",
+     "put what a resume gave back into the game folder as a save does: the old\n"
+     "      bytes into the backups first, then the new file whole",
+     run_group<tools::run_put>},
     {"help", "help", "show this help", run_help},
 };
 

@@ -13,5 +13,7 @@ namespace tools {
 
 // The words after "resume".
 int run_resume(std::span<const std::string> words, std::ostream& out, std::ostream& err);
+// The words after "drop": the sessions whose journals go.
+int run_drop(std::span<const std::string> words, std::ostream& out, std::ostream& err);
 
 }  // namespace tools

@@ -61,6 +61,23 @@ ResumeJournal read_resume_journal(std::string_view text) {
     return journal;
 }
 
+namespace {
+constexpr std::string_view kGameFolderPrefix = "# game folder: ";
+}  // namespace
+
+std::string game_folder_line(const std::string& folder) {
+    return std::string(kGameFolderPrefix) + state::escape_for_line(folder);
+}
+
+std::optional<std::string> game_folder_of(std::string_view script) {
+    for (std::string_view line : split_lines(script)) {
+        if (!line.starts_with("#")) break;  // the opening comments only
+        if (line.starts_with(kGameFolderPrefix))
+            return state::unescape_line(std::string(line.substr(kGameFolderPrefix.size())));
+    }
+    return std::nullopt;
+}
+
 std::string cut_script(const ResumeJournal& journal, std::size_t until, const std::string& heading) {
     const std::size_t end =
         until >= 1 && until <= journal.step_starts.size() ? journal.step_starts[until - 1] : journal.lines.size();

@@ -29,6 +29,14 @@ struct ResumeJournal {
 
 ResumeJournal read_resume_journal(std::string_view text);
 
+// The cut journal resume leaves in the folder it builds: hidden, so the
+// program never sees it. Its first line names the game folder the folder
+// was built from ("# game folder: /games/x"), for drevin put.
+constexpr const char* kResumeScriptName = ".drevin-resume.txt";
+std::string game_folder_line(const std::string& folder);
+// The game folder that line names; nothing when the text has no such line.
+std::optional<std::string> game_folder_of(std::string_view script);
+
 // The script that replays the journal up to (not including) step `until`,
 // counted from 1; until = steps + 1 replays it all.
 std::string cut_script(const ResumeJournal& journal, std::size_t until, const std::string& heading);

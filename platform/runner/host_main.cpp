@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "files/temp_files.h"
@@ -82,12 +83,32 @@ std::optional<std::string> script_picture_problem(const Script& script) {
     return std::nullopt;
 }
 
+// The first option whose file would replace a file of the game folder, as
+// "--dump \"DREVIN.PAL\" is a file of the game folder; ..."; nothing when
+// there is none. As a script's pictures, they may make new files there.
+std::optional<std::string> option_file_problem(const HostOptions& options) {
+    const std::pair<const char*, const std::optional<std::string>*> named[] = {
+        {"--dump", &options.dump_path}, {"--log", &options.log_path}, {"--record", &options.record_path}};
+    for (const auto& [option, path] : named) {
+        std::error_code ec;
+        // A folder is no file to replace: the option's own check names it.
+        if (*path && !std::filesystem::is_directory(**path, ec) && names_game_file(**path))
+            return std::string(option) + " \"" + **path +
+                   "\" is a file of the game folder, which it would replace; name another file";
+    }
+    return std::nullopt;
+}
+
 // Nothing (after one line on standard error) when the command line is bad.
 std::optional<RunSetup> prepare(int argc, char** argv, const Program& program) {
     RunSetup setup;
     try {
         setup.options = parse_options(argc, argv);
         if (setup.options.help || setup.options.version) return setup;
+        if (std::optional<std::string> problem = option_file_problem(setup.options)) {
+            std::fprintf(stderr, "%s: %s\n", program.name, problem->c_str());
+            return std::nullopt;
+        }
         if (setup.options.script_path) setup.script = load_script(*setup.options.script_path);
         if (setup.script) {
             if (std::optional<std::string> problem = script_picture_problem(*setup.script)) {

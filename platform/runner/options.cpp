@@ -35,6 +35,7 @@ const std::vector<HostOption>& host_options() {
         {"--log", true, [](HostOptions& o, std::string_view v) { o.log_path = std::string(v); }},
         {"--record", true, [](HostOptions& o, std::string_view v) { o.record_path = std::string(v); }},
         {"--backups", true, [](HostOptions& o, std::string_view v) { o.backups_path = std::string(v); }},
+        {"--fast-replay", false, [](HostOptions& o, std::string_view) { o.fast_replay = true; }},
         {"--no-mouse", false, [](HostOptions& o, std::string_view) { o.no_mouse = true; }},
         {"--video-mode", true,
          [](HostOptions& o, std::string_view v) { o.video_mode = parse_number("--video-mode", v, 0, 255); }},
@@ -85,6 +86,10 @@ HostOptions parse_options(int argc, char** argv) {
     }
     // A headless run has no person at the keyboard to record.
     if (options.headless && options.record_path) throw OptionError{"--record needs the window, not --headless"};
+    // A headless run always replays on its virtual clock.
+    if (options.fast_replay && (options.headless || !options.script_path))
+        throw OptionError{options.headless ? "--fast-replay is the window's: --headless replays on its virtual clock"
+                                           : "--fast-replay needs a --script to replay"};
     return options;
 }
 
@@ -103,6 +108,9 @@ std::string usage_text(std::string_view program_name) {
            "  --record FILE     window only: write what you do as a script that\n"
            "                    --headless --script FILE replays, with the steps that\n"
            "                    never wait: looks N, press K, mouse COLUMN ROW BUTTONS, close\n"
+           "  --fast-replay     window only: replay --script on the virtual clock, as\n"
+           "                    --headless does, then carry on in real time; keys typed\n"
+           "                    meanwhile wait for the replay's end\n"
            "  --backups DIR     keep the old bytes of every file the run replaces or deletes\n"
            "                    in DIR (default: the window in ~/.local/state/drevin/backups,\n"
            "                    headless nowhere)\n"

@@ -136,6 +136,9 @@ public:
     int current_line() const;
     // A "hold" step has its key down.
     bool holding_key() const;
+    // How many steps are done, and how many the script has.
+    std::size_t steps_done() const { return steps_done_; }
+    std::size_t steps() const { return script_.steps.size(); }
 
 private:
     void take_turn(Look what, double now_ms);
@@ -160,6 +163,7 @@ private:
     int buttons_ = 0;            // the buttons the script holds down
     uint64_t input_looks_ = 0;   // the program's own looks at the keyboard or the mouse so far
     uint64_t done_at_look_ = 0;  // input_looks_ when the previous step was done
+    std::size_t steps_done_ = 0;
 };
 
 }  // namespace pc::runner

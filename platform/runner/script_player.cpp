@@ -48,6 +48,7 @@ void ScriptPlayer::take_turn(Look what, double now_ms) {
             start_step(now_ms);
         }
         if (!advance(what, now_ms)) return;
+        ++steps_done_;
         ++next_;
         finished_ = next_ == script_.steps.end();
         if (!finished_) step_ = *next_;

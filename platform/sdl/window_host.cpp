@@ -122,6 +122,7 @@ int desktop_scale(bool square_pixels) {
 SdlHost::SdlHost(const WindowOptions& options)
     : options_(options), start_(std::chrono::steady_clock::now()), pacer_(kWindowPace) {
     if (options_.script) player_.emplace(*options_.script);
+    replaying_fast_ = player_ && options_.fast_replay;
 }
 
 SdlHost::~SdlHost() {
@@ -266,6 +267,7 @@ void SdlHost::shutdown() {
 }
 
 double SdlHost::now_ms() const {
+    if (replaying_fast_) return virtual_ms_;
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_ - time_stood_still_)
         .count();
 }
@@ -276,6 +278,7 @@ double SdlHost::now_ms() const {
 // works or pauses between its looks runs at its own pace.
 void SdlHost::on_look(Look what) {
     if (!window_) return;
+    if (replaying_fast_) return fast_replay_look(what);
     const bool spinning = pacer_.look_begins(now_ms());
     if (what != Look::Tick) ++input_looks_;
     keys_seen_now_ = what != Look::Tick;
@@ -306,6 +309,12 @@ void SdlHost::on_look(Look what) {
 // closed: the program's next look then ends it.
 void SdlHost::pause(double ms, bool wake_on_key) {
     if (!window_) return;
+    if (replaying_fast_) {
+        // What is left of the pause once the replay has ended in it.
+        const std::optional<double> rest = fast_replay_pause(ms, wake_on_key);
+        if (!rest) return;
+        ms = *rest;
+    }
     pacer_.pause_begins();
     keys_seen_now_ = false;
     const double end = now_ms() + (ms > 0 ? ms : 0);  // also for NaN
@@ -346,7 +355,7 @@ void SdlHost::wait_for_events(double until_ms) {
 // --------------------------------------------------------------- sound ----
 
 void SdlHost::sound(double frequency_hz, double ms) {
-    if (speaker_) speaker_->play(frequency_hz, ms);
+    if (speaker_ && !replaying_fast_) speaker_->play(frequency_hz, ms);  // no tones while time jumps
 }
 
 void SdlHost::bell() { sound(runner::kBellHz, runner::kBellMs); }
@@ -537,6 +546,7 @@ std::unique_ptr<Host> make_window_host(runner::HostRequest request, std::string&
     window.square_pixels = request.options.no_aspect;
     window.script = std::move(request.script);
     window.record_path = request.options.record_path;
+    window.fast_replay = request.options.fast_replay;
     keep_journal_and_backups(window, request.program.name);
     return make_sdl_host(window, error);
 }

@@ -22,6 +22,11 @@ struct WindowOptions {
     bool fullscreen = false;
     bool square_pixels = false;            // --no-aspect; default is the 4:3 picture
     std::optional<runner::Script> script;  // replayed in real time, then the person carries on
+    // The script replays on the virtual clock instead, as headless runs it
+    // (the same program state, as fast as the program runs), the person's
+    // input held until its end; then the window is the person's in real
+    // time. The title says how far it is.
+    bool fast_replay = false;
     // What the person does is written there as a script (the script above
     // first, as given), for --headless --script to replay.
     std::optional<std::string> record_path;

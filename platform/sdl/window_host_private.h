@@ -129,6 +129,16 @@ private:
     void update_title();
     void show_title_note(const std::string& note);
 
+    // The fast replay (window_replay.cpp): the script on the virtual clock,
+    // the person's input held until it ends.
+    void fast_replay_look(Look what);
+    std::optional<double> fast_replay_pause(double ms, bool wake_on_key);
+    void take_replay_turn(Look what, bool in_pause);
+    void fast_replay_between_steps();
+    void hold_events();
+    void end_fast_replay();
+    double next_virtual_stop(double end) const;
+
     // The help card, screenshots and the last text screen (window_desktop.cpp).
     void take_screenshot();
     void toggle_help();
@@ -213,6 +223,13 @@ private:
     uint64_t display_version_at_key_ = 0;
 
     std::unique_ptr<Speaker> speaker_;
+
+    // The fast replay: the program clock while it lasts, the person's
+    // events that wait for its end, and when the window last showed it.
+    bool replaying_fast_ = false;
+    double virtual_ms_ = 0;
+    std::vector<SDL_Event> held_events_;
+    std::chrono::steady_clock::time_point replay_shown_{};
 };
 
 }  // namespace pc::sdl

@@ -271,6 +271,9 @@ void SdlHost::update_title() {
     if (captured_) title += " - Ctrl+F10 releases the mouse";
     if (close_again_quits_) title += " - close again to quit, unsaved work is lost";
     if (!title_note_.empty()) title += " - " + title_note_;
+    if (replaying_fast_)
+        title +=
+            " - replaying\u2026 " + std::to_string(player_->steps_done()) + " of " + std::to_string(player_->steps());
     SDL_SetWindowTitle(window_.get(), title.c_str());
 }
 

@@ -4,9 +4,15 @@
 //   x_window close WINDOW
 //   x_window hash WINDOW X Y W H     (window pixels; prints a number)
 //   x_window pixel WINDOW X Y        (prints the colour as RRGGBB)
+//   x_window shows WINDOW DUMP [X Y W H]
+//     whether the window's picture is the screen dump's, pixel for pixel
+//     (the middle of each screen pixel, the picture placed as the window
+//     places it), leaving out the screen rectangle X Y W H (the pointer);
+//     prints how many pixels differ (and where), status 0 when none does
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,15 +66,83 @@ int print_pixel(Display* display, Window window, int x, int y) {
     return 0;
 }
 
+// The 320 x 200 picture as the window shows it: 4:3, centred, at the
+// largest whole zoom that fits (tests/common/window_lib.sh's to_window).
+struct Placement {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+Placement picture_in(unsigned width, unsigned height) {
+    double w = width, h = height;
+    if (w * 3 > h * 4) {
+        w = h * 4 / 3;
+    } else {
+        h = w * 3 / 4;
+    }
+    if (const int zoom = static_cast<int>(w / 320); zoom >= 1) {
+        w = 320.0 * zoom;
+        h = 240.0 * zoom;
+    }
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+int compare_with_dump(Display* display, Window window, const char* dump_path, const int skip[4]) {
+    constexpr int kWidth = 320, kHeight = 200, kDumpBytes = kWidth * kHeight + 768;
+    unsigned char dump[kDumpBytes];
+    std::FILE* file = std::fopen(dump_path, "rb");
+    const bool read = file && std::fread(dump, 1, kDumpBytes, file) == kDumpBytes;
+    if (file) std::fclose(file);
+    if (!read) {
+        std::fprintf(stderr, "x_window: cannot read the dump \"%s\"\n", dump_path);
+        return 2;
+    }
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes)) return 2;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return 2;
+    const Placement picture =
+        picture_in(static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height));
+    const auto widen = [](unsigned char six) {
+        const unsigned long value = six;
+        return value * 4 + value / 16;
+    };
+    int differ = 0, left = kWidth, top = kHeight, right = -1, bottom = -1;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (x >= skip[0] && x < skip[0] + skip[2] && y >= skip[1] && y < skip[1] + skip[3]) continue;
+            const unsigned char* rgb = dump + kWidth * kHeight + 3 * dump[y * kWidth + x];
+            const unsigned long want = widen(rgb[0]) << 16 | widen(rgb[1]) << 8 | widen(rgb[2]);
+            const int wx = static_cast<int>(picture.x + (x + 0.5) * picture.w / kWidth);
+            const int wy = static_cast<int>(picture.y + (y + 0.5) * picture.h / kHeight);
+            if ((XGetPixel(image, wx, wy) & 0xFFFFFF) == want) continue;
+            ++differ;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    XDestroyImage(image);
+    if (differ == 0) {
+        std::printf("0\n");
+    } else {
+        std::printf("%d (screen pixels %d,%d to %d,%d)\n", differ, left, top, right, bottom);
+    }
+    return differ == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool close = argc == 3 && std::strcmp(argv[1], "close") == 0;
     const bool hash = argc == 7 && std::strcmp(argv[1], "hash") == 0;
     const bool pixel = argc == 5 && std::strcmp(argv[1], "pixel") == 0;
-    if (!close && !hash && !pixel) {
+    const bool shows = (argc == 4 || argc == 8) && std::strcmp(argv[1], "shows") == 0;
+    if (!close && !hash && !pixel && !shows) {
         std::fprintf(stderr,
-                     "usage: x_window close WINDOW | x_window hash WINDOW X Y W H | x_window pixel WINDOW X Y\n");
+                     "usage: x_window close WINDOW | x_window hash WINDOW X Y W H | x_window pixel WINDOW X Y |\n"
+                     "       x_window shows WINDOW DUMP [X Y W H]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -77,7 +151,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto window = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
-    const int status = close ? close_window(display, window)
+    const int skip[4] = {argc == 8 ? number(argv[4]) : 0, argc == 8 ? number(argv[5]) : 0,
+                         argc == 8 ? number(argv[6]) : 0, argc == 8 ? number(argv[7]) : 0};
+    const int status = shows   ? compare_with_dump(display, window, argv[3], skip)
+                       : close ? close_window(display, window)
                        : pixel
                            ? print_pixel(display, window, number(argv[3]), number(argv[4]))
                            : hash_area(display, window, number(argv[3]), number(argv[4]),

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <vector>
 
 #include "state/private_files.h"
 #include "support/support_files.h"
@@ -131,6 +133,31 @@ TEST_F(Temporaries, WhatAKilledWriterOrNobodyHoldsGoesAtTheNextStart) {
     EXPECT_FALSE(fs::exists(game_ / temporary));
     EXPECT_FALSE(fs::exists(game_ / ".DREVIN.PAL.drevin-Ab12Cd"));
     EXPECT_FALSE(fs::exists(game_ / "LEVEL.SEN"));
+}
+
+// The lock alone says whether a temporary is a live writer's: fresh files
+// that nobody holds go as well (by age, files of the same clock tick as the
+// sweep's start once survived it on tmpfs), a held one stays however old.
+TEST(TemporarySweep, GoesByTheLockNotByAge) {
+    std::string pattern = (fs::temp_directory_path() / "sweep-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    for (int i = 10; i < 27; ++i) {
+        const std::string name = "LEVEL" + std::to_string(i) + ".SEN";
+        std::ofstream(folder /
+                      (files::temporary_template(name).substr(0, name.size() + 9) + "Ab12" + std::to_string(i)))
+            << "half";
+    }
+    const LockedTemporary held((folder / files::temporary_template("HELD.SEN")).string());
+    ASSERT_TRUE(held.ok());
+    make_old(held.path());
+    std::ofstream(folder / "LEVEL.SEN") << "not ours";
+    EXPECT_EQ(files::remove_stale_temporaries(folder.string()), 17);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{fs::path(held.path()).filename().string(), "LEVEL.SEN"}));
+    fs::remove_all(folder);
 }
 
 // The state folder's temporaries (a backup's ".NNNNNN-....XXXXXX", the

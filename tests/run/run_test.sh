@@ -39,6 +39,18 @@ for words in "tavorin --game" "kolvane --headless --game" "tavorin --game="; do
   ! grep -q 'unbound\|line [0-9]' "$tmp/err" || fail "./run $words: a shell error"
 done
 
+# ./run drevin is the build's companion tool, in the folder ./run was
+# started from (its backups are that folder's); its output is the tool's.
+run_words 0 --help
+grep -q -- '^  drevin ARGS' "$tmp/out" || fail "the usage lacks drevin"
+mkdir "$tmp/tool"
+(cd "$tmp/tool" && run_words 0 drevin --version)
+grep -qx "drevin [0-9.]*" "$tmp/out" || { cat "$tmp/out" "$tmp/err"; fail "./run drevin --version: not drevin's version"; }
+(cd "$tmp/tool" && XDG_STATE_HOME="$tmp/state" run_words 0 drevin backups)
+grep -q "no backups of $tmp/tool " "$tmp/out" || { cat "$tmp/out"; fail "./run drevin did not run in the current folder"; }
+run_words 2 drevin no-such-command
+grep -q 'unknown command "no-such-command"' "$tmp/err" || { cat "$tmp/err"; fail "./run drevin: not drevin's own complaint"; }
+
 # No display: one line that says how to run headless or in the browser, at
 # once (nothing is built or set up first).
 status=0

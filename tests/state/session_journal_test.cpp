@@ -76,29 +76,76 @@ TEST_F(SessionJournalTest, ReplaysOnlyTheStepsAndSaysWhatTheSessionWas) {
               fs::perms::owner_read | fs::perms::owner_write);
 }
 
-TEST_F(SessionJournalTest, KeepsTheNewestTwentyAndTellsACutOffSession) {
+TEST_F(SessionJournalTest, KeepsTheNewestTwentyThatEndedAndTellsACutOffSession) {
     for (int i = 0; i < 25; ++i) {
         auto journal = start("kolvane", "/games/" + std::to_string(i));
         if (i < 24) journal->finish(1000, 0);  // the last one never ends
     }
     const auto listed = state::list_sessions(sessions());
-    ASSERT_EQ(listed.size(), 20u);
+    ASSERT_EQ(listed.size(), 21u);
     EXPECT_EQ(listed.front().folder, "/games/24");
     EXPECT_FALSE(listed.front().status);
     EXPECT_FALSE(listed.front().length_s);
-    EXPECT_EQ(listed.back().folder, "/games/5");
+    EXPECT_TRUE(listed.front().cut_off());
+    EXPECT_EQ(listed.back().folder, "/games/4");
     EXPECT_EQ(listed.back().status, 0);
+    EXPECT_FALSE(listed.back().cut_off());
 
     std::ostringstream out, err;
     const std::vector<std::string> words;
     EXPECT_EQ(tools::run_sessions(words, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("1  " + listed.front().id + "  "), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("kolvane  ?  cut off  /games/24"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("kolvane  1.0 s  exit 0  /games/23"), std::string::npos) << out.str();
     std::ostringstream json;
     const std::vector<std::string> json_words = {"--json"};
     EXPECT_EQ(tools::run_sessions(json_words, json, err), 0);
+    EXPECT_NE(json.str().find("\"number\": 1, \"id\": \"" + listed.front().id + "\", "), std::string::npos)
+        << json.str();
     EXPECT_NE(json.str().find("\"folder\": \"/games/24\", "), std::string::npos) << json.str();
     EXPECT_NE(json.str().find("\"exit_status\": null"), std::string::npos) << json.str();
+    EXPECT_NE(json.str().find("\"resumed\": false"), std::string::npos) << json.str();
+}
+
+// A session cut off (killed, or its display gone) holds the one journal of
+// its work: later sessions, however many, pass it by until it is resumed
+// (then the last-20 rule takes it) or dropped. Its id stays its own while
+// its number grows.
+TEST_F(SessionJournalTest, KeepsACutOffSessionUntilItIsResumedOrDropped) {
+    start("tavorin", "/games/killed")->write("press a");
+    start("tavorin", "/games/display")->finish(2000, 0, "the display went away");
+    const auto first = state::list_sessions(sessions());
+    ASSERT_EQ(first.size(), 2u);
+    const std::string killed = first[1].path, display = first[0].path;
+    const std::string killed_id = first[1].id, display_id = first[0].id;
+    EXPECT_NE(killed_id, display_id);
+    EXPECT_TRUE(first[0].cut_off());
+    for (int i = 0; i < 25; ++i) start("kolvane", "/games/" + std::to_string(i))->finish(1000, 0);
+    auto listed = state::list_sessions(sessions());
+    ASSERT_EQ(listed.size(), 23u);  // the newest 21 that ended, both cut off
+    EXPECT_EQ(listed[21].path, display);
+    EXPECT_EQ(listed[22].path, killed);
+    EXPECT_EQ(listed[22].id, killed_id);
+
+    std::string error;
+    ASSERT_TRUE(state::mark_resumed(killed, "/games/killed.resumed", error)) << error;
+    std::ostringstream out, err;
+    EXPECT_EQ(tools::run_sessions(std::vector<std::string>{}, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("23  " + killed_id + "  "), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("tavorin  ?  cut off, resumed  /games/killed"), std::string::npos) << out.str();
+    // The resumed line is a comment: the journal still replays as it did.
+    EXPECT_EQ(pc::runner::load_script(killed).steps.size(), 1u);
+    start("kolvane", "/games/last")->finish(1000, 0);
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(display));
+
+    std::ostringstream dropped, drop_err;
+    EXPECT_EQ(tools::run_sessions(std::vector<std::string>{"drop", display_id}, dropped, drop_err), 0)
+        << drop_err.str();
+    EXPECT_NE(drop_err.str().find("dropped session " + display_id), std::string::npos) << drop_err.str();
+    EXPECT_FALSE(fs::exists(display));
+    EXPECT_EQ(tools::run_sessions(std::vector<std::string>{"drop", display_id}, dropped, drop_err), 1);
+    EXPECT_NE(drop_err.str().find("no session " + display_id), std::string::npos) << drop_err.str();
 }
 
 // A session that still runs holds its journal: 21 later sessions, each
@@ -110,13 +157,18 @@ TEST_F(SessionJournalTest, ARunningSessionsJournalSurvivesThePruning) {
     for (int i = 0; i < 21; ++i) start("kolvane", "/games/" + std::to_string(i))->finish(1000, 0);
     EXPECT_TRUE(fs::exists(path)) << "the running session's journal was pruned";
     const auto listed = state::list_sessions(sessions());
-    ASSERT_EQ(listed.size(), 21u);
+    ASSERT_EQ(listed.size(), 22u);
     EXPECT_EQ(listed.back().path, path);
     EXPECT_TRUE(listed.back().running);
     EXPECT_FALSE(listed.front().running);
     std::ostringstream out, err;
     EXPECT_EQ(tools::run_sessions(std::vector<std::string>{}, out, err), 0) << err.str();
     EXPECT_NE(out.str().find("tavorin  ?  running  /games/first"), std::string::npos) << out.str();
+    // Nor does drop take it.
+    std::ostringstream drop_err;
+    EXPECT_EQ(tools::run_sessions(std::vector<std::string>{"drop", listed.back().id}, out, drop_err), 1);
+    EXPECT_NE(drop_err.str().find("still runs"), std::string::npos) << drop_err.str();
+    EXPECT_TRUE(fs::exists(path));
 
     // Once it ends, the next session's pruning takes it.
     running->finish(500, 0);

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -85,20 +86,26 @@ TEST_F(InitTest, NeverReplacesAFileInAnyCase) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
 }
 
-// Ours (the pattern both the editors and drevin write), older than this
-// run: left by a save that was killed. A fresh one may be a save going on.
+// Ours (the pattern both the editors and drevin write) and held by no
+// writer: left by a save that was killed. A locked one is a save going on.
 TEST_F(InitTest, RemovesOnlyStaleTemporaryFilesOfOurs) {
     const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
     for (const char* name : {".LEVEL.SEN.drevin-Ab12Cd", ".LEVEL.SEN.Ab12Cd", "LEVEL.SEN.drevin-Ab12Cd"}) {
         write_file(dir_ / name, "half");
         ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / name).c_str(), long_ago, 0), 0);
     }
+    // A save going on holds its temporary locked, whatever its age.
     write_file(dir_ / ".NEW.PAL.drevin-zz99zz", "going on");
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / ".NEW.PAL.drevin-zz99zz").c_str(), long_ago, 0), 0);
+    const int writer = ::open((dir_ / ".NEW.PAL.drevin-zz99zz").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
     ASSERT_EQ(init(dir_), 0);
+    ::close(writer);
     EXPECT_FALSE(fs::exists(dir_ / ".LEVEL.SEN.drevin-Ab12Cd"));
     EXPECT_TRUE(fs::exists(dir_ / ".LEVEL.SEN.Ab12Cd")) << "not our pattern";
     EXPECT_TRUE(fs::exists(dir_ / "LEVEL.SEN.drevin-Ab12Cd")) << "not hidden: not ours";
-    EXPECT_TRUE(fs::exists(dir_ / ".NEW.PAL.drevin-zz99zz")) << "newer than the run";
+    EXPECT_TRUE(fs::exists(dir_ / ".NEW.PAL.drevin-zz99zz")) << "a live writer's";
     EXPECT_NE(report_.str().find("removed 1 temporary file"), std::string::npos) << report_.str();
 }
 

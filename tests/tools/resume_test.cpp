@@ -2,6 +2,7 @@
 // the folder, the folder built again from it (the unchanged files, the
 // backups), the journal cut before a step, and crafted or old journals
 // refused with nothing built.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,12 +11,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "state/backup_store.h"
 #include "state/folder_record.h"
 #include "state/session_journal.h"
 #include "tools/backup_commands.h"
+#include "tools/put_command.h"
 #include "tools/resume_journal.h"
 
 namespace {
@@ -79,8 +83,10 @@ protected:
         return "# drevin session journal\n# program: " + program + "\n# folder: ";
     }
 
-    int resume(std::vector<std::string> words) {
-        words.insert(words.begin(), {"resume", "1"});
+    // drevin sessions resume SESSION WORDS..., SESSION left out when empty.
+    int resume(std::vector<std::string> words, const std::string& session = "1") {
+        if (!session.empty()) words.insert(words.begin(), session);
+        words.insert(words.begin(), "resume");
         words.insert(words.end(), {"--backups", backups(), "--no-start"});
         out_.str("");
         err_.str("");
@@ -137,11 +143,13 @@ TEST_F(ResumeTest, BuildsTheFolderAsItBeganFromTheFolderAndTheBackups) {
     EXPECT_EQ(script.find("dump"), std::string::npos) << script;
     EXPECT_EQ(script.find("left"), std::string::npos) << script;
 
-    // By default beside the game folder, and never over a folder there.
+    // By default beside the game folder, named for the session's id, and
+    // never over a folder there.
+    const std::string id = state::list_sessions(sessions().string()).at(0).id;
     ASSERT_EQ(resume({}), 0) << err_.str();
-    EXPECT_TRUE(fs::is_directory(scratch_ / "games" / "drevin.resumed-1"));
+    EXPECT_TRUE(fs::is_directory(scratch_ / "games" / ("drevin.resumed-" + id)));
     ASSERT_EQ(resume({}), 0) << err_.str();
-    EXPECT_TRUE(fs::is_directory(scratch_ / "games" / "drevin.resumed-1-2"));
+    EXPECT_TRUE(fs::is_directory(scratch_ / "games" / ("drevin.resumed-" + id + "-2")));
     EXPECT_EQ(resume({target.string()}), 1);
     EXPECT_NE(err_.str().find("is there already"), std::string::npos) << err_.str();
     EXPECT_EQ(resume({game().string()}), 1);
@@ -164,6 +172,223 @@ TEST_F(ResumeTest, SaysWhichFileIsLostAndBuildsNothing) {
               std::string::npos)
         << err_.str();
     expect_nothing_built();
+}
+
+// Every new session takes number 1, so numbers move; the id does not. With
+// no session named, resume takes the newest that was cut off and says
+// which.
+TEST_F(ResumeTest, KnowsASessionByItsIdAndTakesTheNewestCutOffByDefault) {
+    write_file(game() / "DREVIN.PAL", "palette bytes");
+    journal_now("press a\npress b");  // cut off: it never wrote its end
+    const state::SessionInfo cut = state::list_sessions(sessions().string()).at(0);
+    ASSERT_TRUE(cut.cut_off());
+    {
+        std::string error;
+        auto ended = state::SessionJournal::start(sessions().string(), "kolvane", game().string(), error);
+        ASSERT_TRUE(ended) << error;
+        ended->write("press c");
+        ended->finish(1000, 0);
+    }
+    ASSERT_EQ(resume({}, ""), 0) << err_.str();
+    const fs::path by_default = scratch_ / "games" / ("drevin.resumed-" + cut.id);
+    EXPECT_NE(err_.str().find("resuming session " + cut.id + " (number 2, tavorin in " + game().string()),
+              std::string::npos)
+        << err_.str();
+    EXPECT_NE(read_file(by_default / ".drevin-resume.txt").find("press a\n"), std::string::npos);
+    // A session that began meanwhile (the resume's own window) moves the
+    // numbers on; the id still finds the same session.
+    journal_now("press z");
+    ASSERT_EQ(resume({(scratch_ / "by-id").string()}, cut.id), 0) << err_.str();
+    EXPECT_EQ(read_file(scratch_ / "by-id" / ".drevin-resume.txt"), read_file(by_default / ".drevin-resume.txt"));
+    EXPECT_EQ(resume({(scratch_ / "none").string()}, "zzzzzz"), 1);
+    EXPECT_NE(err_.str().find("no session zzzzzz (drevin sessions lists 3"), std::string::npos) << err_.str();
+    EXPECT_FALSE(fs::exists(scratch_ / "none"));
+}
+
+// The program to start is the one of drevin's own build (here the build
+// tree the tests run from), never one in the current folder or the game
+// folder, whatever PATH says.
+TEST_F(ResumeTest, StartsTheProgramOfItsOwnBuildNeverOneFromAGameFolder) {
+    write_file(game() / "DREVIN.PAL", "palette bytes");
+    const fs::path here = scratch_ / "here";
+    fs::create_directory(here);
+    for (const fs::path& folder : {game(), here}) {
+        write_file(folder / "tavorin", "#!/bin/sh\necho run from a game folder\n");
+        fs::permissions(folder / "tavorin", fs::perms::owner_all);
+    }
+    journal_now("press a\npress b");
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const fs::path was = fs::current_path();
+    fs::current_path(here);
+    ::setenv("PATH", (".:" + game().string()).c_str(), 1);
+    const int status = resume({(scratch_ / "again").string()});
+    ::setenv("PATH", path.c_str(), 1);
+    fs::current_path(was);
+    ASSERT_EQ(status, 0) << err_.str();
+    std::error_code ec;
+    const fs::path build = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path();
+    const std::string own = (build / "tavorin" / "tavorin").string();
+    EXPECT_EQ(out_.str().find(game().string() + "/tavorin"), std::string::npos) << out_.str();
+    EXPECT_EQ(out_.str().find(here.string() + "/tavorin"), std::string::npos) << out_.str();
+    EXPECT_EQ(out_.str().find("&& tavorin"), std::string::npos) << out_.str();
+    if (fs::exists(own)) {
+        EXPECT_NE(out_.str().find("&& " + own + " --script .drevin-resume.txt --fast-replay\n"), std::string::npos)
+            << out_.str();
+    }
+}
+
+// resume's --dump and --log never replace a file of the game folder, nor
+// one of the folder it builds: one line, status 2, nothing built.
+TEST_F(ResumeTest, ItsDumpAndLogNeverNameAFileOfEitherFolder) {
+    write_file(game() / "DREVIN.PAL", "palette bytes");
+    fs::create_directory(scratch_ / "elsewhere");
+    fs::create_symlink(game() / "DREVIN.PAL", scratch_ / "elsewhere" / "pal.lnk");
+    journal_now("press a\npress b");
+    const fs::path target = scratch_ / "again";
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--headless", "--dump", (game() / "DREVIN.PAL").string()},
+          std::vector<std::string>{"--headless", "--dump", (game() / "drevin.pal").string()},
+          std::vector<std::string>{"--log", (scratch_ / "elsewhere" / "pal.lnk").string()},
+          std::vector<std::string>{"--log", (target / "Drevin.Pal").string()}}) {
+        std::vector<std::string> all{target.string()};
+        all.insert(all.end(), words.begin(), words.end());
+        EXPECT_EQ(resume(all), 2) << words.back();
+        const std::string errors = err_.str();
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_NE(err_.str().find("\" is a file of the "), std::string::npos) << err_.str();
+        EXPECT_FALSE(fs::exists(target)) << words.back();
+    }
+    EXPECT_EQ(read_file(game() / "DREVIN.PAL"), "palette bytes");
+    EXPECT_EQ(resume({target.string(), "--headless", "--dump", (scratch_ / "elsewhere" / "new.dump").string()}), 0)
+        << err_.str();
+}
+
+mode_t mode_of(const fs::path& path);
+
+// drevin put takes the resumed folder back into the game folder as a save
+// does: what each file it replaces held goes to the backups first, so a
+// later resume of a session that saw those bytes still finds them (a plain
+// copy lost them, and that resume failed).
+TEST_F(ResumeTest, PutBackKeepsWhatItReplacesSoLaterResumesStillWork) {
+    write_file(game() / "DREVIN.PAL", "palette bytes");
+    write_file(game() / "T.SEN", "first");
+    ASSERT_EQ(::chmod((game() / "T.SEN").c_str(), 0640), 0);
+    journal_now("press a\npress b");  // cut off
+    std::string error;
+    ASSERT_TRUE(state::BackupStore(backups()).keep(game().string(), "T.SEN", error)) << error;
+    write_file(game() / "T.SEN", "second");  // the session saved it
+    journal_now("press c\npress d");         // a later session began with "second"
+    const std::string later = state::list_sessions(sessions().string()).at(0).id;
+    const fs::path resumed = scratch_ / "resumed";
+    ASSERT_EQ(resume({resumed.string()}, "2"), 0) << err_.str();
+    write_file(resumed / "T.SEN", "the person's");  // what the person saved there
+    write_file(resumed / "NEW.SEN", "new");
+    ASSERT_EQ(::chmod((resumed / "NEW.SEN").c_str(), 0600), 0);
+
+    const auto put = [&](std::vector<std::string> words) {
+        words.insert(words.end(), {"--backups", backups()});
+        out_.str("");
+        err_.str("");
+        return tools::run_put(words, out_, err_);
+    };
+    ASSERT_EQ(put({resumed.string()}), 0) << err_.str();
+    EXPECT_NE(err_.str().find("2 files put back into " + game().string() + ", 1 already the same"), std::string::npos)
+        << err_.str();
+    EXPECT_EQ(read_file(game() / "T.SEN"), "the person's");
+    EXPECT_EQ(mode_of(game() / "T.SEN"), 0640u);
+    EXPECT_EQ(read_file(game() / "NEW.SEN"), "new");
+    EXPECT_EQ(mode_of(game() / "NEW.SEN"), 0600u);
+    EXPECT_EQ(read_file(game() / "DREVIN.PAL"), "palette bytes");
+    ASSERT_EQ(resume({(scratch_ / "later").string()}, later), 0) << err_.str();
+    EXPECT_EQ(read_file(scratch_ / "later" / "T.SEN"), "second");
+
+    // One file, into a folder named; a file with no DOS name, a folder
+    // resume did not build, and a backup that cannot be kept are refused,
+    // the game folder as it was.
+    write_file(scratch_ / "ONE.SEN", "one");
+    EXPECT_EQ(put({(scratch_ / "ONE.SEN").string(), "--into", game().string()}), 0) << err_.str();
+    EXPECT_EQ(read_file(game() / "ONE.SEN"), "one");
+    write_file(scratch_ / "long_name.sen", "x");
+    EXPECT_EQ(put({(scratch_ / "long_name.sen").string(), "--into", game().string()}), 1);
+    EXPECT_NE(err_.str().find("no DOS name"), std::string::npos) << err_.str();
+    EXPECT_EQ(put({(scratch_ / "later").string()}), 0) << err_.str();  // its own cut journal names the game folder
+    fs::remove(scratch_ / "later" / ".drevin-resume.txt");
+    EXPECT_EQ(put({(scratch_ / "later").string()}), 2);
+    EXPECT_NE(err_.str().find("--into GAME_FOLDER"), std::string::npos) << err_.str();
+    write_file(resumed / "T.SEN", "not kept");
+    write_file(scratch_ / "no-backups", "a file where the backup folder should be");
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(
+        tools::run_put(std::vector<std::string>{resumed.string(), "--backups", (scratch_ / "no-backups").string()},
+                       out_, err_),
+        1);
+    EXPECT_NE(err_.str().find("cannot put back " + (game() / "T.SEN").string()), std::string::npos) << err_.str();
+    EXPECT_EQ(read_file(game() / "T.SEN"), "second");
+}
+
+mode_t mode_of(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// Each file comes back with the mode it had when the session began, from
+// the folder or from the backups (whose own copies are 0600), never with a
+// set-user bit; a journal too old to say takes the game folder's file's.
+TEST_F(ResumeTest, RebuildsEachFileWithTheModeItHad) {
+    const mode_t umask_before = ::umask(022);
+    write_file(game() / "DREVIN.PAL", "palette bytes");
+    write_file(game() / "T.SEN", "first");
+    write_file(game() / "RUN.SEN", "set-user bit");
+    ASSERT_EQ(::chmod((game() / "DREVIN.PAL").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod((game() / "T.SEN").c_str(), 0640), 0);
+    ASSERT_EQ(::chmod((game() / "RUN.SEN").c_str(), 04755), 0);
+    journal_now("press a\npress b");
+    std::string error;
+    ASSERT_TRUE(state::BackupStore(backups()).keep(game().string(), "T.SEN", error)) << error;
+    write_file(game() / "T.SEN", "second");
+    ASSERT_EQ(::chmod((game() / "T.SEN").c_str(), 0644), 0);
+    ASSERT_EQ(resume({(scratch_ / "again").string()}), 0) << err_.str();
+    EXPECT_EQ(read_file(scratch_ / "again" / "T.SEN"), "first");
+    EXPECT_EQ(mode_of(scratch_ / "again" / "DREVIN.PAL"), 0600u);
+    EXPECT_EQ(mode_of(scratch_ / "again" / "T.SEN"), 0640u);
+    EXPECT_EQ(mode_of(scratch_ / "again" / "RUN.SEN"), 0755u);
+
+    // A journal written before modes were kept.
+    for (const auto& entry : fs::directory_iterator(sessions())) fs::remove(entry.path());
+    journal_text(header() + game().string() + "\n# start files: 1 (size, FNV-1a 64 hash, name of each file the " +
+                 "program can see)\n# start file: 13 " + hex_hash("palette bytes") + " DREVIN.PAL\npress a\npress b\n");
+    ASSERT_EQ(resume({(scratch_ / "old").string()}), 0) << err_.str();
+    EXPECT_EQ(mode_of(scratch_ / "old" / "DREVIN.PAL"), 0600u);
+    ::umask(umask_before);
+}
+
+// A resume that was killed left its half-built folder: the next resume
+// beside it takes it away, and leaves one that a live resume still fills
+// (it holds the folder locked), whatever their age.
+TEST_F(ResumeTest, SweepsWhatAKilledResumeLeftButNotALiveOnesFolder) {
+    write_file(game() / "DREVIN.PAL", "palette bytes");
+    journal_now("press a\npress b");
+    const fs::path killed = scratch_ / ".again.building-Ab12Cd";
+    const fs::path other = scratch_ / ".other.building-Qq11Ww";
+    const fs::path live = scratch_ / ".again.building-Zz99Yy";
+    const fs::path not_ours = scratch_ / "again.building-Ab12Cd";
+    for (const fs::path& folder : {killed, other, live, not_ours}) {
+        fs::create_directory(folder);
+        write_file(folder / "DREVIN.PAL", "half");
+        write_file(folder / ".drevin-resume.txt", "looks 1\n");
+    }
+    const int holder = ::open(live.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    ASSERT_EQ(resume({(scratch_ / "again").string()}), 0) << err_.str();
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_TRUE(fs::exists(live / "DREVIN.PAL"));
+    EXPECT_TRUE(fs::exists(not_ours / "DREVIN.PAL"));
+    EXPECT_EQ(read_file(scratch_ / "again" / "DREVIN.PAL"), "palette bytes");
+    ::close(holder);
 }
 
 struct CraftedJournal {

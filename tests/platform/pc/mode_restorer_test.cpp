@@ -99,6 +99,7 @@ TEST(ModeRestorer, TheTerminalGetsWhatOurPellicorGaveAndTheFoldersFileNeverRuns)
     hostile.resize(support::kPellicorSize, '#');
     std::ofstream(game / "pellicor.com", std::ios::binary | std::ios::trunc) << hostile;
     fs::permissions(game / "pellicor.com", fs::perms::owner_all);
+    fs::remove(game / "run.log");  // a file of the folder now, which --log never replaces
     const TerminalRun theirs = run_on_a_terminal(game, kolvane);
     EXPECT_EQ(theirs.status, 0);
     EXPECT_EQ(theirs.output, kolvane_no_mouse_on_a_terminal());

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <vector>
@@ -122,6 +124,34 @@ TEST_F(PictureTargets, AScriptsPictureNeverReplacesAFileOfTheGameFolder) {
     }
     EXPECT_EQ(run_script(draw_then_wait, "dump NEW.BIN\nkey a"), 0);
     EXPECT_EQ(read_file("NEW.BIN").size(), kDumpSize);
+}
+
+// The options that name a file follow the same rule: --dump DREVIN.PAL once
+// left a dump where the palette was, with status 0. One line, status 2,
+// the file as it was; a new file of the folder is still fine.
+TEST_F(PictureTargets, NoOptionWritesOverAFileOfTheGameFolder) {
+    write_file("DREVIN.PAL", "the user's palette");
+    fs::create_directory("elsewhere");
+    fs::create_symlink("../DREVIN.PAL", "elsewhere/pal.lnk");
+    for (const char* option : {"--dump", "--log", "--record"}) {
+        for (const char* path : {"DREVIN.PAL", "drevin.pal", "elsewhere/pal.lnk"}) {
+            ::testing::internal::CaptureStderr();
+            // A recording is the window's: it is refused before any window opens.
+            const int status = std::string_view(option) == "--record"
+                                   ? run(draw_then_wait, {option, path})
+                                   : run_script(draw_then_wait, "key a", {option, path});
+            EXPECT_EQ(status, 2) << option << " " << path;
+            const std::string errors = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+            EXPECT_NE(errors.find(std::string(option) + " \"" + path + "\" is a file of the game folder"),
+                      std::string::npos)
+                << errors;
+            EXPECT_EQ(read_file("DREVIN.PAL"), "the user's palette") << option << " " << path;
+        }
+    }
+    EXPECT_EQ(run_script(draw_then_wait, "key a", {"--dump", "NEW.BIN", "--log", "NEW.LOG"}), 0);
+    EXPECT_EQ(read_file("NEW.BIN").size(), kDumpSize);
+    EXPECT_NE(read_file("NEW.LOG").find("exit 0"), std::string::npos);
 }
 
 }  // namespace

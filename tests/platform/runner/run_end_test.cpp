@@ -102,6 +102,7 @@ TEST_F(RunEntry, NothingIsStartedInTheProgramsPlace) {
     for (const char* other : {"#!/bin/sh\necho ran > started.txt\nexit 5\n", "#!/bin/sh\nkill -TERM $$\n"}) {
         write_file("other.exe", other);
         ASSERT_EQ(chmod("other.exe", 0755), 0);
+        std::filesystem::remove("run.log");  // a file of the folder, which --log never replaces
         EXPECT_EQ(host_main_in_child(run_other, {"--headless", "--log", "run.log"}), 0) << other;
         EXPECT_EQ(last_line(read_file("run.log")), "exit 0\n") << other;
         EXPECT_FALSE(std::filesystem::exists("started.txt")) << other;
