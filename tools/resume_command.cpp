@@ -20,6 +20,7 @@
 #include "files/temp_files.h"
 #include "formats/ascii_case.h"
 #include "formats/dos_name.h"
+#include "formats/folder_files.h"
 #include "state/backup_store.h"
 #include "state/folder_record.h"
 #include "state/line_escape.h"
@@ -435,14 +436,17 @@ bool names_folder_file(const std::string& path, const fs::path& folder, const st
     return false;
 }
 
-// The first of --dump and --log that names a file of the game folder or
-// of the folder to be built, as one line; nothing when neither does.
+// The first of --dump and --log that names a game file of the game folder
+// or a file of the folder to be built, as one line; nothing when neither
+// does.
 std::optional<std::string> option_file_problem(const Arguments& args, const std::string& game_folder,
                                                const std::string& target,
                                                const std::vector<state::RecordedFile>& recorded) {
     std::vector<std::string> in_game, in_target;
+    // Of the game folder, the game's own files (as a run's options); of the
+    // folder it builds, every file it rebuilds.
     for (const std::string& name : state::folder_entries(game_folder))
-        if (formats::is_dos_name(name)) in_game.push_back(name);
+        if (formats::is_dos_name(name) && formats::known_kind(name)) in_game.push_back(name);
     for (const state::RecordedFile& file : recorded) in_target.push_back(file.name);
     for (const char* option : {"--dump", "--log"}) {
         const std::optional<std::string> file = args.value(option);

@@ -8,6 +8,7 @@
 
 #include "formats/ascii_case.h"
 #include "formats/dos_name.h"
+#include "formats/folder_files.h"
 #include "platform/pc/pc.h"
 
 namespace pc {
@@ -146,15 +147,15 @@ bool names_game_file(const std::string& path) {
     const std::filesystem::path given(path);
     const std::filesystem::path parent = given.has_parent_path() ? given.parent_path() : ".";
     const std::filesystem::path name = given.filename();
-    if (std::filesystem::equivalent(parent, ".", ec) && formats::is_dos_name(name.string()) &&
-        choose_host_entry(name.string()).kind != EntryKind::Missing) {
-        return true;
+    if (std::filesystem::equivalent(parent, ".", ec) && formats::is_dos_name(name.string())) {
+        const HostEntry entry = choose_host_entry(name.string());
+        if (entry.kind != EntryKind::Missing && formats::known_kind(entry.name)) return true;
     }
     struct stat target {};
     if (::stat(path.c_str(), &target) != 0) return false;
     for (const std::string& entry : directory_entries()) {
         struct stat info {};
-        if (!formats::is_dos_name(entry) || ::lstat(entry.c_str(), &info) != 0) continue;
+        if (!formats::is_dos_name(entry) || !formats::known_kind(entry) || ::lstat(entry.c_str(), &info) != 0) continue;
         if (info.st_dev == target.st_dev && info.st_ino == target.st_ino) return true;
     }
     return false;

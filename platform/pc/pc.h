@@ -212,10 +212,12 @@ void load_image_file(std::string_view name, std::span<std::byte> destination);
 // file of that name, completely or not at all ("Disk full").
 void save_image_file(std::string_view name, std::span<const std::byte> data);
 
-// Whether a host path (in any folder) names a file of the game folder, the
-// current one, as DOS sees it: in any case of its DOS name, or through a
-// link (symbolic or hard) to one. What a script writes may never replace
-// such a file.
+// Whether a host path (in any folder) names a game file of the game folder,
+// the current one, as DOS sees it (in any case of its DOS name, or through a
+// link, symbolic or hard, to one): a file of a kind the programs or the game
+// read (a scenario, a palette, the font, the support files, the video-mode
+// record). What a script or an option writes may never replace such a file;
+// any other file (a dump or log of an earlier run) it may.
 bool names_game_file(const std::string& path);
 
 // ------------------------------------------------------------------ mouse ----

@@ -122,8 +122,12 @@ TEST_F(PictureTargets, AScriptsPictureNeverReplacesAFileOfTheGameFolder) {
         EXPECT_NE(errors.find("is a file of the game folder"), std::string::npos) << errors;
         EXPECT_EQ(read_file("DREVIN.PAL"), "the user's palette") << step;
     }
-    EXPECT_EQ(run_script(draw_then_wait, "dump NEW.BIN\nkey a"), 0);
-    EXPECT_EQ(read_file("NEW.BIN").size(), kDumpSize);
+    // A file the programs do not read is no game file: a script run again
+    // replaces its own dump of the last run.
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(run_script(draw_then_wait, "dump NEW.BIN\nkey a"), 0) << run;
+        EXPECT_EQ(read_file("NEW.BIN").size(), kDumpSize);
+    }
 }
 
 // The options that name a file follow the same rule: --dump DREVIN.PAL once
@@ -149,9 +153,13 @@ TEST_F(PictureTargets, NoOptionWritesOverAFileOfTheGameFolder) {
             EXPECT_EQ(read_file("DREVIN.PAL"), "the user's palette") << option << " " << path;
         }
     }
-    EXPECT_EQ(run_script(draw_then_wait, "key a", {"--dump", "NEW.BIN", "--log", "NEW.LOG"}), 0);
-    EXPECT_EQ(read_file("NEW.BIN").size(), kDumpSize);
-    EXPECT_NE(read_file("NEW.LOG").find("exit 0"), std::string::npos);
+    // The dump and log of the run before are no game files: a second run
+    // with the same options replaces them.
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(run_script(draw_then_wait, "key a", {"--dump", "NEW.BIN", "--log", "NEW.LOG"}), 0) << run;
+        EXPECT_EQ(read_file("NEW.BIN").size(), kDumpSize);
+        EXPECT_NE(read_file("NEW.LOG").find("exit 0"), std::string::npos);
+    }
 }
 
 }  // namespace
