@@ -229,6 +229,16 @@ int run_installed(const RunSetup& setup, const Program& program, Host& host) {
     return status;
 }
 
+// A game folder that takes no new file fails every save: said at start,
+// on standard error and where the person looks.
+void tell_if_folder_unwritable(const Program& program, Host& host) {
+    if (::access(".", W_OK) == 0) return;
+    const std::string line =
+        std::string("the game folder cannot be written (") + std::strerror(errno) + "): every save will fail";
+    std::fprintf(stderr, "%s: %s\n", program.name, line.c_str());
+    host.notice(line);
+}
+
 }  // namespace
 
 int run_in_process(int argc, char** argv, const Program& program, HostMaker interactive) {
@@ -246,6 +256,7 @@ int run_in_process(int argc, char** argv, const Program& program, HostMaker inte
         return kBadCommandLine;
     }
     install_host(host.get(), machine_options(*setup, *host));
+    tell_if_folder_unwritable(program, *host);
     keep_log_open_until_next_run(std::move(setup->log));
     return run_installed(*setup, program, *host);
 }

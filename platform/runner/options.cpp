@@ -50,6 +50,7 @@ const std::vector<HostOption>& host_options() {
 }
 
 const HostOption* find_option(std::string_view name) {
+    if (name == "-h") name = "--help";
     for (const HostOption& option_rule : host_options()) {
         if (option_rule.name == name) return &option_rule;
     }
@@ -86,6 +87,9 @@ HostOptions parse_options(int argc, char** argv) {
     }
     // A headless run has no person at the keyboard to record.
     if (options.headless && options.record_path) throw OptionError{"--record needs the window, not --headless"};
+    // Nor anyone to type at all: a headless run takes its input from a script alone.
+    if (options.headless && !options.script_path && !options.help && !options.version)
+        throw OptionError{"--headless needs --script FILE, its only input"};
     // A headless run always replays on its virtual clock.
     if (options.fast_replay && (options.headless || !options.script_path))
         throw OptionError{options.headless ? "--fast-replay is the window's: --headless replays on its virtual clock"
@@ -121,7 +125,7 @@ std::string usage_text(std::string_view program_name) {
            ")\n"
            "  --fullscreen      window only: full screen\n"
            "  --no-aspect       window only: square pixels instead of the 4:3 picture\n"
-           "  --help            print this and exit\n"
+           "  --help, -h        print this and exit\n"
            "  --version         print the version and exit\n"
            "\n"
            "Exit status: 0 the program ended itself, 1 its fatal error report,\n"
