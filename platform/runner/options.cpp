@@ -36,6 +36,7 @@ const std::vector<HostOption>& host_options() {
         {"--record", true, [](HostOptions& o, std::string_view v) { o.record_path = std::string(v); }},
         {"--backups", true, [](HostOptions& o, std::string_view v) { o.backups_path = std::string(v); }},
         {"--fast-replay", false, [](HostOptions& o, std::string_view) { o.fast_replay = true; }},
+        {"--open", true, [](HostOptions& o, std::string_view v) { o.open_name = std::string(v); }},
         {"--no-mouse", false, [](HostOptions& o, std::string_view) { o.no_mouse = true; }},
         {"--video-mode", true,
          [](HostOptions& o, std::string_view v) { o.video_mode = parse_number("--video-mode", v, 0, 255); }},
@@ -88,7 +89,7 @@ HostOptions parse_options(int argc, char** argv) {
     // A headless run has no person at the keyboard to record.
     if (options.headless && options.record_path) throw OptionError{"--record needs the window, not --headless"};
     // Nor anyone to type at all: a headless run takes its input from a script alone.
-    if (options.headless && !options.script_path && !options.help && !options.version)
+    if (options.headless && !options.script_path && !options.open_name && !options.help && !options.version)
         throw OptionError{"--headless needs --script FILE, its only input"};
     // A headless run always replays on its virtual clock.
     if (options.fast_replay && (options.headless || !options.script_path))
@@ -115,6 +116,9 @@ std::string usage_text(std::string_view program_name) {
            "  --fast-replay     window only: replay --script on the virtual clock, as\n"
            "                    --headless does, then carry on in real time; keys typed\n"
            "                    meanwhile wait for the replay's end\n"
+           "  --open FILE       open FILE of the current folder with the program's own Open\n"
+           "                    (Load), typed as a script would, before --script; then the\n"
+           "                    window is yours\n"
            "  --backups DIR     keep the old bytes of every file the run replaces or deletes\n"
            "                    in DIR (default: the window in ~/.local/state/drevin/backups,\n"
            "                    headless nowhere)\n"
