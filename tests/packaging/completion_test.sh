@@ -37,6 +37,10 @@ expect _drevin "show to-text from-text render check" drevin sen ""
 expect _drevin "show check export import diff" drevin pal ""
 expect _drevin "render to-text from-text" drevin fnt ""
 expect _drevin "resume" drevin sessions ""
+expect _drevin "open" drevin link ""
+expect _drevin "--page" drevin link F -
+expect _drevin "-d -o --force --unchecked --backups --quiet" drevin link open URL -
+expect _drevin "--level --block-type --sound --backups --quiet" drevin sen set -
 expect _drevin "--json" drevin sen show x.sen --
 expect _drevin "--palette --scale -o -d --force --quiet" drevin sen render a.sen -
 expect _drevin "--to -o --force --quiet" drevin pal export a.pal -

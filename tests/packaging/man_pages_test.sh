@@ -37,17 +37,25 @@ same "drevin.1's options are not drevin --help's" \
 # are --help's and each one's options its own --help's usage.
 drevin="$build/tools/drevin"
 name_of() {
-  case "$1" in sen|pal|fnt) echo "$1 $2" ;; sessions) [ "${2:-}" = resume ] && echo "sessions resume" || echo sessions ;; *) echo "$1" ;; esac
+  case "$1" in
+    sen|pal|fnt) echo "$1 $2" ;;
+    sessions|link) [ "${2:-}" = resume ] || [ "${2:-}" = open ] && echo "$1 $2" || echo "$1" ;;
+    *) echo "$1" ;;
+  esac
 }
 page_commands=""
 while IFS= read -r usage; do
   # shellcheck disable=SC2086
   command="$(name_of $usage)"
   page_commands+="$command"$'\n'
-  # The usage lines of the command's own --help: "usage: ..." and the
-  # indented lines that go on with "[".
+  # The command's usage in its own --help: the first line that starts with
+  # "usage: drevin COMMAND " or "drevin COMMAND ", and the indented lines
+  # that go on with "[".
   # shellcheck disable=SC2086
-  help_usage="$("$drevin" $command --help | awk 'NR == 1 || (/^ +\[/ && go) { go = 1; print; next } { go = 0 }')"
+  help_usage="$("$drevin" $command --help | awk -v c="drevin $command " '
+    !done && (index($0 " ", "usage: " c) == 1 || index($0 " ", c) == 1) { go = 1; print; next }
+    go && /^ +\[/ { print; next }
+    go { go = 0; done = 1 }')"
   [ "$command" = help ] && help_usage="help [COMMAND]"
   same "drevin.1's \"$command\" options are not its --help's" \
     "$(options_in <<<" $usage")" "$(sed 's/^usage: drevin//' <<<"$help_usage" | options_in)"
@@ -56,6 +64,7 @@ help_commands="$( {
   "$drevin" --help | awk '/^  [a-z]/ { print $1 }' | grep -vx 'sen\|pal\|fnt'
   for group in sen pal fnt; do "$drevin" "$group" --help | awk -v g="$group" '$1 == "drevin" && $2 == g && $3 != "COMMAND" { print g " " $3 }'; done
   echo "sessions resume"
+  echo "link open"
 } | sort)"
 same "drevin.1's commands are not drevin --help's" "$(sort <<<"${page_commands%$'\n'}")" "$help_commands"
 
