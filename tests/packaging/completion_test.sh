@@ -36,7 +36,7 @@ expect _drevin "init sen pal fnt backups restore sessions help --help --version"
 expect _drevin "show to-text from-text render check" drevin sen ""
 expect _drevin "show check export import diff" drevin pal ""
 expect _drevin "render to-text from-text" drevin fnt ""
-expect _drevin "resume" drevin sessions ""
+expect _drevin "resume drop" drevin sessions ""
 expect _drevin "open" drevin link ""
 expect _drevin "--page" drevin link F -
 expect _drevin "-d -o --force --unchecked --backups --quiet" drevin link open URL -

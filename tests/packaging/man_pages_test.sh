@@ -39,7 +39,7 @@ drevin="$build/tools/drevin"
 name_of() {
   case "$1" in
     sen|pal|fnt) echo "$1 $2" ;;
-    sessions|link) [ "${2:-}" = resume ] || [ "${2:-}" = open ] && echo "$1 $2" || echo "$1" ;;
+    sessions|link) case "${2:-}" in resume|drop|open) echo "$1 $2" ;; *) echo "$1" ;; esac ;;
     *) echo "$1" ;;
   esac
 }
@@ -63,8 +63,8 @@ done < <(items_of "$man/drevin.1" COMMANDS)
 help_commands="$( {
   "$drevin" --help | awk '/^  [a-z]/ { print $1 }' | grep -vx 'sen\|pal\|fnt'
   for group in sen pal fnt; do "$drevin" "$group" --help | awk -v g="$group" '$1 == "drevin" && $2 == g && $3 != "COMMAND" { print g " " $3 }'; done
-  echo "sessions resume"
-  echo "link open"
+  # The commands the groups without a table of their own take.
+  printf '%s\n' "sessions resume" "sessions drop" "link open"
 } | sort)"
 same "drevin.1's commands are not drevin --help's" "$(sort <<<"${page_commands%$'\n'}")" "$help_commands"
 
