@@ -5,7 +5,10 @@
 #   share/drevin/support/        DREVIN.FNT, DREVIN.PAL, pellicor.com
 #   share/applications/          tavorin.desktop, kolvane.desktop
 #   share/icons/hicolor/*/apps/  tavorin.png, kolvane.png
+#   share/mime/packages/         drevin-tools.xml (the .sen and palette file types)
+#   share/bash-completion/completions/  drevin, tavorin, kolvane, drevin-launch
 #   share/man/man1/              tavorin.1.gz, kolvane.1.gz, drevin.1.gz, drevin-launch.1.gz
+#   share/man/man5/              drevin-script.5.gz
 #   share/doc/drevin-tools/      README.md, changelog.gz, copyright
 include(GNUInstallDirs)
 
@@ -30,8 +33,16 @@ foreach(program ${DREVIN_PROGRAMS})
   list(APPEND DREVIN_DESKTOP_ENTRIES ${CMAKE_SOURCE_DIR}/packaging/${program}.desktop)
 endforeach()
 install(FILES ${DREVIN_DESKTOP_ENTRIES} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# shared-mime-info's trigger (update-mime-database) takes the file types in.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/drevin-tools.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+# bash-completion loads a command's completion by its name: one file, under each.
+foreach(command drevin ${DREVIN_PROGRAMS} drevin-launch)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/completion/drevin DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME ${command})
+endforeach()
 install(DIRECTORY ${DREVIN_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${DREVIN_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${DREVIN_MAN5_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${DREVIN_DOC_DIR}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/drevin-tools)
 

@@ -3,6 +3,8 @@
 #include "platform/sdl/window_host.h"
 
 int main(int argc, char** argv) {
-    return pc::runner::host_main(argc, argv, {"kolvane", "Kolvane", kolvane::main_routine, kolvane::help_card()},
-                                 &pc::sdl::make_window_host);
+    return pc::runner::host_main(
+        argc, argv,
+        {"kolvane", "Kolvane", kolvane::main_routine, kolvane::help_card(), kolvane::open_list, kolvane::open_steps},
+        &pc::sdl::make_window_host);
 }

@@ -58,7 +58,10 @@ int16_t support_file_check() {
     const SupportSettings& support = settings().support;
     std::string_view failed;
     int16_t result = check_files(support.files, failed);
-    if (result != kSupportOk) print_message(result == kSupportMissing ? support.missing : support.corrupt, failed);
+    if (result != kSupportOk) {
+        print_message(result == kSupportMissing ? support.missing : support.corrupt, failed);
+        pc::tell_support_file_problem(failed, result == kSupportMissing);
+    }
     return result;
 }
 

@@ -3,6 +3,8 @@
 #include "tavorin/tavorin.h"
 
 int main(int argc, char** argv) {
-    return pc::runner::host_main(argc, argv, {"tavorin", "Tavorin", tavorin::main_routine, tavorin::help_card()},
-                                 &pc::sdl::make_window_host);
+    return pc::runner::host_main(
+        argc, argv,
+        {"tavorin", "Tavorin", tavorin::main_routine, tavorin::help_card(), tavorin::open_list, tavorin::open_steps},
+        &pc::sdl::make_window_host);
 }

@@ -15,20 +15,21 @@ std::optional<std::vector<BatchJob>> batch_jobs(const Arguments& args, const std
     auto folder = args.value("-d");
     code = kExitTrouble;
     if (args.positional.empty()) {
-        fail(err, usage);
+        fail(err, usage, kExitTrouble);
         return std::nullopt;
     }
     if (output && folder) {
-        fail(err, "give -o OUT for one file or -d OUTDIR for any number, not both");
+        fail(err, "give -o OUT for one file or -d OUTDIR for any number, not both", kExitTrouble);
         return std::nullopt;
     }
     if (!folder) {
         if (args.positional.size() > 1) {
-            fail(err, std::to_string(args.positional.size()) + " files need -d OUTDIR, the folder to write them to");
+            fail(err, std::to_string(args.positional.size()) + " files need -d OUTDIR, the folder to write them to",
+                 kExitTrouble);
             return std::nullopt;
         }
         if (!output && !standard_output_default) {
-            fail(err, usage);
+            fail(err, usage, kExitTrouble);
             return std::nullopt;
         }
         return std::vector<BatchJob>{{args.positional[0], output.value_or("-")}};
@@ -37,13 +38,16 @@ std::optional<std::vector<BatchJob>> batch_jobs(const Arguments& args, const std
     std::map<std::string, std::string> written_from;  // output → input
     for (const std::string& input : args.positional) {
         if (is_standard_stream(input)) {
-            fail(err, "the standard input has no name to write under -d; give -o OUT");
+            fail(err, "the standard input has no name to write under -d; give -o OUT", kExitTrouble);
             return std::nullopt;
         }
         std::string target = (fs::path(*folder) / fs::path(input).stem()).string() + extension;
         auto [at, fresh] = written_from.emplace(target, input);
         if (!fresh) {
-            fail(err, at->second + " and " + input + " would both be written to " + target);
+            fail(err,
+                 shown_name(at->second) + " and " + shown_name(input) + " would both be written to " +
+                     shown_output(target),
+                 kExitTrouble);
             return std::nullopt;
         }
         jobs.push_back({input, target});
@@ -52,7 +56,7 @@ std::optional<std::vector<BatchJob>> batch_jobs(const Arguments& args, const std
     fs::create_directories(*folder, ec);
     if (ec || !fs::is_directory(*folder)) {
         code = fail(err,
-                    "cannot make the folder " + *folder + ": " +
+                    "cannot make the folder " + shown_output(*folder) + ": " +
                         (ec ? ec.message() : std::string("a file of that name is in the way")),
                     kExitBadFile);
         return std::nullopt;

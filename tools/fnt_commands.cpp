@@ -39,10 +39,13 @@ int fnt_render(const Arguments& args, std::ostream& out, std::ostream& err) {
     IndexedImage sheet = scaled(font_sheet(*table), static_cast<int>(*scale));
     std::string error;
     Bytes png = encode_png(sheet, error);
-    if (png.empty()) return fail(err, *output + ": " + error);
-    if (!write_result(*output, png, args.has("--force"), out, error)) return fail(err, *output + ": " + error);
+    if (png.empty()) return fail(err, shown_output(*output) + ": " + error);
+    if (!write_result(*output, png, args.has("--force"), out, error))
+        return fail(err, shown_output(*output) + ": " + error);
     if (!is_standard_stream(*output))
-        out << "wrote " << *output << " (" << sheet.width << " x " << sheet.height << ")\n";
+        progress(args, err,
+                 "wrote " + shown_output(*output) + " (" + std::to_string(sheet.width) + " x " +
+                     std::to_string(sheet.height) + ")");
     return kExitOk;
 }
 
@@ -55,7 +58,7 @@ int fnt_to_text(const Arguments& args, std::ostream& out, std::ostream& err) {
     auto text = font_to_text(*bytes, error);
     if (!text) return fail(err, shown_name(path) + ": " + error);
     if (!write_result(args.value("-o").value_or("-"), *text, args.has("--force"), out, error))
-        return fail(err, args.value("-o").value_or("-") + ": " + error);
+        return fail(err, shown_output(args.value("-o").value_or("-")) + ": " + error);
     return kExitOk;
 }
 
@@ -68,12 +71,12 @@ int fnt_from_text(const Arguments& args, std::ostream& out, std::ostream& err) {
 
 const Subcommand kFntCommands[] = {
     {"render",
-     "drevin fnt render FILE.FNT [--scale N] -o OUT.png [--force]\n"
+     "drevin fnt render FILE.FNT [--scale N] -o OUT.png [--force] [--quiet]\n"
      "  The 128 glyphs, 16 a row, white on black in grey boxes; N from 1 to 16.\n"
      "  FILE \"-\" is the standard input, OUT \"-\" the standard output.",
      fnt_render,
      {"-o", "--scale"},
-     {"--force"}},
+     {"--force", "--quiet"}},
     {"to-text",
      "drevin fnt to-text FILE.FNT [-o OUT.txt [--force]]\n"
      "  The glyph table as text art (on the standard output without -o); fnt from-text\n"
@@ -82,10 +85,10 @@ const Subcommand kFntCommands[] = {
      {"-o"},
      {"--force"}},
     {"from-text",
-     "drevin fnt from-text TEXT -o FILE.FNT [--force]\n  The font file of a text form made by fnt to-text.",
+     "drevin fnt from-text TEXT -o FILE.FNT [--force] [--quiet]\n  The font file of a text form made by fnt to-text.",
      fnt_from_text,
      {"-o"},
-     {"--force"}},
+     {"--force", "--quiet"}},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "state/backup_store.h"
 #include "state/state_folder.h"
 #include "tools/file_kind.h"
+#include "tools/json.h"
 #include "tools/pal_convert.h"
 
 namespace fs = std::filesystem;
@@ -72,7 +73,7 @@ using Change = std::function<std::string(Bytes& file)>;
 // Every FILE in turn: read as `kind`, of `size` bytes, changed, written
 // back with its backup kept. One file failing does not stop the others.
 int change_files(const Arguments& args, const std::vector<std::string>& paths, const InputKind& kind,
-                 FileKind file_kind, std::size_t size, const Change& change, std::ostream& out, std::ostream& err) {
+                 FileKind file_kind, std::size_t size, const Change& change, std::ostream& /*out*/, std::ostream& err) {
     std::string error;
     const std::optional<std::string> backups = backup_folder(args, error);
     if (!backups) return fail(err, error + " (give --backups DIR to keep the old files there)", kExitBadFile);
@@ -98,14 +99,14 @@ int change_files(const Arguments& args, const std::vector<std::string>& paths, c
         Bytes changed = *bytes;
         const std::string what = change(changed);
         if (changed == *bytes) {
-            out << shown_name(path) << ": unchanged (it is so already)\n";
+            progress(args, err, shown_name(path) + ": unchanged (it is so already)");
             continue;
         }
         if (!replace_game_file(path, changed, *backups, error)) {
             code = std::max(code, fail(err, shown_name(path) + ": " + error, kExitBadFile));
             continue;
         }
-        out << "changed " << shown_name(path) << ": " << what << "\n";
+        progress(args, err, "changed " + shown_name(path) + ": " + what);
     }
     return code;
 }
@@ -232,11 +233,15 @@ int pal_set(const Arguments& args, std::ostream& out, std::ostream& err) {
         return fail(err, "pal set takes an entry, a colour #rrggbb and one or more palette files (see --help)",
                     kExitTrouble);
     auto n = parse_number(args.positional[0], 0, kGameColours - 1);
-    if (!n) return fail(err, "pal set: the entry is 0..144, not \"" + args.positional[0] + "\"", kExitTrouble);
+    if (!n)
+        return fail(err, "pal set: the entry is 0..144, not \"" + terminal_text(args.positional[0]) + "\"",
+                    kExitTrouble);
     auto colour = hex_colour(args.positional[1]);
     if (!colour)
-        return fail(err, "pal set: the colour is #rrggbb (8 bits a component), not \"" + args.positional[1] + "\"",
-                    kExitTrouble);
+        return fail(
+            err,
+            "pal set: the colour is #rrggbb (8 bits a component), not \"" + terminal_text(args.positional[1]) + "\"",
+            kExitTrouble);
     const formats::PaletteEntry entry = to_6bit(*colour);
     if (to_8bit(entry) != *colour)
         err << "drevin: " << hex_text(*colour) << " is " << entry_text(entry)
@@ -284,7 +289,7 @@ int pal_ramp(const Arguments& args, std::ostream& out, std::ostream& err) {
 
 const Subcommand kSenInPlace[] = {
     {"set",
-     "drevin sen set [--level N] [--block-type shade|block] [--sound on|off] FILE.sen... [--backups DIR]\n"
+     "drevin sen set [--level N] [--block-type shade|block] [--sound on|off] FILE.sen... [--backups DIR] [--quiet]\n"
      "  Sets the three game-play options of each scenario where it is, as the editor's\n"
      "  Options dialog sets them: level 0..9, block type Shade (0) or Block (1), sound On\n"
      "  (0) or Off (1); every other byte stays. What each file held is kept in the\n"
@@ -293,28 +298,28 @@ const Subcommand kSenInPlace[] = {
      "  kept or written (the others are still changed), 2 bad usage.",
      sen_set,
      {"--level", "--block-type", "--sound", "--backups"},
-     {}},
+     {"--quiet"}},
 };
 
 const Subcommand kPalInPlace[] = {
     {"set",
-     "drevin pal set N #rrggbb FILE.pal... [--backups DIR]\n"
+     "drevin pal set N #rrggbb FILE.pal... [--backups DIR] [--quiet]\n"
      "  Sets entry N (0..144) of each palette where it is to the colour #rrggbb, scaled\n"
      "  to the game's 6 bits as pal import scales (v/4; it says when the colour does not\n"
      "  come back the same). Every other byte stays; what each file held is kept in the\n"
      "  backups first (see drevin backups), and the file is written whole or not at all.",
      pal_set,
      {"--backups"},
-     {}},
+     {"--quiet"}},
     {"ramp",
-     "drevin pal ramp FROM TO FILE.pal... [--backups DIR]\n"
+     "drevin pal ramp FROM TO FILE.pal... [--backups DIR] [--quiet]\n"
      "  Makes entries FROM..TO (0..144) a ramp between the colours FROM and TO hold:\n"
      "  each of red, green and blue on the straight line between its two ends in the\n"
      "  DAC's steps 0..63, rounded to the nearest step (a half to the even one). The two\n"
      "  ends stay; backups and writing as pal set.",
      pal_ramp,
      {"--backups"},
-     {}},
+     {"--quiet"}},
 };
 
 }  // namespace

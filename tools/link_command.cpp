@@ -30,7 +30,7 @@ constexpr const char* kLinkUsage =
     "  makes it. The file must be one the page takes: a scenario, palette, font or\n"
     "  support file of its size, with a DOS name of A-Z, 0-9 and ! # $ % & ' ( ) - @ ^\n"
     "  _ ` { } ~. A palette's link opens Kolvane, any other Tavorin.\n"
-    "drevin link open URL [-d DIR | -o FILE] [--force] [--unchecked] [--backups DIR]\n"
+    "drevin link open URL [-d DIR | -o FILE] [--force] [--unchecked] [--backups DIR] [--quiet]\n"
     "  Checks a share link (the page's address, or only its part from #file=) and\n"
     "  writes its file into DIR (default: the current folder) under the link's name,\n"
     "  or to FILE. A link changed on the way, or holding a file the page would not\n"
@@ -118,8 +118,9 @@ int open_link(const Arguments& args, std::ostream& out, std::ostream& err) {
         return fail(err, shown_name(target) + ": " + error);
     }
     if (!is_standard_stream(target))
-        out << "wrote " << shown_name(target) << " (" << file.size() << " bytes, "
-            << formats::known_kind(link.name)->what << ")\n";
+        progress(args, err,
+                 "wrote " + shown_name(target) + " (" + std::to_string(file.size()) + " bytes, " +
+                     std::string(formats::known_kind(link.name)->what) + ")");
     return kExitOk;
 }
 
@@ -128,7 +129,7 @@ int open_link(const Arguments& args, std::ostream& out, std::ostream& err) {
 int run_link(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
     const bool opening = !words.empty() && words[0] == "open";
     const Arguments args =
-        opening ? parse_arguments(words.subspan(1), {"-o", "-d", "--backups"}, {"--force", "--unchecked"})
+        opening ? parse_arguments(words.subspan(1), {"-o", "-d", "--backups"}, {"--force", "--unchecked", "--quiet"})
                 : parse_arguments(words, {"--page"}, {});
     if (args.has("--help")) {
         out << "usage: " << kLinkUsage << "\n";

@@ -157,18 +157,22 @@ int pal_export(const Arguments& args, std::ostream& out, std::ostream& err) {
         return fail(err, "pal export takes one palette file, --to FORMAT and -o OUT", kExitTrouble);
     const std::set<std::string> formats_known = {"gpl", "jasc", "act", "paint.net", "hex", "png"};
     if (!formats_known.count(*format))
-        return fail(err, "--to takes gpl, jasc, act, paint.net, hex or png, not \"" + *format + "\"", kExitTrouble);
+        return fail(err, "--to takes gpl, jasc, act, paint.net, hex or png, not \"" + terminal_text(*format) + "\"",
+                    kExitTrouble);
     const std::string& path = args.positional[0];
     int code = kExitOk;
     auto table = load_palette(path, err, code);
     if (!table) return code;
-    if (auto bad = out_of_range_entry(*table)) return fail(err, path + ": " + *bad + " (see drevin pal check)");
+    if (auto bad = out_of_range_entry(*table))
+        return fail(err, shown_name(path) + ": " + *bad + " (see drevin pal check)");
     std::string error;
     auto bytes = exported(*table, *format, path, error);
-    if (!bytes) return fail(err, *output + ": " + error);
-    if (!write_result(*output, *bytes, args.has("--force"), out, error)) return fail(err, *output + ": " + error);
+    if (!bytes) return fail(err, shown_output(*output) + ": " + error);
+    if (!write_result(*output, *bytes, args.has("--force"), out, error))
+        return fail(err, shown_output(*output) + ": " + error);
     if (!is_standard_stream(*output))
-        out << "wrote " << *output << " (" << kGameColours << " colours, " << *format << ")\n";
+        progress(args, err,
+                 "wrote " + shown_output(*output) + " (" + std::to_string(kGameColours) + " colours, " + *format + ")");
     return kExitOk;
 }
 
@@ -186,10 +190,11 @@ int pal_import(const Arguments& args, std::ostream& out, std::ostream& err) {
     formats::PaletteTable table = table_from_colours(imported->colours, notes);
     for (const std::string& note : notes) err << shown_name(path) << ": " << note << "\n";
     if (!write_result(*output, formats::encode_palette_file(table), args.has("--force"), out, error))
-        return fail(err, *output + ": " + error);
+        return fail(err, shown_output(*output) + ": " + error);
     if (!is_standard_stream(*output))
-        out << "wrote " << *output << " from " << imported->format << " (" << imported->colours.size()
-            << " colours read)\n";
+        progress(args, err,
+                 "wrote " + shown_output(*output) + " from " + imported->format + " (" +
+                     std::to_string(imported->colours.size()) + " colours read)");
     return kExitOk;
 }
 
@@ -251,7 +256,7 @@ const Subcommand kPalCommands[] = {
      {},
      {"--json"}},
     {"export",
-     "drevin pal export FILE.pal --to gpl|jasc|act|paint.net|hex|png -o OUT [--force]\n"
+     "drevin pal export FILE.pal --to gpl|jasc|act|paint.net|hex|png -o OUT [--force] [--quiet]\n"
      "  Writes the palette for paint programs: GIMP .gpl, JASC-PAL, Adobe .act (772 bytes),\n"
      "  paint.net .txt (AARRGGBB lines, the form pal import reads; paint.net itself shows\n"
      "  the first 96), a hex list or a PNG of swatches. Components scale to 8 bits as\n"
@@ -259,16 +264,16 @@ const Subcommand kPalCommands[] = {
      "  -o - writes the standard output.",
      pal_export,
      {"--to", "-o"},
-     {"--force"}},
+     {"--force", "--quiet"}},
     {"import",
-     "drevin pal import IN -o OUT.pal [--force]\n"
+     "drevin pal import IN -o OUT.pal [--force] [--quiet]\n"
      "  Reads a .gpl, JASC-PAL, .act (768 or 772 bytes), paint.net .txt (AARRGGBB lines),\n"
      "  hex list or the palette of an indexed PNG, and writes a palette file of its\n"
      "  first 145 colours (scaled as v/4). Says when there are more or fewer, and how\n"
      "  many colours were rounded to 6 bits. IN and OUT \"-\" are the standard streams.",
      pal_import,
      {"-o"},
-     {"--force"}},
+     {"--force", "--quiet"}},
     {"diff",
      "drevin pal diff A.pal B.pal [--json]\n"
      "  The entries that differ, side by side. Exit 0 same, 1 different or a file that\n"

@@ -23,10 +23,10 @@
 #include "formats/folder_files.h"
 #include "state/backup_store.h"
 #include "state/folder_record.h"
-#include "state/line_escape.h"
 #include "state/private_files.h"
 #include "state/session_journal.h"
 #include "state/state_folder.h"
+#include "tools/json.h"
 #include "tools/resume_journal.h"
 #include "tools/tool_io.h"
 
@@ -68,7 +68,8 @@ struct FdCloser {
     }
 };
 
-std::string shown(const std::string& text) { return state::escape_for_line(text); }
+// Names from the journal and the command line, quoted as every name drevin prints.
+std::string shown(const std::string& text) { return terminal_text(text); }
 
 bool is_number(const std::string& text) {
     return !text.empty() && text.size() < 7 && text.find_first_not_of("0123456789") == std::string::npos;
@@ -469,7 +470,11 @@ int resume(const Arguments& args, std::ostream& out, std::ostream& err) {
     std::string error;
     const std::optional<ChosenJournal> chosen =
         choose_journal(args.positional.empty() ? std::nullopt : std::optional(args.positional[0]), error);
-    if (!chosen) return fail(err, error);
+    // A word that is neither an id, a number nor a file is a slip of the command line.
+    std::error_code ec;
+    const bool slip = !args.positional.empty() && !is_number(args.positional[0]) && !is_id(args.positional[0]) &&
+                      !fs::is_regular_file(args.positional[0], ec);
+    if (!chosen) return fail(err, error, slip ? kExitTrouble : kExitBadFile);
     const auto bytes = state::read_regular_file(chosen->path, kLargestJournal, error);
     if (!bytes) return fail(err, "cannot read the journal " + chosen->path + ": " + error);
     const ResumeJournal journal =
@@ -525,7 +530,7 @@ int resume(const Arguments& args, std::ostream& out, std::ostream& err) {
         build_folder(*target, journal.folder, state::BackupStore(*root), *journal.files, script, error);
     if (!built) return fail(err, error);
 
-    out << "rebuilt " << *target << " as " << shown(journal.folder) << " was when " << journal.program
+    out << "rebuilt " << shown(*target) << " as " << shown(journal.folder) << " was when " << journal.program
         << "'s session began (" << shown(journal.started) << "): " << journal.files->size() << " files, "
         << built->from_folder << " unchanged in the folder, " << built->from_backups << " from the backups";
     if (built->empty) out << ", " << built->empty << " empty";

@@ -125,8 +125,8 @@ int sen_to_text(const Arguments& args, std::ostream& out, std::ostream& err) {
         if (!loaded) return kExitBadFile;
         std::string text = scenario_to_text(loaded->file), error;
         if (!write_result(job.output, text, args.has("--force"), out, error))
-            return fail(err, job.output + ": " + error, kExitBadFile);
-        if (batch) out << "wrote " << job.output << "\n";
+            return fail(err, shown_output(job.output) + ": " + error, kExitBadFile);
+        if (batch) progress(args, err, "wrote " + shown_output(job.output));
         return kExitOk;
     });
 }
@@ -141,7 +141,7 @@ int sen_from_text(const Arguments& args, std::ostream& out, std::ostream& err) {
         return scenario_from_text(text, error, &warnings);
     };
     return run_batch(*jobs, [&](const BatchJob& job) {
-        return convert_one_text(job.input, job.output, args.has("--force"), kScenarioTextInput, out, err, convert);
+        return convert_one_text(job.input, job.output, args, kScenarioTextInput, out, err, convert);
     });
 }
 
@@ -179,11 +179,13 @@ int sen_render(const Arguments& args, std::ostream& out, std::ostream& err) {
         IndexedImage picture = scaled(render_pit(loaded->scenario.grid, *table), static_cast<int>(*scale));
         std::string error;
         Bytes png = encode_png(picture, error);
-        if (png.empty()) return fail(err, job.output + ": " + error, kExitBadFile);
+        if (png.empty()) return fail(err, shown_output(job.output) + ": " + error, kExitBadFile);
         if (!write_result(job.output, png, args.has("--force"), out, error))
-            return fail(err, job.output + ": " + error, kExitBadFile);
+            return fail(err, shown_output(job.output) + ": " + error, kExitBadFile);
         if (!is_standard_stream(job.output))
-            out << "wrote " << job.output << " (" << picture.width << " x " << picture.height << ")\n";
+            progress(args, err,
+                     "wrote " + shown_output(job.output) + " (" + std::to_string(picture.width) + " x " +
+                         std::to_string(picture.height) + ")");
         return kExitOk;
     });
 }
@@ -321,9 +323,10 @@ const std::string kShowUsage = std::string(
                                    "  letters) and the score rows. FILE \"-\" is the standard input.\n") +
                                kCodePageNote;
 
-const std::string kToTextUsage = R"(drevin sen to-text FILE.sen... [-o OUT.txt | -d OUTDIR] [--force]
+const std::string kToTextUsage = R"(drevin sen to-text FILE.sen... [-o OUT.txt | -d OUTDIR] [--force] [--quiet]
   The whole file as plain, diffable text, on the standard output without -o or
-  -d; -d OUTDIR writes OUTDIR/NAME.txt for each FILE. sen from-text turns the
+  -d; -d OUTDIR writes OUTDIR/NAME.txt for each FILE, naming each on the
+  standard error (not with --quiet). sen from-text turns the
   text back into the same bytes. FILE "-" is the standard input.
 
   The text form, one line each (after the first line the order is free):
@@ -369,24 +372,25 @@ const std::string kCheckUsage =
 
 const Subcommand kSenCommands[] = {
     {"show", kShowUsage, sen_show, {}, {"--json"}},
-    {"to-text", kToTextUsage, sen_to_text, {"-o", "-d"}, {"--force"}},
+    {"to-text", kToTextUsage, sen_to_text, {"-o", "-d"}, {"--force", "--quiet"}},
     {"from-text",
-     "drevin sen from-text TEXT... -o FILE.sen | -d OUTDIR [--force]\n"
+     "drevin sen from-text TEXT... -o FILE.sen | -d OUTDIR [--force] [--quiet]\n"
      "  The scenario file of a text form made by sen to-text (see drevin sen to-text\n"
      "  --help for the form). TEXT and FILE \"-\" are the standard input and output;\n"
      "  -d OUTDIR writes OUTDIR/NAME.sen for each TEXT, as to-text -d wrote them.\n"
      "  Odd values the game may rely on are kept, each with a warning naming its line.",
      sen_from_text,
      {"-o", "-d"},
-     {"--force"}},
+     {"--force", "--quiet"}},
     {"render",
-     "drevin sen render FILE.sen... [--palette FILE.pal] [--scale N] -o OUT.png|-d OUTDIR [--force]\n"
+     "drevin sen render FILE.sen... [--palette FILE.pal] [--scale N] -o OUT.png|-d OUTDIR [--force] [--quiet]\n"
      "  The pit as the editor draws it, walls and floor included, in the palette's\n"
      "  colours (the built-in DREVIN.PAL without --palette); N from 1 to 16. -d OUTDIR\n"
-     "  renders every FILE to OUTDIR/NAME.png in one run; -o - writes the standard output.",
+     "  renders every FILE to OUTDIR/NAME.png in one run; -o - writes the standard output.\n"
+     "  Each file written is named on the standard error (not with --quiet).",
      sen_render,
      {"-o", "-d", "--palette", "--scale"},
-     {"--force"}},
+     {"--force", "--quiet"}},
     {"check", kCheckUsage, sen_check, {}, {"--json"}},
     {"diff",
      "drevin sen diff A.sen B.sen [--json]\n"

@@ -146,22 +146,26 @@ int sen_gallery(const Arguments& args, std::ostream& out, std::ostream& err) {
         }
         levels.push_back({fs::path(path).filename().string(), formats::decode_scenario(*bytes).grid});
     }
-    if (code != kExitOk) return fail(err, *output + ": not written, as a level above cannot be read", code);
+    if (code != kExitOk)
+        return fail(err, shown_output(*output) + ": not written, as a level above cannot be read", code);
     const IndexedImage sheet = contact_sheet(levels, static_cast<int>(*columns), palette, font);
     std::string error;
     const Bytes png = encode_png(sheet, error);
-    if (png.empty()) return fail(err, *output + ": " + error);
-    if (!write_result(*output, png, args.has("--force"), out, error)) return fail(err, *output + ": " + error);
+    if (png.empty()) return fail(err, shown_output(*output) + ": " + error);
+    if (!write_result(*output, png, args.has("--force"), out, error))
+        return fail(err, shown_output(*output) + ": " + error);
     if (!is_standard_stream(*output))
-        out << "wrote " << *output << " (" << levels.size() << (levels.size() == 1 ? " level, " : " levels, ")
-            << sheet.width << " x " << sheet.height << ", palette "
-            << (palette_path.empty() ? std::string("the built-in DREVIN.PAL") : shown_name(palette_path)) << ")\n";
+        progress(args, err,
+                 "wrote " + shown_output(*output) + " (" + std::to_string(levels.size()) +
+                     (levels.size() == 1 ? " level, " : " levels, ") + std::to_string(sheet.width) + " x " +
+                     std::to_string(sheet.height) + ", palette " +
+                     (palette_path.empty() ? std::string("the built-in DREVIN.PAL") : shown_name(palette_path)) + ")");
     return kExitOk;
 }
 
 const Subcommand kGallery[] = {
     {"gallery",
-     "drevin sen gallery FILE.sen... -o SHEET.png [--palette FILE.pal] [--columns N] [--force]\n"
+     "drevin sen gallery FILE.sen... -o SHEET.png [--palette FILE.pal] [--columns N] [--force] [--quiet]\n"
      "  A contact sheet of the levels: each pit as sen render draws it, with its file's\n"
      "  name under it in the folder's DREVIN.FNT (else our own font), N a row (default\n"
      "  5, up to 64). The colours are the palette's: --palette, else the DREVIN.PAL of\n"
@@ -169,7 +173,7 @@ const Subcommand kGallery[] = {
      "  be read is named and no sheet is written. -o - writes the standard output.",
      sen_gallery,
      {"-o", "--palette", "--columns"},
-     {"--force"}},
+     {"--force", "--quiet"}},
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tools/subcommands.h"
 
+#include "tools/json.h"
+
 namespace tools {
 
 namespace {
@@ -14,10 +16,9 @@ void group_help(std::string_view group, std::span<const Subcommand> table, std::
 
 int dispatch(std::string_view group, std::span<const Subcommand> table, std::span<const std::string> words,
              std::ostream& out, std::ostream& err) {
-    if (words.empty()) {
-        group_help(group, table, err);
-        return kExitTrouble;
-    }
+    if (words.empty())
+        return fail(err, std::string(group) + " needs a command (see drevin " + std::string(group) + " --help)",
+                    kExitTrouble);
     if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
         group_help(group, table, out);
         return kExitOk;
@@ -30,12 +31,12 @@ int dispatch(std::string_view group, std::span<const Subcommand> table, std::spa
             return kExitOk;
         }
         if (!args.error.empty())
-            return fail(err, std::string(group) + " " + words[0] + ": " + args.error + " (see --help)", kExitTrouble);
+            return fail(err, std::string(group) + " " + terminal_text(words[0]) + ": " + args.error, kExitTrouble);
         return sub.run(args, out, err);
     }
     return fail(err,
-                "unknown command \"" + std::string(group) + " " + words[0] + "\" (see drevin " + std::string(group) +
-                    " --help)",
+                "unknown command \"" + std::string(group) + " " + terminal_text(words[0]) + "\" (see drevin " +
+                    std::string(group) + " --help)",
                 kExitTrouble);
 }
 

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sys/stat.h>
 
@@ -22,7 +24,13 @@ namespace tools {
 
 bool is_standard_stream(const std::string& path) { return path == "-"; }
 
-std::string shown_name(const std::string& path) { return is_standard_stream(path) ? "standard input" : path; }
+std::string shown_name(const std::string& path) {
+    return is_standard_stream(path) ? "standard input" : terminal_text(path);
+}
+
+std::string shown_output(const std::string& path) {
+    return is_standard_stream(path) ? "standard output" : terminal_text(path);
+}
 
 namespace {
 
@@ -89,11 +97,10 @@ std::optional<std::string> read_text_file(const std::string& path, const InputKi
 bool write_result(const std::string& path, std::span<const std::byte> bytes, bool force, std::ostream& out,
                   std::string& error) {
     if (!is_standard_stream(path)) return write_output(path, bytes, force, error);
+    // A standard output that cannot be written is said once, at the end of
+    // the command (finish_standard_output).
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (out) return true;
-    error = "cannot write the standard output";
-    return false;
+    return true;
 }
 
 bool write_result(const std::string& path, const std::string& text, bool force, std::ostream& out, std::string& error) {
@@ -129,7 +136,7 @@ Arguments parse_arguments(std::span<const std::string> words, const std::set<std
         } else if (flags.count(word)) {
             args.options.emplace_back(word, "");
         } else if (word.size() > 1 && word[0] == '-') {
-            args.error = "unknown option " + word;
+            args.error = "unknown option " + terminal_text(word);
             return args;
         } else {
             args.positional.push_back(word);
@@ -139,8 +146,26 @@ Arguments parse_arguments(std::span<const std::string> words, const std::set<std
 }
 
 int fail(std::ostream& err, const std::string& message, int code) {
-    err << "drevin: " << message << "\n";
+    const bool points_to_help = message.ends_with("--help)");
+    err << "drevin: " << message << (code == kExitTrouble && !points_to_help ? " (see --help)" : "") << "\n";
     return code;
+}
+
+void progress(const Arguments& args, std::ostream& err, const std::string& line) {
+    if (!args.has("--quiet")) err << line << "\n";
+}
+
+int finish_standard_output(int code) {
+    // A write that failed before, with the stream's buffer, has no reason
+    // left to give; the flush of what is still buffered has one.
+    errno = 0;
+    std::cout.flush();  // the C library's stream under it too, as they are synchronised
+    const bool flushed = std::fflush(stdout) == 0;
+    const int why = flushed ? 0 : errno;
+    if (flushed && std::cout && !std::ferror(stdout)) return code;
+    std::cerr << "drevin: cannot write the standard output" << (why ? std::string(": ") + std::strerror(why) : "")
+              << "\n";
+    return code == kExitOk ? kExitBadFile : code;
 }
 
 std::optional<long> parse_number(const std::string& text, long low, long high) {
@@ -179,8 +204,8 @@ int check_files(const Arguments& args, const std::string& usage, const InputKind
             continue;
         }
         for (const Finding& finding : findings)
-            out << path << ": offset " << finding.offset << ": " << finding.message << "\n";
-        if (findings.empty()) out << path << ": ok\n";
+            out << shown_name(path) << ": offset " << finding.offset << ": " << terminal_text(finding.message) << "\n";
+        if (findings.empty()) out << shown_name(path) << ": ok\n";
     }
     if (json) out << (args.positional.empty() ? "]\n" : "\n]\n");
     return code;
@@ -190,20 +215,23 @@ int convert_text_file(const Arguments& args, const std::string& usage, const Inp
                       std::ostream& err, const TextConverter& convert) {
     auto output = args.value("-o");
     if (args.positional.size() != 1 || !output) return fail(err, usage, kExitTrouble);
-    return convert_one_text(args.positional[0], *output, args.has("--force"), kind, out, err, convert);
+    return convert_one_text(args.positional[0], *output, args, kind, out, err, convert);
 }
 
-int convert_one_text(const std::string& path, const std::string& output, bool force, const InputKind& kind,
+int convert_one_text(const std::string& path, const std::string& output, const Arguments& args, const InputKind& kind,
                      std::ostream& out, std::ostream& err, const TextConverter& convert) {
     std::string error;
     auto text = read_text_file(path, kind, error);
     if (!text) return fail(err, shown_name(path) + ": " + error, kExitBadFile);
     std::vector<std::string> warnings;
     auto bytes = convert(*text, error, warnings);
-    for (const std::string& warning : warnings) err << "drevin: " << shown_name(path) << ": " << warning << "\n";
+    for (const std::string& warning : warnings)
+        err << "drevin: " << shown_name(path) << ": " << terminal_text(warning) << "\n";
     if (!bytes) return fail(err, shown_name(path) + ": " + error, kExitBadFile);
-    if (!write_result(output, *bytes, force, out, error)) return fail(err, output + ": " + error, kExitBadFile);
-    if (!is_standard_stream(output)) out << "wrote " << output << " (" << bytes->size() << " bytes)\n";
+    if (!write_result(output, *bytes, args.has("--force"), out, error))
+        return fail(err, shown_output(output) + ": " + error, kExitBadFile);
+    if (!is_standard_stream(output))
+        progress(args, err, "wrote " + shown_output(output) + " (" + std::to_string(bytes->size()) + " bytes)");
     return kExitOk;
 }
 

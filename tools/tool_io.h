@@ -31,8 +31,12 @@ using Bytes = std::vector<std::byte>;
 // "-" names the standard input where a file is read and the standard output
 // where one is written.
 bool is_standard_stream(const std::string& path);
-// The path as messages name it ("standard input" for "-").
+// Every name drevin prints, in a listing, a report or a message, goes
+// through terminal_text (tools/json.h), the one quoting of names: a
+// folder's ESC or C1 bytes never reach the terminal raw. These name a path
+// read from or written to ("standard input" or "standard output" for "-").
 std::string shown_name(const std::string& path);
+std::string shown_output(const std::string& path);
 
 // What a command reads: the kind's name for messages ("a scenario") and the
 // most bytes a file of it can hold.
@@ -80,8 +84,20 @@ struct Arguments {
 Arguments parse_arguments(std::span<const std::string> words, const std::set<std::string>& valued,
                           const std::set<std::string>& flags);
 
-// "drevin: MESSAGE" on `err`, then the code.
+// "drevin: MESSAGE" on `err`, then the code. A usage slip (kExitTrouble)
+// is that one line with " (see --help)" added, unless it already points
+// to a --help.
 int fail(std::ostream& err, const std::string& message, int code = kExitFindings);
+
+// A line of progress ("wrote OUT.png (320 x 200)") on the standard error,
+// where messages go, unless the command was given --quiet.
+void progress(const Arguments& args, std::ostream& err, const std::string& line);
+
+// The end of every command: the standard output flushed and checked, so a
+// report that could not be written (a full disk, a closed pipe) is never
+// taken for a success: then one line on standard error, and status 1 for
+// a command that had succeeded.
+int finish_standard_output(int code);
 
 // What a check found in a file: where, and what is wrong.
 struct Finding {
@@ -106,8 +122,9 @@ using TextConverter = std::function<std::optional<Bytes>(const std::string& text
                                                          std::vector<std::string>& warnings)>;
 int convert_text_file(const Arguments& args, const std::string& usage, const InputKind& kind, std::ostream& out,
                       std::ostream& err, const TextConverter& convert);
-// The same for one text file and its output, as a batch runs them.
-int convert_one_text(const std::string& path, const std::string& output, bool force, const InputKind& kind,
+// The same for one text file and its output, as a batch runs them (the
+// command's --force and --quiet count).
+int convert_one_text(const std::string& path, const std::string& output, const Arguments& args, const InputKind& kind,
                      std::ostream& out, std::ostream& err, const TextConverter& convert);
 
 // A whole number in [low, high], or nothing.

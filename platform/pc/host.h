@@ -71,6 +71,11 @@ public:
     // has it already.
     virtual void notice(const std::string& text) { (void)text; }
 
+    // A support file is missing or of the wrong size; the line says how to
+    // get ours ("drevin init DIR"). The window shows it as a notice; a host
+    // with a way of its own to put them back says that instead.
+    virtual void support_file_problem(const std::string& line) { notice(line); }
+
     // A key went into the BIOS keyboard buffer: a press, or a repeat of a
     // held key (a recording host writes down where the program saw it).
     virtual void key_stored(KeyStroke /*key*/) {}

@@ -195,6 +195,13 @@ void fatal_error(Error e) {
     throw ProgramEnd{1};
 }
 
+void tell_support_file_problem(std::string_view name, bool missing) {
+    const std::string line = std::string(name) + (missing ? " is missing" : " is not the size the editor expects") +
+                             ": \"drevin init DIR\" writes the support files we ship";
+    std::fprintf(stderr, "%s\n", line.c_str());
+    host().support_file_problem(line);
+}
+
 void end_program(int status) {
     close_all_files();
     throw ProgramEnd{status};

@@ -43,6 +43,12 @@ std::string_view error_text(Error e);
 // All files are closed and control returns to DOS with this status.
 [[noreturn]] void end_program(int status = 0);
 
+// A support file the program checked for at start is missing (or has the
+// wrong size). The program's own text screen says so as it always did; this
+// adds one line of the host's, on standard error and where the person looks
+// (the window's title): how to get the support files we ship.
+void tell_support_file_problem(std::string_view name, bool missing);
+
 // What the PC does in place of the program a program runs: nothing of the
 // folder is ever executed.
 enum class StandIn {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "files/temp_files.h"
+#include "platform/pc/dos_names.h"
 #include "platform/pc/host.h"
 #include "platform/runner/options.h"
 #include "platform/runner/script.h"
@@ -99,6 +100,38 @@ std::optional<std::string> option_file_problem(const HostOptions& options) {
     return std::nullopt;
 }
 
+// A machine that only lets the program's listing look at the folder.
+class ListingHost final : public Host {
+public:
+    double now_ms() const override { return 0; }
+    void on_look(Look) override {}
+    void pause(double, bool) override {}
+    void sound(double, double) override {}
+    void bell() override {}
+};
+
+// --open NAME: the program's own steps that open it, before the script's.
+// The program's list is read on a machine of its own, from the folder as
+// the program will find it.
+Script with_open_steps(const Program& program, const std::string& name, const std::optional<Script>& script) {
+    if (!program.open_list || !program.open_steps)
+        throw OptionError{"--open: " + std::string(program.name) + " opens no file"};
+    if (name.find('/') != std::string::npos)
+        throw OptionError{"--open takes a file of the current folder, not \"" + name + "\""};
+    ListingHost lister;
+    install_host(&lister, MachineOptions{});
+    const std::vector<std::string> names = program.open_list();
+    int place = 0;
+    for (std::size_t i = 0; i < names.size() && place == 0; ++i)
+        if (dos_upper(names[i]) == dos_upper(name)) place = static_cast<int>(i) + 1;
+    if (place == 0)
+        throw OptionError{"--open: \"" + name + "\" is not among the files the program's own Open lists here"};
+    Script opening = parse_script(program.open_steps(place));
+    if (script)
+        for (const ScriptStep& step : script->steps) opening.steps.push_back(step);
+    return opening;
+}
+
 // Nothing (after one line on standard error) when the command line is bad.
 std::optional<RunSetup> prepare(int argc, char** argv, const Program& program) {
     RunSetup setup;
@@ -110,6 +143,7 @@ std::optional<RunSetup> prepare(int argc, char** argv, const Program& program) {
             return std::nullopt;
         }
         if (setup.options.script_path) setup.script = load_script(*setup.options.script_path);
+        if (setup.options.open_name) setup.script = with_open_steps(program, *setup.options.open_name, setup.script);
         if (setup.script) {
             if (std::optional<std::string> problem = script_picture_problem(*setup.script)) {
                 std::fprintf(stderr, "%s\n", problem->c_str());
@@ -229,6 +263,16 @@ int run_installed(const RunSetup& setup, const Program& program, Host& host) {
     return status;
 }
 
+// A game folder that takes no new file fails every save: said at start,
+// on standard error and where the person looks.
+void tell_if_folder_unwritable(const Program& program, Host& host) {
+    if (::access(".", W_OK) == 0) return;
+    const std::string line =
+        std::string("the game folder cannot be written (") + std::strerror(errno) + "): every save will fail";
+    std::fprintf(stderr, "%s: %s\n", program.name, line.c_str());
+    host.notice(line);
+}
+
 }  // namespace
 
 int run_in_process(int argc, char** argv, const Program& program, HostMaker interactive) {
@@ -246,6 +290,7 @@ int run_in_process(int argc, char** argv, const Program& program, HostMaker inte
         return kBadCommandLine;
     }
     install_host(host.get(), machine_options(*setup, *host));
+    tell_if_folder_unwritable(program, *host);
     keep_log_open_until_next_run(std::move(setup->log));
     return run_installed(*setup, program, *host);
 }

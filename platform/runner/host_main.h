@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pc/host.h"
 #include "platform/runner/options.h"
@@ -23,6 +24,11 @@ struct Program {
     void (*main)();     // the program's own main routine
     // The program's own keys on the interactive hosts' help card.
     std::span<const std::string_view> help_card = {};
+    // --open NAME: the names the program's own Open lists in the current
+    // folder, in its order, and the steps that open the one at a place
+    // (1, 2, ...) of that list; typed before the script, as a script is.
+    std::vector<std::string> (*open_list)() = nullptr;
+    std::string (*open_steps)(int place) = nullptr;
 };
 
 // What a host is made from: the program, the host options and the script

@@ -36,6 +36,7 @@ const std::vector<HostOption>& host_options() {
         {"--record", true, [](HostOptions& o, std::string_view v) { o.record_path = std::string(v); }},
         {"--backups", true, [](HostOptions& o, std::string_view v) { o.backups_path = std::string(v); }},
         {"--fast-replay", false, [](HostOptions& o, std::string_view) { o.fast_replay = true; }},
+        {"--open", true, [](HostOptions& o, std::string_view v) { o.open_name = std::string(v); }},
         {"--no-mouse", false, [](HostOptions& o, std::string_view) { o.no_mouse = true; }},
         {"--video-mode", true,
          [](HostOptions& o, std::string_view v) { o.video_mode = parse_number("--video-mode", v, 0, 255); }},
@@ -50,6 +51,7 @@ const std::vector<HostOption>& host_options() {
 }
 
 const HostOption* find_option(std::string_view name) {
+    if (name == "-h") name = "--help";
     for (const HostOption& option_rule : host_options()) {
         if (option_rule.name == name) return &option_rule;
     }
@@ -86,6 +88,9 @@ HostOptions parse_options(int argc, char** argv) {
     }
     // A headless run has no person at the keyboard to record.
     if (options.headless && options.record_path) throw OptionError{"--record needs the window, not --headless"};
+    // Nor anyone to type at all: a headless run takes its input from a script alone.
+    if (options.headless && !options.script_path && !options.open_name && !options.help && !options.version)
+        throw OptionError{"--headless needs --script FILE, its only input"};
     // A headless run always replays on its virtual clock.
     if (options.fast_replay && (options.headless || !options.script_path))
         throw OptionError{options.headless ? "--fast-replay is the window's: --headless replays on its virtual clock"
@@ -111,6 +116,9 @@ std::string usage_text(std::string_view program_name) {
            "  --fast-replay     window only: replay --script on the virtual clock, as\n"
            "                    --headless does, then carry on in real time; keys typed\n"
            "                    meanwhile wait for the replay's end\n"
+           "  --open FILE       open FILE of the current folder with the program's own Open\n"
+           "                    (Load), typed as a script would, before --script; then the\n"
+           "                    window is yours\n"
            "  --backups DIR     keep the old bytes of every file the run replaces or deletes\n"
            "                    in DIR (default: the window in ~/.local/state/drevin/backups,\n"
            "                    headless nowhere)\n"
@@ -121,7 +129,7 @@ std::string usage_text(std::string_view program_name) {
            ")\n"
            "  --fullscreen      window only: full screen\n"
            "  --no-aspect       window only: square pixels instead of the 4:3 picture\n"
-           "  --help            print this and exit\n"
+           "  --help, -h        print this and exit\n"
            "  --version         print the version and exit\n"
            "\n"
            "Exit status: 0 the program ended itself, 1 its fatal error report,\n"

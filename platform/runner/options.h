@@ -16,6 +16,7 @@ struct HostOptions {
     std::optional<std::string> record_path;   // window only: the person's input as a script
     std::optional<std::string> backups_path;  // where replaced and deleted files are kept
     bool fast_replay = false;                 // window only: the script on the virtual clock, then real time
+    std::optional<std::string> open_name;     // a file of the current folder, opened as a person would
     bool no_mouse = false;
     int video_mode = 3;  // what the video-mode query reports at start
     int scale = 0;       // window zoom; 0: the largest that fits

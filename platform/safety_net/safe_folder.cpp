@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
 
 #include "files/atomic_write.h"
 #include "files/temp_files.h"
@@ -18,7 +22,8 @@ Error error_of(int err) { return err == ENOSPC || err == EDQUOT ? Error::DiskFul
 class SafeFolder : public GameFolder {
 public:
     // What a killed run left of its saves here goes as the next run starts.
-    explicit SafeFolder(FolderOptions options) : backups_(std::move(options.backup_folder), std::move(options.notice)) {
+    explicit SafeFolder(FolderOptions options)
+        : notice_(options.notice), backups_(std::move(options.backup_folder), std::move(options.notice)) {
         files::remove_stale_temporaries(".");
     }
 
@@ -38,6 +43,7 @@ public:
             options);
         if (!written.ok()) {
             Backups::withdraw(*kept);
+            tell_why_not_changed("cannot save " + name, written.error);
             return error_of(written.error);
         }
         Backups::settle(*kept);
@@ -48,7 +54,9 @@ public:
         const auto kept = backups_.keep(name);
         if (!kept) return Error::DiskFull;
         if (::unlink(name.c_str()) != 0) {
+            const int why = errno;
             Backups::withdraw(*kept);
+            tell_why_not_changed("cannot remove " + name, why);
             return Error::PathFileAccess;
         }
         Backups::settle(*kept);
@@ -56,6 +64,15 @@ public:
     }
 
 private:
+    // The program's report says only "Path/File access error" or "Disk
+    // full"; the reason is said on standard error and where the person looks.
+    void tell_why_not_changed(const std::string& what, int err) const {
+        const std::string line = what + ": " + std::strerror(err);
+        std::fprintf(stderr, "%s\n", line.c_str());
+        if (notice_) notice_(line);
+    }
+
+    std::function<void(const std::string&)> notice_;
     Backups backups_;
 };
 

@@ -122,6 +122,8 @@ public:
     // What standard error alone would hide (a backup that failed) goes to
     // the page's status line too.
     void notice(const std::string& text) override { web_notice(text.c_str()); }
+    // The page points at its own "Restore support files" for a missing one.
+    void support_file_problem(const std::string&) override {}
     // The screen the program ended on stays on the page (a text screen
     // says why it ended), painted now: the host's pixels go with it.
     void run_ended(int) override {

@@ -30,7 +30,10 @@ expected_files=(
   share/applications/tavorin.desktop share/applications/kolvane.desktop
   share/doc/drevin-tools/README.md share/doc/drevin-tools/changelog.gz share/doc/drevin-tools/copyright
   share/man/man1/tavorin.1.gz share/man/man1/kolvane.1.gz share/man/man1/drevin.1.gz
-  share/man/man1/drevin-launch.1.gz
+  share/man/man1/drevin-launch.1.gz share/man/man5/drevin-script.5.gz
+  share/mime/packages/drevin-tools.xml
+  share/bash-completion/completions/drevin share/bash-completion/completions/tavorin
+  share/bash-completion/completions/kolvane share/bash-completion/completions/drevin-launch
 )
 for size in 16 32 48 64 128 256; do
   for program in tavorin kolvane; do expected_files+=("share/icons/hicolor/${size}x${size}/apps/$program.png"); done

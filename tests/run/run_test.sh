@@ -26,12 +26,16 @@ grep -q '^usage: ./run PROGRAM' "$tmp/out" || fail "--help printed no usage"
 grep -q -- '--game DIR' "$tmp/out" || fail "the usage lacks --game"
 grep -q -- '--headless' "$tmp/out" || fail "the usage lacks the host options"
 [ ! -s "$tmp/err" ] || fail "--help wrote to the standard error"
+# A slip is one line on the standard error naming it, pointing to --help;
+# nothing on the standard output.
 run_words 2
-grep -q '^usage: ./run' "$tmp/out" || fail "no program: no usage"
-grep -q 'tavorin, kolvane or web' "$tmp/err" || fail "no program: no message"
-run_words 2 tavorn
-grep -q '^usage: ./run' "$tmp/out" || fail "a wrong name: no usage"
-grep -q '"tavorn"' "$tmp/err" || fail "a wrong name: the message does not name it"
+[ "$(wc -l <"$tmp/err")" = 1 ] && grep -q 'tavorin, kolvane or web (see ./run --help)$' "$tmp/err" ||
+  { cat "$tmp/err"; fail "no program: not one line naming the programs"; }
+[ ! -s "$tmp/out" ] || fail "no program: the standard output was written"
+run_words 2 tavrin
+[ "$(wc -l <"$tmp/err")" = 1 ] && grep -q '"tavrin".*(see ./run --help)$' "$tmp/err" ||
+  { cat "$tmp/err"; fail "a wrong name: not one line naming it"; }
+[ ! -s "$tmp/out" ] || fail "a wrong name: the standard output was written"
 for words in "tavorin --game" "kolvane --headless --game" "tavorin --game="; do
   # shellcheck disable=SC2086
   run_words 2 $words
@@ -63,12 +67,20 @@ if [ "$(wc -l <"$tmp/err")" != 1 ] || ! grep -q -- '--headless --script FILE.*".
 fi
 [ ! -e "$tmp/no-display" ] || fail "no display: the game folder was made all the same"
 
-# A step that fails names itself, its command, line and status.
+# A step that fails leaves the tool's own message, then names itself and
+# its status; the script's own text is never shown.
 status=0
 DREVIN_RUN_BIN="$tmp/nothing-built" "$src/run" tavorin --headless --game "$tmp/game" >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
 [ "$status" = 127 ] || { cat "$tmp/out" "$tmp/err"; fail "no programs: status $status, expected 127"; }
-grep -q '^./run: step "setting up the game folder .*" failed: ".*/tools/drevin" init .*" (line [0-9]*) exited with status 127$' "$tmp/err" ||
+grep -q '^./run: setting up the game folder .*/game failed (status 127)$' "$tmp/err" ||
   { cat "$tmp/err"; fail "no programs: the failing step did not name itself"; }
+! grep -q 'BASH_COMMAND\|\$bin\|init "\$game"' "$tmp/err" || { cat "$tmp/err"; fail "no programs: the script's text shown"; }
+# drevin's own line when the folder cannot be made.
+touch "$tmp/a-file"
+run_words 1 tavorin --headless --game "$tmp/a-file/game"
+grep -q '^drevin: cannot create the folder .*a-file/game' "$tmp/err" || { cat "$tmp/err"; fail "drevin's line is missing"; }
+[ "$(tail -n 1 "$tmp/err")" = "./run: setting up the game folder $tmp/a-file/game failed (status 1)" ] ||
+  { cat "$tmp/err"; fail "the step's line is not the last"; }
 
 # --game after other options, and a script named from where ./run started:
 # the folder is made and set up, and the session saves in it.
@@ -77,10 +89,10 @@ printf 'key a\nkey Esc Down Down Down Enter\ntext RUNTEST\nkey Enter\nkey F10\n'
 cd "$tmp/here"
 run_words 0 tavorin --headless --script save.script --game "$tmp/game"
 [ "$(stat -c %s "$tmp/game/RUNTEST.sen")" = 1092 ] || fail "the session did not save in the game folder"
-grep -q '^wrote .*DREVIN.FNT' "$tmp/out" || fail "the first launch did not say what it wrote"
+grep -q '^wrote .*DREVIN.FNT' "$tmp/err" || fail "the first launch did not say what it wrote"
 # A second launch says nothing of its own.
 rm "$tmp/game/RUNTEST.sen"
 run_words 0 tavorin --game="$tmp/game" --headless --script save.script
-[ ! -s "$tmp/out" ] || { cat "$tmp/out"; fail "the second launch printed something"; }
+[ ! -s "$tmp/out" ] && [ ! -s "$tmp/err" ] || { cat "$tmp/out" "$tmp/err"; fail "the second launch printed something"; }
 [ -f "$tmp/game/RUNTEST.sen" ] || fail "--game=DIR was not used"
 echo "run: ok"

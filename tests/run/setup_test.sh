@@ -14,11 +14,11 @@ fail() { echo "FAIL: $*"; exit 1; }
 # A tree of its own, so that the script's builds land nowhere.
 mkdir -p "$tmp/tree/scripts"
 cp "$src/scripts/setup" "$tmp/tree/scripts/setup"
-cp "$src/programs.txt" "$tmp/tree/programs.txt"
+cp "$src/programs.txt" "$src/package.json" "$tmp/tree/"
 
 # The real tools the script uses, and nothing else from this machine.
 mkdir "$tmp/bin"
-for tool in bash env dirname awk grep sed cat nproc; do
+for tool in bash env dirname awk grep sed cat nproc node; do
   ln -s "$(command -v "$tool")" "$tmp/bin/$tool"
 done
 # dpkg-query -W -f=FORMAT PACKAGE...: $UNKNOWN is not known at all,
@@ -44,6 +44,15 @@ cat >"$tmp/bin/cmake" <<'FAKE'
 echo "cmake $*" >>"$CALLS"
 [ "$1" != --build ] || exit "${BUILD_STATUS:-0}"
 FAKE
+cat >"$tmp/bin/npm" <<'FAKE'
+#!/bin/bash
+echo "npm $*" >>"$CALLS"
+FAKE
+cat >"$tmp/bin/cpack" <<'FAKE'
+#!/bin/bash
+echo "cpack $*" >>"$CALLS"
+: >drevin-tools_0.1.0_amd64.deb
+FAKE
 cat >"$tmp/bin/sudo" <<'FAKE'
 #!/bin/bash
 echo "sudo $1" >>"$CALLS"
@@ -62,7 +71,7 @@ setup() {
   local name="$1" expected="$2" status=0
   shift 2
   : >"$tmp/calls"
-  env -i PATH="$tmp/bin" CALLS="$tmp/calls" "$@" bash "$tmp/tree/scripts/setup" run \
+  env -i PATH="$tmp/bin" CALLS="$tmp/calls" "$@" bash "$tmp/tree/scripts/setup" "${PRESET:-run}" \
     >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
   [ "$status" = "$expected" ] ||
     { cat "$tmp/out" "$tmp/err" "$tmp/calls"; fail "$name: status $status, expected $expected"; }
@@ -87,6 +96,24 @@ calls "a removed package, through sudo" "sudo apt-get" "apt-get update -qq" "sud
 setup "nothing missing" 0 DREVIN_JOBS=2
 calls "nothing missing" "${build_calls[@]}"
 [ ! -s "$tmp/out" ] || { cat "$tmp/out"; fail "nothing missing: the set-up printed something"; }
+
+# The package from a fresh checkout in one command: what it needs (file
+# among it, for cpack), the release build, the .deb, and where it is.
+mkdir -p "$tmp/tree/build/package"
+PRESET=package setup "the package" 0 UNKNOWN=file DREVIN_JOBS=2
+calls "the package" "apt-get update -qq" "apt-get install -y -qq file" "cmake --preset package" \
+  "cmake --build --preset package -j 2" "cpack -G DEB"
+grep -qx 'made build/package/drevin-tools_0.1.0_amd64.deb' "$tmp/out" || { cat "$tmp/out"; fail "the package: not named"; }
+
+# The page: npm only for the page's own dependencies (not the tests'
+# browser driver), and only while one is missing.
+web_calls=("cmake --preset web" "cmake --build --preset web -j 2")
+PRESET=web setup "the page, fflate missing" 0 DREVIN_JOBS=2
+calls "the page, fflate missing" "npm ci --omit=dev --no-audit --no-fund" "${web_calls[@]}"
+mkdir -p "$tmp/tree/node_modules/fflate"
+PRESET=web setup "the page, fflate there" 0 DREVIN_JOBS=2
+calls "the page, fflate there" "${web_calls[@]}"
+[ ! -s "$tmp/out" ] || { cat "$tmp/out"; fail "the page with nothing to do printed something"; }
 
 # Not root and no sudo: the line to run as root, nothing tried.
 rm "$tmp/bin/sudo"

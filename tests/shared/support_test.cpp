@@ -123,8 +123,22 @@ TEST(SupportFileCheck, ResultsAndMessagesFollowTheTableOrder) {
         }
         pc::testing::FakeMachine machine;
         shared_test::use_form(c.form);
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(shared::support_file_check(), c.result);
+        const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(shared_test::printed_lines(machine.log_lines()), c.printed);
+        // The screen is the program's own; the host adds how to get ours,
+        // on standard error and as a notice, naming the file.
+        if (c.result == 0) {
+            EXPECT_EQ(said, "");
+            EXPECT_TRUE(machine.host.notices.empty());
+        } else {
+            ASSERT_EQ(machine.host.notices.size(), 1u);
+            const std::string& line = machine.host.notices[0];
+            EXPECT_EQ(said, line + "\n");
+            EXPECT_NE(line.find("\"drevin init DIR\" writes the support files we ship"), std::string::npos) << line;
+            EXPECT_NE(line.find(c.result == 1 ? " is missing" : " is not the size"), std::string::npos) << line;
+        }
         EXPECT_EQ(pc::current_mode(), pc::VideoMode::Text80);
     }
 }

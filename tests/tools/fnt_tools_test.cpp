@@ -105,7 +105,12 @@ TEST_F(FntCommandTest, TextFormAndRenderThroughTheCommands) {
     EXPECT_EQ(read("b.fnt"), read("a.fnt"));
     auto rendered = fnt({"render", "@a.fnt", "--scale", "3", "-o", "@a.png"});
     ASSERT_EQ(rendered.code, 0) << rendered.err;
-    EXPECT_EQ(rendered.out, "wrote " + path("a.png") + " (336 x 216)\n");
+    // What it wrote is a message: on the standard error, and not with --quiet.
+    EXPECT_EQ(rendered.err, "wrote " + path("a.png") + " (336 x 216)\n");
+    EXPECT_EQ(rendered.out, "");
+    auto quiet = fnt({"render", "@a.fnt", "-o", "@q.png", "--quiet"});
+    EXPECT_EQ(quiet.code, 0);
+    EXPECT_EQ(quiet.out + quiet.err, "");
     auto missing = fnt({"render", "@none.fnt", "-o", "@b.png"});
     EXPECT_EQ(missing.code, tools::kExitBadFile);
     EXPECT_NE(missing.err.find(path("none.fnt") + ": cannot read"), std::string::npos);

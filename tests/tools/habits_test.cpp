@@ -213,7 +213,8 @@ TEST_F(HabitsTest, BatchRenderAndToTextInOneRun) {
     ASSERT_EQ(batch.code, 0) << batch.err;
     EXPECT_EQ(read("out/L.png"), read("L1.png"));
     EXPECT_TRUE(exists("out/M.png"));
-    EXPECT_NE(batch.out.find("wrote " + path("out/M.png") + " (132 x 154)\n"), std::string::npos) << batch.out;
+    EXPECT_NE(batch.err.find("wrote " + path("out/M.png") + " (132 x 154)\n"), std::string::npos) << batch.err;
+    EXPECT_EQ(batch.out, "");
 
     // One bad file is reported and the others are still done.
     write("bad.sen", support::drevin_palette_file());
@@ -356,7 +357,7 @@ TEST_F(HabitsTest, ImportsPaintNetPalettesAndIndexedPngs) {
     write("p.txt", paint_net);
     auto imported = pal({"import", "@p.txt", "-o", "@p.pal"});
     ASSERT_EQ(imported.code, 0) << imported.err;
-    EXPECT_NE(imported.out.find("from paint.net (2 colours read)"), std::string::npos) << imported.out;
+    EXPECT_NE(imported.err.find("from paint.net (2 colours read)"), std::string::npos) << imported.err;
     auto table = formats::decode_palette_file(as_bytes(read("p.pal")));
     ASSERT_TRUE(table);
     EXPECT_EQ((*table)[0].red, 63);
@@ -375,7 +376,7 @@ TEST_F(HabitsTest, ImportsPaintNetPalettesAndIndexedPngs) {
         picture.palette.push_back({static_cast<uint8_t>(n), static_cast<uint8_t>(255 - n), 7});
     std::string error;
     write("full.png", tools::encode_png(picture, error));
-    auto full = pal({"import", "@full.png", "-o", "@full.pal"});
+    auto full = pal({"import", "@full.png", "-o", "@full.pal", "--quiet"});
     ASSERT_EQ(full.code, 0) << full.err;
     // 256 colours of which every one needs rounding: said once.
     EXPECT_EQ(std::count(full.err.begin(), full.err.end(), '\n'), 2) << full.err;

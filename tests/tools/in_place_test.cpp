@@ -41,7 +41,7 @@ TEST_F(InPlace, SenSetChangesTheThreeOptionsAndNothingElse) {
     const auto set =
         sen({"set", "--level", "7", "--block-type", "Block", "--sound", "off", "@A.SEN", "@B.SEN", "--backups", "@bk"});
     ASSERT_EQ(set.code, 0) << set.err;
-    EXPECT_EQ(set.out, "changed " + path("A.SEN") +
+    EXPECT_EQ(set.err, "changed " + path("A.SEN") +
                            ": level 0 -> 7, block type 0 (Shade) -> 1 (Block), sound 0 (On) -> 1 (Off)\n"
                            "changed " +
                            path("B.SEN") +
@@ -63,7 +63,7 @@ TEST_F(InPlace, SenSetChangesTheThreeOptionsAndNothingElse) {
     // Set again to the same: nothing written, no second backup.
     const auto again = sen({"set", "--sound", "off", "@A.SEN", "--backups", "@bk"});
     EXPECT_EQ(again.code, 0);
-    EXPECT_EQ(again.out, path("A.SEN") + ": unchanged (it is so already)\n");
+    EXPECT_EQ(again.err, path("A.SEN") + ": unchanged (it is so already)\n");
     EXPECT_EQ(versions("A.SEN").size(), 1u);
     EXPECT_EQ(sen({"set", "--level", "0", "@A.SEN", "--backups", "@bk"}).code, 0);
     EXPECT_EQ(word("A.SEN", 840), 0);
@@ -127,7 +127,7 @@ TEST_F(InPlace, PalRampIsLinearInTheDacStepsRoundedHalfToEven) {
     write("A.PAL", formats::encode_palette_file(table));
     const auto ramp = pal({"ramp", "18", "10", "@A.PAL", "--backups", "@bk"});  // either order
     ASSERT_EQ(ramp.code, 0) << ramp.err;
-    EXPECT_EQ(ramp.out, "changed " + path("A.PAL") + ": 7 entries of 11..17\n");
+    EXPECT_EQ(ramp.err, "changed " + path("A.PAL") + ": 7 entries of 11..17\n");
     const auto after = *formats::decode_palette_file(as_bytes(read("A.PAL")));
     // Red 0 -> 6 in 8 steps: 0.75, 1.5, 2.25, 3, 3.75, 4.5, 5.25; green 63 -> 0.
     const int red[] = {0, 1, 2, 2, 3, 4, 4, 5, 6};

@@ -58,7 +58,7 @@ TEST_F(LinkCommand, ALinkItMakesOpensToTheSameBytes) {
     std::filesystem::create_directory(dir_ / "into");
     const auto written = link({"open", address, "-d", "@into"});
     ASSERT_EQ(written.code, 0) << written.err;
-    EXPECT_EQ(written.out, "wrote " + path("into/LEVEL1.SEN") + " (1092 bytes, a scenario (.sen))\n");
+    EXPECT_EQ(written.err, "wrote " + path("into/LEVEL1.SEN") + " (1092 bytes, a scenario (.sen))\n");
     EXPECT_EQ(read("into/LEVEL1.SEN"), read("LEVEL1.SEN"));
     // The fragment alone, to another name.
     const auto fragment = link({"open", address.substr(address.find('#')), "-o", "@COPY.SEN"});

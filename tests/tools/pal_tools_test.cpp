@@ -113,7 +113,7 @@ TEST_F(PalCommandTest, RoundTripsThroughEveryFormatByteForByte) {
         std::string exported = std::string("a.") + format, back = std::string("back-") + format + ".pal";
         auto out = pal({"export", "@a.pal", "--to", format, "-o", "@" + exported});
         ASSERT_EQ(out.code, 0) << out.err;
-        auto in = pal({"import", "@" + exported, "-o", "@" + back});
+        auto in = pal({"import", "@" + exported, "-o", "@" + back, "--quiet"});
         ASSERT_EQ(in.code, 0) << in.err;
         EXPECT_EQ(in.err, "");  // nothing lost, nothing to say
         EXPECT_EQ(read(back), as_string(original));

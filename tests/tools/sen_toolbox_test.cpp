@@ -103,8 +103,8 @@ TEST_F(SenToolbox, GalleryDrawsEachPitAsRenderDoesInTheFoldersPalette) {
 
     const auto made = sen({"gallery", "@A.SEN", "@B.SEN", "@C.SEN", "--columns", "2", "-o", "@sheet.png"});
     ASSERT_EQ(made.code, 0) << made.err;
-    EXPECT_NE(made.out.find("(3 levels, 288 x 354, palette " + path("DREVIN.PAL") + ")"), std::string::npos)
-        << made.out;
+    EXPECT_NE(made.err.find("(3 levels, 288 x 354, palette " + path("DREVIN.PAL") + ")"), std::string::npos)
+        << made.err;
     tools::IndexedImage sheet(0, 0);
     std::string error;
     ASSERT_TRUE(tools::decode_indexed_png(as_bytes(read("sheet.png")), sheet, error)) << error;
@@ -145,7 +145,7 @@ TEST_F(SenToolbox, FromTextIntoAFolderTurnsEveryTextBack) {
     ASSERT_EQ(back.code, 0) << back.err;
     EXPECT_EQ(read("again/A.sen"), read("A.SEN"));
     EXPECT_EQ(read("again/B.sen"), read("B.SEN"));
-    EXPECT_NE(back.out.find("wrote " + path("again/B.sen") + " (1092 bytes)"), std::string::npos) << back.out;
+    EXPECT_NE(back.err.find("wrote " + path("again/B.sen") + " (1092 bytes)"), std::string::npos) << back.err;
     // Nothing is written over without --force; one bad text does not stop the others.
     write("texts/BAD.txt", "drevin scenario text 1\nlevel x\n");
     const auto again = sen({"from-text", "@texts/A.txt", "@texts/BAD.txt", "-d", "@again"});

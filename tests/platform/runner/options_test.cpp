@@ -80,7 +80,9 @@ TEST_P(OptionErrors, NameTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(Table, OptionErrors,
                          ::testing::Values(BadOptions{{"--bogus"}, "unknown option \"--bogus\""},
-                                           BadOptions{{"-h"}, "unknown option \"-h\""},
+                                           BadOptions{{"-x"}, "unknown option \"-x\""},
+                                           BadOptions{{"--headless"}, "--headless needs --script FILE"},
+                                           BadOptions{{"--headless", "--no-mouse"}, "--headless needs --script FILE"},
                                            BadOptions{{"stray"}, "unexpected argument \"stray\""},
                                            BadOptions{{"--script"}, "--script needs a value"},
                                            BadOptions{{"--dump="}, "--dump needs a value"},
@@ -130,11 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
     Table, EntryRefuses,
     ::testing::Values(
         EntryCase{{"--headless", "--frobnicate"}, nullptr, "testprog: unknown option \"--frobnicate\""},
+        EntryCase{{"--headless"}, nullptr, "testprog: --headless needs --script FILE"},
         EntryCase{{"--headless", "--video-mode", "300"}, nullptr, "--video-mode"},
         EntryCase{{"--headless", "--script"}, nullptr, "--script needs a value"},
         EntryCase{{"--headless", "--script", "missing.script"}, nullptr, "script: cannot read \"missing.script\""},
         EntryCase{{"--headless", "--script", "bad.script"}, "key a\n\nwait soon\n", "script:3: bad number \"soon\""},
-        EntryCase{{"--headless", "--log", "no/such/dir/run.log"}, nullptr, "cannot open the log"}),
+        EntryCase{
+            {"--headless", "--script", "/dev/null", "--log", "no/such/dir/run.log"}, nullptr, "cannot open the log"}),
     test_rows::ByRowName());
 
 TEST_F(EntryErrors, HelpAndVersionPrintAndExitZero) {
@@ -146,6 +150,12 @@ TEST_F(EntryErrors, HelpAndVersionPrintAndExitZero) {
                                "--fullscreen", "--no-aspect", "--help", "--version"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(run(note_start, {"-h"}), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), help);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(run(note_start, {"--headless", "--help"}), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), help);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(run(note_start, {"--version"}), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string("testprog ") + DREVIN_VERSION + "\n");
@@ -168,10 +178,10 @@ void note_machine() {
 class EntryWiring : public runner_test::RunnerTest {};
 
 TEST_F(EntryWiring, VideoModeAndMouseOptionsReachTheMachine) {
-    EXPECT_EQ(run(note_machine, {"--headless"}), 0);
+    EXPECT_EQ(run(note_machine, {"--headless", "--script", "/dev/null"}), 0);
     EXPECT_EQ(g_video_mode, 3);
     EXPECT_TRUE(g_mouse_present);
-    EXPECT_EQ(run(note_machine, {"--headless", "--video-mode", "19", "--no-mouse"}), 0);
+    EXPECT_EQ(run(note_machine, {"--headless", "--script", "/dev/null", "--video-mode", "19", "--no-mouse"}), 0);
     EXPECT_EQ(g_video_mode, 19);
     EXPECT_FALSE(g_mouse_present);
 }

@@ -15,6 +15,7 @@
 #include "platform/pc/host.h"
 #include "platform/pc/pc.h"
 #include "platform/runner/host_main.h"
+#include "tests/common/scratch_mount.h"
 #include "tests/platform/runner/runner_fixture.h"
 
 namespace {
@@ -66,8 +67,23 @@ INSTANTIATE_TEST_SUITE_P(Table, RunEnds,
 
 class RunEntry : public runner_test::RunnerTest {};
 
-TEST_F(RunEntry, HeadlessWithoutAScriptEndsAtTheFirstLookForInput) {
-    EXPECT_EQ(run(read_keys_forever, {"--headless"}), 3);
+TEST_F(RunEntry, HeadlessWithAnEmptyScriptEndsAtTheFirstLookForInput) {
+    EXPECT_EQ(run(read_keys_forever, {"--headless", "--script", "/dev/null"}), 3);
+}
+
+// Every save would fail there: said once, at start, before the program
+// shows anything; a folder that takes files says nothing.
+TEST_F(RunEntry, AGameFolderThatCannotBeWrittenIsSaidAtStart) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run([] {}, {"--headless", "--script", "/dev/null"}), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    test_support::ReadOnlyFolder read_only(std::filesystem::current_path());
+    if (!read_only.ok()) GTEST_SKIP() << "no right to make a folder read-only for root";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run([] {}, {"--headless", "--script", "/dev/null"}), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string why = geteuid() == 0 ? "Read-only file system" : "Permission denied";
+    EXPECT_EQ(said, "testprog: the game folder cannot be written (" + why + "): every save will fail\n");
 }
 
 // The whole entry in a child process, as a real program runs; its exit
@@ -103,7 +119,8 @@ TEST_F(RunEntry, NothingIsStartedInTheProgramsPlace) {
         write_file("other.exe", other);
         ASSERT_EQ(chmod("other.exe", 0755), 0);
         std::filesystem::remove("run.log");  // a file of the folder, which --log never replaces
-        EXPECT_EQ(host_main_in_child(run_other, {"--headless", "--log", "run.log"}), 0) << other;
+        EXPECT_EQ(host_main_in_child(run_other, {"--headless", "--script", "/dev/null", "--log", "run.log"}), 0)
+            << other;
         EXPECT_EQ(last_line(read_file("run.log")), "exit 0\n") << other;
         EXPECT_FALSE(std::filesystem::exists("started.txt")) << other;
     }
@@ -119,8 +136,9 @@ TEST_F(RunEntry, AClosedStandardOutputStillEndsWithTheDumpAndTheExitLine) {
     int pipe_ends[2];
     ASSERT_EQ(pipe(pipe_ends), 0);
     close(pipe_ends[0]);
-    const int status = host_main_in_child(print_lines_in_text_mode,
-                                          {"--headless", "--log", "run.log", "--dump", "end.bin"}, pipe_ends[1]);
+    const int status = host_main_in_child(
+        print_lines_in_text_mode, {"--headless", "--script", "/dev/null", "--log", "run.log", "--dump", "end.bin"},
+        pipe_ends[1]);
     close(pipe_ends[1]);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(read_file("end.bin").size(), kDumpSize);
@@ -135,7 +153,7 @@ TEST_F(RunEntry, ADumpPathThatCannotBeWrittenIsRefusedBeforeTheStart) {
         static bool ran;
         ran = false;
         ::testing::internal::CaptureStderr();
-        const int status = run([] { ran = true; }, {"--headless", "--dump", path});
+        const int status = run([] { ran = true; }, {"--headless", "--script", "/dev/null", "--dump", path});
         const std::string errors = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 2) << path;
         EXPECT_FALSE(ran) << path;

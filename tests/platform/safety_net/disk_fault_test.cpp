@@ -207,13 +207,26 @@ TEST_F(SafetyNetFaults, AFullDiskKeepsTheOldFile) {
 // file is neither replaced nor removed, and nothing is made.
 TEST_F(SafetyNetFaults, AFolderThatCannotBeWrittenChangesNothing) {
     write_file("LEVEL.SEN", "old bytes");
-    const auto safe = folder();
+    std::vector<std::string> notices;
+    pc::safety_net::FolderOptions options;
+    options.notice = [&](const std::string& text) { notices.push_back(text); };
+    const auto safe = pc::safety_net::make_safe_folder(std::move(options));
     auto check = [&] {
+        notices.clear();
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(safe->replace_file("LEVEL.SEN", std::nullopt, writing("new")), Error::PathFileAccess);
         EXPECT_EQ(safe->replace_file("NEWONE.SEN", std::nullopt, writing("new")), Error::PathFileAccess);
         EXPECT_EQ(safe->remove_file("LEVEL.SEN"), Error::PathFileAccess);
+        const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(read_file("LEVEL.SEN"), "old bytes");
         EXPECT_EQ(names_in(game_), std::vector<std::string>{"LEVEL.SEN"});
+        // The program's report names no reason; the host's line does, on
+        // standard error and as a notice.
+        const std::string why = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
+        const std::vector<std::string> lines = {"cannot save LEVEL.SEN: " + why, "cannot save NEWONE.SEN: " + why,
+                                                "cannot remove LEVEL.SEN: " + why};
+        EXPECT_EQ(notices, lines);
+        EXPECT_EQ(said, lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n");
     };
     {
         const test_support::ReadOnlyFolder read_only(game_);
