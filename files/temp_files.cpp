@@ -18,6 +18,15 @@ namespace {
 constexpr std::string_view kMark = ".drevin-";
 constexpr std::size_t kRandomPart = 6;
 
+// Takes the lock of a temporary we just made; false when a sweep that
+// locked it first has removed it meanwhile (then another one is made).
+bool locked_and_still_there(int fd) {
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
+}
+
 }  // namespace
 
 std::string temporary_template(std::string_view name) {
@@ -43,10 +52,7 @@ LockedTemporary::LockedTemporary(const std::string& path_template) {
         std::string path = path_template;
         const int fd = ::mkostemp(path.data(), O_CLOEXEC);
         if (fd < 0) return;
-        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && info.st_nlink > 0) {
+        if (locked_and_still_there(fd)) {
             fd_ = fd;
             path_ = std::move(path);
             return;
@@ -131,10 +137,7 @@ LockedTemporaryFolder::LockedTemporaryFolder(const std::string& path_template) {
         if (!::mkdtemp(path.data())) return;
         const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) return;
-        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && info.st_nlink > 0) {
+        if (locked_and_still_there(fd)) {
             fd_ = fd;
             path_ = std::move(path);
             return;
