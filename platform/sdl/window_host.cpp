@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <utility>
 
+#include "platform/runner/no_window_advice.h"
 #include "platform/sdl/window_host_private.h"
 #include "platform/sdl/x11_errors.h"
 
@@ -97,19 +98,16 @@ bool display_may_answer(const char* display) {
     return known;
 }
 
-// What to do instead of a window.
-constexpr const char* kInstead = "use --headless with a --script, or ./run web for the browser";
-
-std::string no_window_reason() {
+std::string no_window_reason(const std::string& instead) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland)) {
-        return std::string("cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set); ") + kInstead;
+        return "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set); " + instead;
     }
     std::string tried;
     if (display && *display) tried = std::string("DISPLAY=") + display;
     if (wayland && *wayland) tried += std::string(tried.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + wayland;
-    return "cannot open a window: no display answers (" + tried + "); " + kInstead;
+    return "cannot open a window: no display answers (" + tried + "); " + instead;
 }
 
 int desktop_scale(bool square_pixels) {
@@ -138,6 +136,7 @@ bool SdlHost::start_video(std::string& error) {
     const bool may_answer = display_may_answer(std::getenv("DISPLAY")) || std::getenv("WAYLAND_DISPLAY");
     const char* named_driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool driver_named = named_driver && *named_driver;
+    const std::string instead = runner::what_works_without_a_window(program_name());
     constexpr int kTries = 10;
     // Before SDL opens the display: SDL keeps the handler it finds and puts
     // it back as it closes the display, and an error that arrives then (a
@@ -147,8 +146,8 @@ bool SdlHost::start_video(std::string& error) {
     for (int attempt = 1; attempt <= kTries; ++attempt) {
         ask_for_plain_video(driver_named);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = driver_named ? std::string("cannot open a window: ") + SDL_GetError() + "; " + kInstead
-                                 : no_window_reason();
+            error = driver_named ? std::string("cannot open a window: ") + SDL_GetError() + "; " + instead
+                                 : no_window_reason(instead);
         } else {
             video_ready_ = true;
             error.clear();

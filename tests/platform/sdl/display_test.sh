@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Where the window meets no display, and a display that goes away: no
 # display (DISPLAY unset, a display no server answers, a host name that
-# is none) is one line naming what was tried and what to do instead, with
-# status 2; an X server that dies under a running Tavorin ends the run as a
+# is none) is one line naming what was tried and what to do instead (this
+# checkout's run script for the page), with status 2; an X server that dies under a running Tavorin ends the run as a
 # closed window does, with the log's exit line and the journal's end, and
 # drevin sessions tells why.
-#   display_test.sh TAVORIN DREVIN   (starts an X server of its own)
+#   display_test.sh TAVORIN DREVIN CHECKOUT   (starts an X server of its own)
 set -u
 tavorin="$(realpath "$1")"
 drevin="$(realpath "$2")"
+checkout="$(realpath "$3")"
 command -v Xvfb >/dev/null || { echo "no Xvfb: skipped"; exit 77; }
 tmp="$(mktemp -d)"
 server=""
@@ -46,7 +47,7 @@ for display in unset ":$n" "nonsense.invalid:0"; do
   [ "$(wc -l <"$tmp/none.err")" = 1 ] || fail "display $display: not one line"
   line="$(cat "$tmp/none.err")"
   case "$line" in
-    "tavorin: cannot open a window: "*--headless*"./run web"*) ;;
+    "tavorin: cannot open a window: "*"; use --headless with a --script, or $checkout/run web for the browser") ;;
     *) fail "display $display: $line" ;;
   esac
   [ "$display" = unset ] || [[ "$line" == *"DISPLAY=$display"* ]] || fail "the line does not name $display: $line"
