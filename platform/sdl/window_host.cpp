@@ -76,6 +76,8 @@ void ask_for_plain_video(bool driver_named) {
 // drawn at the program's first look, before the tick it waits for.
 constexpr double kTickMs = 1000.0 / 18.2;
 constexpr double kStartBeforeTickMs = 25;
+// The status of a run whose window cannot open.
+constexpr int kNoWindow = 2;
 
 // Whether an X server can be there to answer later: the socket of a local
 // display exists (a busy server refuses a connection now and then), or a
@@ -126,8 +128,12 @@ SdlHost::SdlHost(const WindowOptions& options)
 SdlHost::~SdlHost() {
     if (recorder_) recorder_->finish(input_looks_);
     speaker_.reset();
-    close_window();
-    if (video_ready_ && !display_went_away()) SDL_Quit();  // a display gone cannot be closed
+    const int status = ended_status_.value_or(kNoWindow);
+    close_window(status);
+    if (video_ready_ && !display_went_away()) {  // a display gone cannot be closed
+        const EndIfTheDisplayGoes end_here(status);
+        SDL_Quit();
+    }
 }
 
 // A display that is there but busy (a loaded X server) can refuse the first
@@ -179,6 +185,7 @@ std::string SdlHost::program_name() const {
 }
 
 bool SdlHost::open(std::string& error) {
+    const EndIfTheDisplayGoes end_here(kNoWindow);  // Xlib waits for the window to map
     if (!start_video(error)) return false;
     const present::Size size = present::picture_size(window_scale(), options_.square_pixels);
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -232,7 +239,7 @@ bool SdlHost::start_recording(std::string& error) {
     return true;
 }
 
-void SdlHost::close_window() {
+void SdlHost::close_window(int status_if_the_display_goes) {
     if (display_went_away()) {
         // Nothing can be asked of a display that is gone: SDL's handles are
         // let go of unfreed, the process ends soon.
@@ -243,6 +250,8 @@ void SdlHost::close_window() {
         (void)window_.release();
         return;
     }
+    // Xlib waits for the window to unmap; the run's end is written by now.
+    const EndIfTheDisplayGoes end_here(status_if_the_display_goes);
     if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
     captured_ = false;
     help_texture_.reset();
@@ -262,7 +271,7 @@ void SdlHost::shutdown() {
     if (window_ && !display_went_away() && options_.hold_final_text && ends_on_text_to_read()) {
         hold_final_text_screen();
     }
-    close_window();
+    close_window(ended_status_.value_or(1));
 }
 
 double SdlHost::now_ms() const {
@@ -378,6 +387,7 @@ void SdlHost::present_if_due() {
 }
 
 void SdlHost::present() {
+    if (display_went_away()) return;  // nothing is asked of a display that is gone
     const DirtyRect changed = upload_picture();
     const present::Rect picture = picture_rect();
     if (can_redraw_part(picture)) {

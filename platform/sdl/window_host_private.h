@@ -75,7 +75,7 @@ private:
     bool start_recording(std::string& error);
 
     // Window and frames (window_host.cpp).
-    void close_window();
+    void close_window(int status_if_the_display_goes);
     present::Size output_size() const;
     present::Rect picture_rect() const;
     bool frame_wanted() const;
