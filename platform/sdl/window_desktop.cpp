@@ -107,6 +107,7 @@ void SdlHost::hold_final_text_screen() {
     while (!display_went_away()) {
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, 500)) continue;
+        take_real_size(event);
         switch (event.type) {
             case SDL_QUIT: return;
             case SDL_KEYDOWN:
@@ -115,10 +116,10 @@ void SdlHost::hold_final_text_screen() {
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
                 window_dirty_ = true;
-                present();
                 break;
             default: break;
         }
+        if (window_dirty_) present();
     }
 }
 

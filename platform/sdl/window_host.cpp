@@ -13,6 +13,7 @@
 #include "platform/runner/no_window_advice.h"
 #include "platform/sdl/window_host_private.h"
 #include "platform/sdl/x11_errors.h"
+#include "platform/sdl/x11_window.h"
 
 namespace pc::sdl {
 
@@ -213,6 +214,9 @@ bool SdlHost::open(std::string& error) {
     SDL_VERSION(&wm.version);
     if (SDL_GetWindowWMInfo(window_.get(), &wm) && wm.subsystem == SDL_SYSWM_X11) {
         notice_when_the_display_goes(wm.info.x11.display);
+        // X's own word on the window's size, now and at every change.
+        real_size_ = x11_window_size(window_.get());
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     if (!start_recording(error)) return false;
     // The window shows (black: the machine is not there yet; its first
@@ -376,7 +380,19 @@ present::Size SdlHost::output_size() const {
     return size;
 }
 
-present::Rect SdlHost::picture_rect() const { return present::fit_picture(output_size(), options_.square_pixels); }
+// What the window really shows of the renderer's output: without a window
+// manager a full-screen request leaves the window as it was, while SDL
+// sizes its output as the desktop.
+present::Size SdlHost::drawing_size() const {
+    present::Size size = output_size();
+    if (real_size_) {
+        size.w = std::min(size.w, real_size_->w);
+        size.h = std::min(size.h, real_size_->h);
+    }
+    return size;
+}
+
+present::Rect SdlHost::picture_rect() const { return present::fit_picture(drawing_size(), options_.square_pixels); }
 
 bool SdlHost::frame_wanted() const {
     return window_dirty_ || display_version() != shown_version_ || current_pointer() != shown_pointer_;

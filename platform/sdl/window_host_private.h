@@ -77,6 +77,7 @@ private:
     // Window and frames (window_host.cpp).
     void close_window(int status_if_the_display_goes);
     present::Size output_size() const;
+    present::Size drawing_size() const;
     present::Rect picture_rect() const;
     bool frame_wanted() const;
     void present_if_due();
@@ -97,6 +98,7 @@ private:
     void end_if_closed();
     void handle(const SDL_Event& event);
     void handle_window(const SDL_WindowEvent& event);
+    void take_real_size(const SDL_Event& event);
     void handle_key_down(const SDL_KeyboardEvent& event);
     void handle_key_up(const SDL_KeyboardEvent& event);
     void handle_text(const char* text);
@@ -163,6 +165,8 @@ private:
     TextureHandle help_texture_;
     int texture_w_ = 0, texture_h_ = 0;
     bool keeps_last_frame_ = false;
+    // The size the window really has on the screen, where X tells it.
+    std::optional<present::Size> real_size_;
 
     // What the last frame showed.
     uint64_t shown_version_ = 0;

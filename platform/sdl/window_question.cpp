@@ -66,6 +66,7 @@ bool SdlHost::ask_in_window(const std::string& question) {
         }
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, 500)) continue;
+        take_real_size(event);
         answer = answer_to(event);
         if (window_dirty_) present();
     }

@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 
 #include "platform/pc/pc.h"
 #include "platform/present/window_extras.h"
+#include "platform/present/window_layout.h"
 #include "platform/runner/headless_host.h"
 #include "platform/sdl/sdl_window_info.h"
 #include "tests/common/window_program.h"
@@ -526,6 +528,7 @@ TEST(WindowRun, ClosingTheWindowAtTheFatalErrorReportEndsLikeTheReport) {
 #ifdef DREVIN_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -554,6 +557,130 @@ TEST_F(WindowHost, AnXErrorDoesNotEndTheProgram) {
     XSync(display, False);
     settle();
     SUCCEED() << "still running";
+}
+
+// Where X has the window: its size, and the colour of one of its pixels.
+struct XWindow {
+    Display* display = nullptr;
+    Window window = 0;
+
+    static XWindow of(SDL_Window* sdl) {
+        SDL_SysWMinfo wm;
+        SDL_VERSION(&wm.version);
+        if (!sdl || !SDL_GetWindowWMInfo(sdl, &wm) || wm.subsystem != SDL_SYSWM_X11) return {};
+        return {wm.info.x11.display, wm.info.x11.window};
+    }
+    pc::present::Size size() const {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        return {attributes.width, attributes.height};
+    }
+    uint32_t pixel(int x, int y) const {
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0xDEADBEEF;
+        const auto colour = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+        XDestroyImage(image);
+        return colour;
+    }
+};
+
+bool window_manager_runs(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                       &left, &data);
+    if (data) XFree(data);
+    return count > 0;
+}
+
+// Looks until X has the window at `expected` and a frame has come since
+// the window got that size (since `frames_before` when it had it already);
+// false when that takes more than 5 s.
+bool look_until_shown_at(const XWindow& x, pc::present::Size expected, uint64_t frames_before) {
+    const auto at_size = [&] { return x.size().w == expected.w && x.size().h == expected.h; };
+    const double give_up = pc::host().now_ms() + 5000;
+    constexpr uint64_t kNotYet = std::numeric_limits<uint64_t>::max();
+    uint64_t frames_then = at_size() ? frames_before : kNotYet;  // the frames when X had the size
+    while (pc::host().now_ms() < give_up) {
+        pc::host().on_look(pc::Look::Tick);
+        const uint64_t frames = pc::sdl::window_info(pc::host())->frames_presented;
+        if (!at_size()) {
+            frames_then = kNotYet;
+        } else if (frames_then == kNotYet) {
+            frames_then = frames;
+        } else if (frames > frames_then) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Without a window manager a request for full screen changes nothing on
+// the screen, while SDL takes the window to be the desktop's size (and
+// keeps that size when the request is taken back): the picture is drawn
+// into the size the window really has, whole. With one, the window takes
+// the whole screen, and the picture fills it.
+TEST(WindowFullScreen, ThePictureFillsTheWindowAsItReallyIs) {
+    SKIP_WITHOUT_DISPLAY();
+    if (std::getenv("DREVIN_EXPECT_WINDOW_MANAGER")) {
+        // Started beside the test: it must run before a window opens.
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        for (int tries = 0; tries < 200 && !window_manager_runs(display); ++tries) SDL_Delay(50);
+        const bool runs = window_manager_runs(display);
+        XCloseDisplay(display);
+        ASSERT_TRUE(runs) << "no window manager came";
+    }
+    for (const bool start_full : {false, true}) {
+        SCOPED_TRACE(start_full ? "--fullscreen" : "in a window");
+        pc::sdl::WindowOptions options;
+        options.title = "full screen test";
+        options.scale = 2;
+        options.fullscreen = start_full;
+        std::string error;
+        std::unique_ptr<pc::Host> host = pc::sdl::make_sdl_host(options, error);
+        ASSERT_TRUE(host) << error;
+        pc::install_host(host.get(), pc::MachineOptions{.echo_text_to_stdout = false});
+        const XWindow x = XWindow::of(test_support::open_window());
+        if (!x.display) GTEST_SKIP() << "not an X11 window";
+        const bool managed = window_manager_runs(x.display);
+        const pc::present::Size windowed = pc::present::picture_size(2, false);
+        const pc::present::Size screen{DisplayWidth(x.display, DefaultScreen(x.display)),
+                                       DisplayHeight(x.display, DefaultScreen(x.display))};
+        pc::set_graphics_mode();
+        pc::set_palette_register(1, 63, 0, 0);
+        pc::set_palette_register(2, 0, 63, 0);
+        pc::fill_box(0, 0, 319, 199, 1);
+        pc::draw_box(0, 0, 319, 199, 2);  // the screen's edge
+        bool full = start_full;
+        for (int toggle = 0; toggle <= 2; ++toggle) {
+            SCOPED_TRACE(toggle == 0 ? "as it opened" : "after Alt+Enter");
+            const uint64_t frames_before = pc::sdl::window_info(pc::host())->frames_presented;
+            if (toggle > 0) {
+                push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+                push_key(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+                full = !full;
+            }
+            const pc::present::Size expected = managed && full ? screen : windowed;
+            ASSERT_TRUE(look_until_shown_at(x, expected, frames_before))
+                << "the window is " << x.size().w << "x" << x.size().h;
+            EXPECT_EQ(pc::sdl::window_info(pc::host())->fullscreen, full);
+            const pc::present::Rect picture = pc::present::fit_picture(expected, false);
+            const pc::sdl::WindowInfo info = *pc::sdl::window_info(pc::host());
+            EXPECT_EQ((pc::present::Rect{info.picture_x, info.picture_y, info.picture_w, info.picture_h}), picture);
+            const int right = picture.x + picture.w - 1, bottom = picture.y + picture.h - 1;
+            EXPECT_EQ(x.pixel(picture.x, picture.y), 0x00FF00u);
+            EXPECT_EQ(x.pixel(right, bottom), 0x00FF00u);
+            EXPECT_EQ(x.pixel(picture.x + picture.w / 2, picture.y + picture.h / 2), 0xFF0000u);
+        }
+        host->shutdown();
+        static std::unique_ptr<pc::Host> quiet = pc::runner::make_headless_host(pc::runner::Script{});
+        pc::install_host(quiet.get(), pc::MachineOptions{.echo_text_to_stdout = false});
+    }
 }
 
 // SDL puts back the error handler it found as it closes the display, and
