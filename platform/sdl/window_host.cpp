@@ -22,8 +22,10 @@ namespace {
 // frame; a spin looks as often whether or not it is quiet.
 constexpr runner::PaceSettings kWindowPace{};
 
+// A hidden pointer shows nothing, wherever the mouse is.
 PointerState current_pointer() {
-    return {mouse_driver_present() && mouse_pointer_visible(), mouse_column(), mouse_row()};
+    if (!mouse_driver_present() || !mouse_pointer_visible()) return {};
+    return {true, mouse_column(), mouse_row()};
 }
 
 constexpr DirtyRect kNothing{0, 0, -1, -1};

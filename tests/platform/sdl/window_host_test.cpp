@@ -220,6 +220,22 @@ TEST_F(WindowHost, PointerIsDrawnOverThePictureNotIntoTheScreen) {
     EXPECT_EQ(shown_colour(x + 1, y + 3), 0x0000FFu);
 }
 
+// Only what the window shows asks for a frame: a hidden pointer shows
+// nothing wherever the mouse goes.
+TEST_F(WindowHost, AHiddenPointerThatMovesAsksForNoFrame) {
+    pc::set_graphics_mode();
+    pc::mouse_service(1);  // the pointer hidden, as Tavorin never shows it
+    look_until_new_frame();
+    const uint64_t frames = pc::sdl::window_info(pc::host())->frames_presented;
+    for (int step = 1; step <= 5; ++step) {
+        push_mouse_motion(window_point(40 * step, 20 * step));
+        const double until = pc::host().now_ms() + 40;  // beyond a frame's time
+        while (pc::host().now_ms() < until) pc::host().on_look(pc::Look::Mouse);
+        EXPECT_EQ(pc::mouse_column() / 2, 40 * step);  // it moved
+    }
+    EXPECT_EQ(pc::sdl::window_info(pc::host())->frames_presented, frames);
+}
+
 TEST_F(WindowHost, KeysArriveOncePerPressWithTheirCodes) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
     push_text("a");
