@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,10 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
+    // Opens the window; with open_while_the_program_starts and a display
+    // named, it opens on a thread of its own while the program starts (the
+    // program's first tick, which it times), and a failure ends the run at
+    // the program's first look that needs the window.
     bool open(std::string& error);
 
     double now_ms() const override;
@@ -75,6 +81,13 @@ private:
     bool start_recording(std::string& error);
 
     // Window and frames (window_host.cpp).
+    bool open_window(std::string& error);
+    void window_opened();
+    bool opened_meanwhile() const;
+    bool finish_opening(std::string& error);
+    void finish_opening_or_end();
+    void look_while_opening(Look what);
+    void first_look(Look what);
     void close_window(int status_if_the_display_goes);
     present::Size output_size() const;
     present::Size drawing_size() const;
@@ -155,6 +168,16 @@ private:
     std::optional<int> ended_status_;
     bool script_recorded_done_ = false;
     std::chrono::steady_clock::time_point start_;
+
+    // While the window opens on its own thread: the error it ends with
+    // (empty when it opened). Until it is taken, nothing here touches SDL
+    // or the members the opening sets (video_ready_ to real_size_).
+    std::future<std::string> opening_;
+    bool looked_ = false;         // the program has looked or paused
+    bool window_failed_ = false;  // and did not open
+    // Program time by which the window must be open: the end of the tick
+    // the calibrated delay counts.
+    double opening_deadline_ms_ = std::numeric_limits<double>::infinity();
 
     bool video_ready_ = false;
     // Declared in the order they are made, so they are freed in reverse.

@@ -21,6 +21,7 @@
 #include "platform/present/window_layout.h"
 #include "platform/runner/headless_host.h"
 #include "platform/sdl/sdl_window_info.h"
+#include "shared/delay.h"
 #include "tests/common/window_program.h"
 
 namespace {
@@ -512,11 +513,33 @@ TEST(WindowRun, ScriptKeysReachTheProgramAndAFrameAppears) {
     EXPECT_GT(frames, 0u);
 }
 
+// The programs' window opens while their calibrated delay times its first
+// tick; the delay still counts its polls through a whole tick, and the
+// window is open when it returns.
+TEST(WindowRun, TheWindowOpensWhileTheFirstTickIsTimed) {
+    SKIP_WITHOUT_DISPLAY();
+    int32_t loops = 0;
+    bool open = false;
+    const int status = run_with_script("", [&] {
+        shared::reset_calibrated_delay();
+        shared::calibrated_delay(0);
+        loops = shared::loops_per_tick();
+        open = test_support::open_window() != nullptr && pc::sdl::window_info(pc::host())->picture_w > 0;
+        pc::end_program(0);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(open);
+    // About 50 polls a tick, a millisecond apart; far fewer would mean the
+    // opening stood in the count's way.
+    EXPECT_GE(loops, 20);
+}
+
 TEST(WindowRun, ClosingTheWindowEndsTheRun) {
     SKIP_WITHOUT_DISPLAY();
     bool ran_on = false;
     const int status = run_with_script("", [&] {
         pc::set_graphics_mode();
+        test_support::wait_for_the_window();
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
@@ -531,6 +554,7 @@ TEST(WindowRun, ClosingTheWindowEndsTheRun) {
 TEST(WindowRun, ClosingTheWindowAtTheFatalErrorReportEndsLikeTheReport) {
     SKIP_WITHOUT_DISPLAY();
     const int status = run_with_script("", [] {
+        test_support::wait_for_the_window();
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
