@@ -37,7 +37,8 @@ export XDG_STATE_HOME="$tmp/state" SDL_AUDIODRIVER=dummy
 cd "$tmp/game" || fail "no game folder"
 
 free_display() {
-  for n in $(seq 241 299); do
+  local n
+  for n in $(shuf -i 241-299); do  # in any order: tests started together seldom meet
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { echo "$n"; return; }
   done
 }
@@ -63,10 +64,28 @@ for display in unset ":$n" "nonsense.invalid:0"; do
   echo "ok: display $display: $line"
 done
 
+# An X server of our own on a free display number, for DISPLAY: a number
+# another test took meanwhile is left to it (the server there must be ours,
+# its lock file says so).
 start_server() {
-  Xvfb ":$n" -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1 &
-  server=$!
-  for _ in $(seq 1 200); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    n="$(free_display)"
+    [ -n "$n" ] || fail "no free display number"
+    Xvfb ":$n" -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1 &
+    server=$!
+    for _ in $(seq 1 200); do
+      kill -0 "$server" 2>/dev/null || break
+      if [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$server" ]; then
+        export DISPLAY=":$n"
+        return
+      fi
+      sleep 0.05
+    done
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+  done
+  fail "no X server of our own would start"
 }
 # log_has FILE PATTERN [SECONDS]: waits until the log has the line (30 s).
 log_has() {
@@ -91,8 +110,6 @@ ends_with() {
   fi
   [ "$status" = "$1" ] || fail "$2: status $status, not $1"
 }
-
-export DISPLAY=":$n"
 
 # 2. The display goes away under a running Tavorin.
 start_server
@@ -129,6 +146,7 @@ for try in $(seq 1 10); do
   log_has "$tmp/term.log" '^exit ' 5
   kill -KILL "$server"
   wait "$server" 2>/dev/null
+  rm -f "/tmp/.X11-unix/X$n" "/tmp/.X$n-lock"  # what a killed server leaves behind
   server=""
   ends_with 0 "try $try"
   [ "$(tail -n 1 "$tmp/term.log")" = "exit 0" ] || fail "try $try: the log has no exit line"
