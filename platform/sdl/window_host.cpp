@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -147,7 +146,7 @@ SdlHost::SdlHost(const WindowOptions& options)
 }
 
 SdlHost::~SdlHost() {
-    if (opening_.valid()) opening_.wait();
+    if (opening()) SDL_WaitThread(std::exchange(opening_, nullptr), nullptr);
     if (recorder_) recorder_->finish(input_looks_);
     speaker_.reset();
     const int status = ended_status_.value_or(kNoWindow);
@@ -214,13 +213,18 @@ bool SdlHost::open(std::string& error) {
         return true;
     }
     if (!start_recording(error)) return false;  // no SDL in it: before the program starts
-    try {
-        opening_ = std::async(std::launch::async, [this] {
-            std::string failure;
-            if (!open_window(failure) && failure.empty()) failure = "cannot open a window";
-            return failure;
-        });
-    } catch (const std::system_error&) {  // no thread to be had: the window opens first
+    // SDL's thread, so SDL frees what it keeps for the thread as it ends.
+    opening_ = SDL_CreateThread(
+        [](void* host) {
+            auto& self = *static_cast<SdlHost*>(host);
+            if (!self.open_window(self.opening_error_) && self.opening_error_.empty()) {
+                self.opening_error_ = "cannot open a window";
+            }
+            self.opening_done_ = true;
+            return 0;
+        },
+        "window", this);
+    if (!opening_) {  // no thread to be had: the window opens first
         if (!open_window(error)) return false;
         window_opened();
     }
@@ -275,15 +279,14 @@ void SdlHost::window_opened() {
     if (!title_note_.empty()) update_title();  // a note that came while it opened
 }
 
-bool SdlHost::opened_meanwhile() const {
-    return opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
+bool SdlHost::opened_meanwhile() const { return opening_done_; }
 
 // Takes the window the thread opened, waiting for it if need be, and shows
 // the machine's screen; the program's clock stands still meanwhile.
 bool SdlHost::finish_opening(std::string& error) {
     const auto began = std::chrono::steady_clock::now();
-    error = opening_.get();
+    SDL_WaitThread(std::exchange(opening_, nullptr), nullptr);
+    error = opening_error_;
     const bool opened = error.empty();
     bool presented = false;
     if (opened) {
@@ -381,7 +384,7 @@ void SdlHost::close_window(int status_if_the_display_goes) {
 // it left, in a window opened for it.
 void SdlHost::shutdown() {
     std::string error;
-    if (opening_.valid() && !finish_opening(error)) {
+    if (opening() && !finish_opening(error)) {
         std::fprintf(stderr, "%s: %s\n", program_name().c_str(), error.c_str());
         window_failed_ = true;
     }
@@ -410,10 +413,14 @@ double SdlHost::now_ms() const {
 // The host sleeps only where the program spins on input; a program that
 // works or pauses between its looks runs at its own pace.
 void SdlHost::on_look(Look what) {
-    if (opening_.valid()) {
-        if (what == Look::Tick && now_ms() < opening_deadline_ms_ && !opened_meanwhile()) {
+    if (opening()) {
+        // Until the window is open the program only times its first tick,
+        // and it is open by the time the tick it counts is over (this look
+        // may be the one that sees the tick end).
+        if (what == Look::Tick && !opened_meanwhile() && now_ms() < opening_deadline_ms_) {
             look_while_opening(what);
-            return first_look(what);
+            first_look(what);
+            if (now_ms() < opening_deadline_ms_) return;
         }
         finish_opening_or_end();
     }
@@ -453,7 +460,7 @@ void SdlHost::on_look(Look what) {
 // closed: the program's next look then ends it.
 void SdlHost::pause(double ms, bool wake_on_key) {
     looked_ = true;
-    if (opening_.valid()) finish_opening_or_end();
+    if (opening()) finish_opening_or_end();
     if (!window_) return;
     if (replaying_fast_) {
         // What is left of the pause once the replay has ended in it.
@@ -501,7 +508,7 @@ void SdlHost::wait_for_events(double until_ms) {
 // --------------------------------------------------------------- sound ----
 
 void SdlHost::sound(double frequency_hz, double ms) {
-    if (opening_.valid()) finish_opening_or_end();  // SDL starts its sound only once its video is done
+    if (opening()) finish_opening_or_end();  // SDL starts its sound only once its video is done
     if (speaker_ && !replaying_fast_) speaker_->play(frequency_hz, ms);  // no tones while time jumps
 }
 
@@ -668,7 +675,7 @@ void SdlHost::draw_pointer(const present::Rect& picture) {
 
 WindowInfo SdlHost::info() const {
     WindowInfo info;
-    if (opening_.valid()) return info;
+    if (opening()) return info;
     info.frames_presented = frames_;
     const present::Rect picture = picture_rect();
     info.picture_x = picture.x;
@@ -681,7 +688,7 @@ WindowInfo SdlHost::info() const {
 }
 
 std::optional<uint32_t> SdlHost::pixel_at(int wx, int wy) {
-    if (opening_.valid() || !renderer_) return std::nullopt;
+    if (opening() || !renderer_) return std::nullopt;
     const SDL_Rect one{wx, wy, 1, 1};
     uint32_t argb = 0;
     if (SDL_RenderReadPixels(renderer_.get(), &one, SDL_PIXELFORMAT_ARGB8888, &argb, sizeof argb) != 0) {

@@ -5,10 +5,10 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -83,6 +83,7 @@ private:
     // Window and frames (window_host.cpp).
     bool open_window(std::string& error);
     void window_opened();
+    bool opening() const { return opening_ != nullptr; }
     bool opened_meanwhile() const;
     bool finish_opening(std::string& error);
     void finish_opening_or_end();
@@ -169,12 +170,15 @@ private:
     bool script_recorded_done_ = false;
     std::chrono::steady_clock::time_point start_;
 
-    // While the window opens on its own thread: the error it ends with
-    // (empty when it opened). Until it is taken, nothing here touches SDL
-    // or the members the opening sets (video_ready_ to real_size_).
-    std::future<std::string> opening_;
+    // While the window opens on its own thread: the thread, and once it is
+    // done (opening_done_) the error it ended with, empty when it opened.
+    // Until it is taken, nothing here touches SDL or the members the
+    // opening sets (video_ready_ to real_size_).
+    SDL_Thread* opening_ = nullptr;
+    std::atomic<bool> opening_done_ = false;
+    std::string opening_error_;
     bool looked_ = false;         // the program has looked or paused
-    bool window_failed_ = false;  // and did not open
+    bool window_failed_ = false;  // it did not open
     // Program time by which the window must be open: the end of the tick
     // the calibrated delay counts.
     double opening_deadline_ms_ = std::numeric_limits<double>::infinity();

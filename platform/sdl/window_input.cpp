@@ -278,7 +278,7 @@ void SdlHost::toggle_capture() {
 }
 
 void SdlHost::update_title() {
-    if (opening_.valid() || !window_) return;  // the window takes it as it opens
+    if (opening() || !window_) return;  // the window takes it as it opens
     std::string title = options_.title;
     if (captured_) title += " - Ctrl+F10 releases the mouse";
     if (close_again_quits_) title += " - close again to quit, unsaved work is lost";

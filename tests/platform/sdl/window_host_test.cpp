@@ -524,7 +524,7 @@ TEST(WindowRun, TheWindowOpensWhileTheFirstTickIsTimed) {
         shared::reset_calibrated_delay();
         shared::calibrated_delay(0);
         loops = shared::loops_per_tick();
-        open = test_support::open_window() != nullptr && pc::sdl::window_info(pc::host())->picture_w > 0;
+        open = pc::sdl::window_info(pc::host())->picture_w > 0;
         pc::end_program(0);
     });
     EXPECT_EQ(status, 0);
@@ -756,32 +756,49 @@ int free_display_number() {
 }
 
 // An X server that is busy at first: its socket is there but refuses the
-// first tries, and the window that opens at a later try is still the plain
-// software picture.
-TEST(WindowStart, ADisplayThatAnswersLateStillGetsThePlainPicture) {
-    if (!display_expected()) GTEST_SKIP() << "only in the run under Xvfb";
-    const int number = free_display_number();
-    ASSERT_GE(number, 0);
-    const std::string display = ":" + std::to_string(number);
-    // A socket bound and never listening: a connection to it is refused. The
-    // server that comes takes its place.
-    const std::string socket_path = "/tmp/.X11-unix/X" + std::to_string(number);
-    const int refusing = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(refusing, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
-    ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
-    const std::string command =
-        "sleep 0.3; exec Xvfb " + display + " -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1";
-    const pid_t server = fork();
-    ASSERT_GE(server, 0);
-    if (server == 0) {
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+// first tries (a socket bound and never listening); the server comes 0.3 s
+// later and takes its place. DISPLAY names it meanwhile.
+class WindowOnALateDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!display_expected()) GTEST_SKIP() << "only in the run under Xvfb";
+        const int number = free_display_number();
+        ASSERT_GE(number, 0);
+        const std::string display = ":" + std::to_string(number);
+        const std::string socket_path = "/tmp/.X11-unix/X" + std::to_string(number);
+        refusing_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(refusing_, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+        ASSERT_EQ(::bind(refusing_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+        const std::string command =
+            "sleep 0.3; exec Xvfb " + display + " -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1";
+        server_ = fork();
+        ASSERT_GE(server_, 0);
+        if (server_ == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        old_display_ = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+        setenv("DISPLAY", display.c_str(), 1);
     }
-    const std::string old_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    setenv("DISPLAY", display.c_str(), 1);
+
+    void TearDown() override {
+        if (server_ <= 0) return;
+        setenv("DISPLAY", old_display_.c_str(), 1);
+        kill(server_, SIGTERM);
+        waitpid(server_, nullptr, 0);
+        ::close(refusing_);
+    }
+
+    int refusing_ = -1;
+    pid_t server_ = -1;
+    std::string old_display_;
+};
+
+// The window that opens at a later try is still the plain software picture.
+TEST_F(WindowOnALateDisplay, GetsThePlainPicture) {
     pc::sdl::WindowOptions options;
     options.scale = 1;
     std::string error;
@@ -795,11 +812,26 @@ TEST(WindowStart, ADisplayThatAnswersLateStillGetsThePlainPicture) {
         host->shutdown();
         host.reset();
     }
-    setenv("DISPLAY", old_display.c_str(), 1);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    ::close(refusing);
     EXPECT_EQ(renderer, "software") << error;
+}
+
+// A program's window that takes longer to open than the tick its
+// calibrated delay counts: the tick waits for it, with the program's clock
+// standing still, so the delay returns with the window open and its count
+// whole.
+TEST_F(WindowOnALateDisplay, IsOpenBeforeTheFirstTickEnds) {
+    int32_t loops = 0;
+    bool open = false;
+    const int status = test_support::run_in_window({"--scale", "1"}, [&] {
+        shared::reset_calibrated_delay();
+        shared::calibrated_delay(0);
+        loops = shared::loops_per_tick();
+        open = pc::sdl::window_info(pc::host())->picture_w > 0;
+        pc::end_program(0);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(open);
+    EXPECT_GE(loops, 20);
 }
 
 }  // namespace
