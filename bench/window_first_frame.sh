@@ -25,7 +25,7 @@ fi
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 export XDG_STATE_HOME="$tmp/state" SDL_AUDIODRIVER=dummy
-"$build/tools/drevin" init "$tmp/game" >/dev/null
+"$build/tools/drevin" init "$tmp/game" --quiet
 cd "$tmp/game"
 met=yes
 for program in tavorin kolvane; do

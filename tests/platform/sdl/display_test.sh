@@ -33,7 +33,7 @@ fail() {
   exit 1
 }
 export XDG_STATE_HOME="$tmp/state" SDL_AUDIODRIVER=dummy
-"$drevin" init "$tmp/game" >/dev/null || fail "drevin init"
+"$drevin" init "$tmp/game" --quiet || fail "drevin init"
 cd "$tmp/game" || fail "no game folder"
 
 free_display() {
