@@ -72,6 +72,13 @@ public:
     void pause_begins() { spin_.interrupt(); }
     // True when the input changed since the last look; that ends a spin.
     bool input_changed(const Activity& now, double now_ms);
+    // What the host took in on its own (a new window's first events) ends
+    // no spin, though what the program draws next is shown as promptly as
+    // an answer to input.
+    void take_in_quietly(const Activity& now, double now_ms) {
+        last_activity_ = now;
+        last_input_ms_ = now_ms;
+    }
 
     // A frame went out at now_ms.
     void presented(double now_ms) { last_present_ms_ = now_ms; }

@@ -13,6 +13,7 @@
 #include "platform/runner/snapshot.h"
 #include "platform/sdl/window_host_private.h"
 #include "platform/sdl/window_keys.h"
+#include "platform/sdl/x11_errors.h"
 
 namespace pc::sdl {
 
@@ -93,8 +94,8 @@ bool SdlHost::ends_on_text_to_read() const {
     return false;
 }
 
-// Until a key or the window's close; the screen is drawn again whenever the
-// desktop asks.
+// Until a key, the window's close or the display going away; the screen is
+// drawn again whenever the desktop asks.
 void SdlHost::hold_final_text_screen() {
     help_shown_ = false;
     SDL_PumpEvents();
@@ -103,9 +104,10 @@ void SdlHost::hold_final_text_screen() {
     SDL_SetWindowTitle(window_.get(), title.c_str());
     window_dirty_ = true;
     present();
-    for (;;) {
+    while (!display_went_away()) {
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, 500)) continue;
+        take_real_size(event);
         switch (event.type) {
             case SDL_QUIT: return;
             case SDL_KEYDOWN:
@@ -114,10 +116,10 @@ void SdlHost::hold_final_text_screen() {
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
                 window_dirty_ = true;
-                present();
                 break;
             default: break;
         }
+        if (window_dirty_) present();
     }
 }
 

@@ -8,10 +8,13 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <utility>
 
+#include "platform/runner/no_window_advice.h"
 #include "platform/sdl/window_host_private.h"
 #include "platform/sdl/x11_errors.h"
+#include "platform/sdl/x11_window.h"
 
 namespace pc::sdl {
 
@@ -20,8 +23,10 @@ namespace {
 // frame; a spin looks as often whether or not it is quiet.
 constexpr runner::PaceSettings kWindowPace{};
 
+// A hidden pointer shows nothing, wherever the mouse is.
 PointerState current_pointer() {
-    return {mouse_driver_present() && mouse_pointer_visible(), mouse_column(), mouse_row()};
+    if (!mouse_driver_present() || !mouse_pointer_visible()) return {};
+    return {true, mouse_column(), mouse_row()};
 }
 
 constexpr DirtyRect kNothing{0, 0, -1, -1};
@@ -66,15 +71,9 @@ void ask_for_plain_video(bool driver_named) {
     if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
-// The program clock starts as the window shows, in the last moments of a
-// BIOS tick (a PC's tick stands anywhere as a program starts): the
-// calibrated delay that opens every run waits for a fresh tick and then
-// counts one whole tick, so the fresh tick comes soon and the first picture
-// follows about one tick after the window. The count is the same. The
-// room before the tick is for the first frame of the machine's screen,
-// drawn at the program's first look, before the tick it waits for.
 constexpr double kTickMs = 1000.0 / 18.2;
-constexpr double kStartBeforeTickMs = 25;
+// The status of a run whose window cannot open.
+constexpr int kNoWindow = 2;
 
 // Whether an X server can be there to answer later: the socket of a local
 // display exists (a busy server refuses a connection now and then), or a
@@ -97,19 +96,40 @@ bool display_may_answer(const char* display) {
     return known;
 }
 
-// What to do instead of a window.
-constexpr const char* kInstead = "use --headless with a --script, or ./run web for the browser";
+// A display is named: the window should open there, so it may open while
+// the program starts. Where none is, SDL's try ends at once (or finds a
+// display of its own, a console's), and the run knows before the program
+// starts.
+bool display_named() {
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return (driver && *driver) || display_may_answer(std::getenv("DISPLAY")) || std::getenv("WAYLAND_DISPLAY");
+}
 
-std::string no_window_reason() {
+std::string no_window_reason(const std::string& instead) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland)) {
-        return std::string("cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set); ") + kInstead;
+        return "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set); " + instead;
     }
     std::string tried;
     if (display && *display) tried = std::string("DISPLAY=") + display;
     if (wayland && *wayland) tried += std::string(tried.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + wayland;
-    return "cannot open a window: no display answers (" + tried + "); " + kInstead;
+    return "cannot open a window: no display answers (" + tried + "); " + instead;
+}
+
+// The machine's screen is all black: a text screen of blank cells on black,
+// as it starts.
+bool shows_black() {
+    if (current_mode() == VideoMode::Vga320x200) return false;
+    const TextCell* cells = text_cells();
+    const int count = text_columns() * text_rows();
+    for (int i = 0; i < count; ++i) {
+        if ((cells[i].colour & 0x70) != 0) return false;
+        for (const uint8_t row : text_glyph(cells[i].ch)) {
+            if (row != 0) return false;
+        }
+    }
+    return true;
 }
 
 int desktop_scale(bool square_pixels) {
@@ -126,10 +146,15 @@ SdlHost::SdlHost(const WindowOptions& options)
 }
 
 SdlHost::~SdlHost() {
+    if (opening()) SDL_WaitThread(std::exchange(opening_, nullptr), nullptr);
     if (recorder_) recorder_->finish(input_looks_);
     speaker_.reset();
-    close_window();
-    if (video_ready_ && !display_went_away()) SDL_Quit();  // a display gone cannot be closed
+    const int status = ended_status_.value_or(kNoWindow);
+    close_window(status);
+    if (video_ready_ && !display_went_away()) {  // a display gone cannot be closed
+        const EndIfTheDisplayGoes end_here(status);
+        SDL_Quit();
+    }
 }
 
 // A display that is there but busy (a loaded X server) can refuse the first
@@ -138,6 +163,7 @@ bool SdlHost::start_video(std::string& error) {
     const bool may_answer = display_may_answer(std::getenv("DISPLAY")) || std::getenv("WAYLAND_DISPLAY");
     const char* named_driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool driver_named = named_driver && *named_driver;
+    const std::string instead = runner::what_works_without_a_window(program_name());
     constexpr int kTries = 10;
     // Before SDL opens the display: SDL keeps the handler it finds and puts
     // it back as it closes the display, and an error that arrives then (a
@@ -147,8 +173,8 @@ bool SdlHost::start_video(std::string& error) {
     for (int attempt = 1; attempt <= kTries; ++attempt) {
         ask_for_plain_video(driver_named);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = driver_named ? std::string("cannot open a window: ") + SDL_GetError() + "; " + kInstead
-                                 : no_window_reason();
+            error = driver_named ? std::string("cannot open a window: ") + SDL_GetError() + "; " + instead
+                                 : no_window_reason(instead);
         } else {
             video_ready_ = true;
             error.clear();
@@ -180,6 +206,35 @@ std::string SdlHost::program_name() const {
 }
 
 bool SdlHost::open(std::string& error) {
+    // A fast replay shows its progress from the program's first look.
+    if (!options_.open_while_the_program_starts || replaying_fast_ || !display_named()) {
+        if (!open_window(error) || !start_recording(error)) return false;
+        window_opened();
+        return true;
+    }
+    if (!start_recording(error)) return false;  // no SDL in it: before the program starts
+    // SDL's thread, so SDL frees what it keeps for the thread as it ends.
+    opening_ = SDL_CreateThread(
+        [](void* host) {
+            auto& self = *static_cast<SdlHost*>(host);
+            if (!self.open_window(self.opening_error_) && self.opening_error_.empty()) {
+                self.opening_error_ = "cannot open a window";
+            }
+            self.opening_done_ = true;
+            return 0;
+        },
+        "window", this);
+    if (!opening_) {  // no thread to be had: the window opens first
+        if (!open_window(error)) return false;
+        window_opened();
+    }
+    return true;
+}
+
+// SDL's part of the opening; it may run on a thread of its own, and
+// touches nothing else of the host.
+bool SdlHost::open_window(std::string& error) {
+    const EndIfTheDisplayGoes end_here(kNoWindow);  // Xlib waits for the window to map
     if (!start_video(error)) return false;
     const present::Size size = present::picture_size(window_scale(), options_.square_pixels);
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -202,23 +257,92 @@ bool SdlHost::open(std::string& error) {
                       present::kPointerWidth * sizeof(present::Argb));
     SDL_SetTextureBlendMode(pointer_texture_.get(), SDL_BLENDMODE_BLEND);
     SDL_StartTextInput();
-    speaker_ = std::make_unique<Speaker>(program_name());
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
     if (SDL_GetWindowWMInfo(window_.get(), &wm) && wm.subsystem == SDL_SYSWM_X11) {
         notice_when_the_display_goes(wm.info.x11.display);
+        // X's own word on the window's size, now and at every change.
+        real_size_ = x11_window_size(window_.get());
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
-    if (!start_recording(error)) return false;
-    // The window shows (black: the machine is not there yet; its first
-    // frame can take a while on a large screen), then the program's clock
-    // starts.
+    // The window shows black (the machine's screen is not drawn yet); its
+    // first frame is the costly one.
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
     SDL_RenderPresent(renderer_.get());
-    start_ =
-        std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                               std::chrono::duration<double, std::milli>(kTickMs - kStartBeforeTickMs));
     return true;
+}
+
+// The host's part, once SDL's is done.
+void SdlHost::window_opened() {
+    speaker_ = std::make_unique<Speaker>(program_name());
+    if (!title_note_.empty()) update_title();  // a note that came while it opened
+}
+
+bool SdlHost::opened_meanwhile() const { return opening_done_; }
+
+// Takes the window the thread opened, waiting for it if need be, and shows
+// the machine's screen; the program's clock stands still meanwhile.
+bool SdlHost::finish_opening(std::string& error) {
+    const auto began = std::chrono::steady_clock::now();
+    SDL_WaitThread(std::exchange(opening_, nullptr), nullptr);
+    error = opening_error_;
+    const bool opened = error.empty();
+    bool presented = false;
+    if (opened) {
+        window_opened();
+        pump_events();  // the window's own first events: shown, exposed, the pointer entering
+        if (shows_black()) {
+            shown_version_ = display_version();  // the black the window opened with shows it already
+            window_dirty_ = false;
+        } else {
+            present();
+            presented = true;
+        }
+    }
+    time_stood_still_ += std::chrono::steady_clock::now() - began;
+    if (presented) pacer_.presented(now_ms());
+    // Those events end no spin of the program's.
+    pacer_.take_in_quietly(runner::current_activity(events_), now_ms());
+    return opened;
+}
+
+// From a look or a pause: a window that cannot open ends the run, as one
+// that cannot open before the program starts would.
+void SdlHost::finish_opening_or_end() {
+    std::string error;
+    if (finish_opening(error)) return;
+    std::fprintf(stderr, "%s: %s\n", program_name().c_str(), error.c_str());
+    window_failed_ = true;
+    throw ProgramEnd{kNoWindow};
+}
+
+// While the window opens, the program only times its first tick: its looks
+// at the clock are paced as any spin on input (a short sleep at each),
+// with nothing to take in or show yet.
+void SdlHost::look_while_opening(Look what) {
+    const bool spinning = pacer_.look_begins(now_ms());
+    if (!pacer_.input_changed(runner::current_activity(events_), now_ms()) && spinning) {
+        // As wait_for_events waits, in whole milliseconds.
+        const double wait = std::ceil(pacer_.spin_wake(what, now_ms(), false, std::nullopt) - now_ms());
+        if (wait >= 1) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+    }
+    pacer_.look_ends(now_ms());
+}
+
+// The program's first look at the clock finds a tick about to end, as on a
+// PC, whose tick stands anywhere as a program starts: the calibrated delay
+// that opens every run waits for a fresh tick, which comes a millisecond
+// later, and then counts one whole tick (while the window opens, where it
+// opens as the program starts). Nothing has seen the clock before, so
+// moving it forward is not seen.
+void SdlHost::first_look(Look what) {
+    if (std::exchange(looked_, true) || what != Look::Tick) return;
+    const double now = now_ms();
+    const double next_tick = std::ceil((now + 1) / kTickMs) * kTickMs;
+    start_ -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double, std::milli>(next_tick - 1 - now));
+    opening_deadline_ms_ = next_tick + kTickMs;
 }
 
 bool SdlHost::start_recording(std::string& error) {
@@ -233,7 +357,7 @@ bool SdlHost::start_recording(std::string& error) {
     return true;
 }
 
-void SdlHost::close_window() {
+void SdlHost::close_window(int status_if_the_display_goes) {
     if (display_went_away()) {
         // Nothing can be asked of a display that is gone: SDL's handles are
         // let go of unfreed, the process ends soon.
@@ -244,6 +368,8 @@ void SdlHost::close_window() {
         (void)window_.release();
         return;
     }
+    // Xlib waits for the window to unmap; the run's end is written by now.
+    const EndIfTheDisplayGoes end_here(status_if_the_display_goes);
     if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
     captured_ = false;
     help_texture_.reset();
@@ -254,16 +380,26 @@ void SdlHost::close_window() {
     window_.reset();
 }
 
+// A program that ended before it looked at anything still shows the text
+// it left, in a window opened for it.
 void SdlHost::shutdown() {
+    std::string error;
+    if (opening() && !finish_opening(error)) {
+        std::fprintf(stderr, "%s: %s\n", program_name().c_str(), error.c_str());
+        window_failed_ = true;
+    }
     if (recorder_) recorder_->finish(input_looks_);
     if (journal_ && ended_status_) {
-        journal_->finish(now_ms(), *ended_status_, display_went_away() ? "the display went away" : "");
+        const char* reason = display_went_away() ? "the display went away"
+                             : window_failed_    ? "the window did not open"
+                                                 : "";
+        journal_->finish(now_ms(), *ended_status_, reason);
     }
     if (speaker_) speaker_.reset();
     if (window_ && !display_went_away() && options_.hold_final_text && ends_on_text_to_read()) {
         hold_final_text_screen();
     }
-    close_window();
+    close_window(ended_status_.value_or(1));
 }
 
 double SdlHost::now_ms() const {
@@ -277,8 +413,22 @@ double SdlHost::now_ms() const {
 // The host sleeps only where the program spins on input; a program that
 // works or pauses between its looks runs at its own pace.
 void SdlHost::on_look(Look what) {
+    if (opening()) {
+        // Until the window is open the program only times its first tick,
+        // and it is open by the time the tick it counts is over (this look
+        // may be the one that sees the tick end).
+        if (what == Look::Tick && !opened_meanwhile() && now_ms() < opening_deadline_ms_) {
+            look_while_opening(what);
+            first_look(what);
+            if (now_ms() < opening_deadline_ms_) return;
+        }
+        finish_opening_or_end();
+    }
     if (!window_) return;
-    if (replaying_fast_) return fast_replay_look(what);
+    if (replaying_fast_) {
+        looked_ = true;  // the clock it saw goes on from the replay's
+        return fast_replay_look(what);
+    }
     const bool spinning = pacer_.look_begins(now_ms());
     if (what != Look::Tick) ++input_looks_;
     keys_seen_now_ = what != Look::Tick;
@@ -303,11 +453,14 @@ void SdlHost::on_look(Look what) {
     present_if_due();
     if (speaker_) speaker_->idle(now_ms());
     pacer_.look_ends(now_ms());
+    first_look(what);
 }
 
 // A pause ends early only on a key it waits for, or when the window is
 // closed: the program's next look then ends it.
 void SdlHost::pause(double ms, bool wake_on_key) {
+    looked_ = true;
+    if (opening()) finish_opening_or_end();
     if (!window_) return;
     if (replaying_fast_) {
         // What is left of the pause once the replay has ended in it.
@@ -355,6 +508,7 @@ void SdlHost::wait_for_events(double until_ms) {
 // --------------------------------------------------------------- sound ----
 
 void SdlHost::sound(double frequency_hz, double ms) {
+    if (opening()) finish_opening_or_end();  // SDL starts its sound only once its video is done
     if (speaker_ && !replaying_fast_) speaker_->play(frequency_hz, ms);  // no tones while time jumps
 }
 
@@ -368,7 +522,19 @@ present::Size SdlHost::output_size() const {
     return size;
 }
 
-present::Rect SdlHost::picture_rect() const { return present::fit_picture(output_size(), options_.square_pixels); }
+// What the window really shows of the renderer's output: without a window
+// manager a full-screen request leaves the window as it was, while SDL
+// sizes its output as the desktop.
+present::Size SdlHost::drawing_size() const {
+    present::Size size = output_size();
+    if (real_size_) {
+        size.w = std::min(size.w, real_size_->w);
+        size.h = std::min(size.h, real_size_->h);
+    }
+    return size;
+}
+
+present::Rect SdlHost::picture_rect() const { return present::fit_picture(drawing_size(), options_.square_pixels); }
 
 bool SdlHost::frame_wanted() const {
     return window_dirty_ || display_version() != shown_version_ || current_pointer() != shown_pointer_;
@@ -379,6 +545,7 @@ void SdlHost::present_if_due() {
 }
 
 void SdlHost::present() {
+    if (display_went_away()) return;  // nothing is asked of a display that is gone
     const DirtyRect changed = upload_picture();
     const present::Rect picture = picture_rect();
     if (can_redraw_part(picture)) {
@@ -508,6 +675,7 @@ void SdlHost::draw_pointer(const present::Rect& picture) {
 
 WindowInfo SdlHost::info() const {
     WindowInfo info;
+    if (opening()) return info;
     info.frames_presented = frames_;
     const present::Rect picture = picture_rect();
     info.picture_x = picture.x;
@@ -520,7 +688,7 @@ WindowInfo SdlHost::info() const {
 }
 
 std::optional<uint32_t> SdlHost::pixel_at(int wx, int wy) {
-    if (!renderer_) return std::nullopt;
+    if (opening() || !renderer_) return std::nullopt;
     const SDL_Rect one{wx, wy, 1, 1};
     uint32_t argb = 0;
     if (SDL_RenderReadPixels(renderer_.get(), &one, SDL_PIXELFORMAT_ARGB8888, &argb, sizeof argb) != 0) {
@@ -547,6 +715,7 @@ std::unique_ptr<Host> make_window_host(runner::HostRequest request, std::string&
     window.script = std::move(request.script);
     window.record_path = request.options.record_path;
     window.fast_replay = request.options.fast_replay;
+    window.open_while_the_program_starts = true;
     keep_journal_and_backups(window, request.program.name);
     return make_sdl_host(window, error);
 }

@@ -43,6 +43,16 @@ struct WindowOptions {
     // Unsaved work is lost.", Quit or Go back); a close while it asks quits
     // too. Program time stands still while it asks.
     std::function<bool(const std::string& question)> confirm_quit;
+    // The window opens while the program starts instead of before: the
+    // program's first look at the clock finds a tick about to end, and
+    // while its calibrated delay counts the next tick the window opens
+    // beside it. A window that cannot open then ends the run with status 2
+    // and the one line at the program's first look that needs the window,
+    // at the latest as that tick ends (so before the programs write
+    // anything); a program that ends before it looks at all keeps its own
+    // status. Where no display is named at all, the run knows before the
+    // program starts.
+    bool open_while_the_program_starts = false;
 };
 
 // Nothing (and a one-line reason in error) when no display can be opened.

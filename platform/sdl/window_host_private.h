@@ -5,9 +5,11 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,10 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
+    // Opens the window; with open_while_the_program_starts and a display
+    // named, it opens on a thread of its own while the program starts (the
+    // program's first tick, which it times), and a failure ends the run at
+    // the program's first look that needs the window.
     bool open(std::string& error);
 
     double now_ms() const override;
@@ -75,8 +81,17 @@ private:
     bool start_recording(std::string& error);
 
     // Window and frames (window_host.cpp).
-    void close_window();
+    bool open_window(std::string& error);
+    void window_opened();
+    bool opening() const { return opening_ != nullptr; }
+    bool opened_meanwhile() const;
+    bool finish_opening(std::string& error);
+    void finish_opening_or_end();
+    void look_while_opening(Look what);
+    void first_look(Look what);
+    void close_window(int status_if_the_display_goes);
     present::Size output_size() const;
+    present::Size drawing_size() const;
     present::Rect picture_rect() const;
     bool frame_wanted() const;
     void present_if_due();
@@ -97,6 +112,7 @@ private:
     void end_if_closed();
     void handle(const SDL_Event& event);
     void handle_window(const SDL_WindowEvent& event);
+    void take_real_size(const SDL_Event& event);
     void handle_key_down(const SDL_KeyboardEvent& event);
     void handle_key_up(const SDL_KeyboardEvent& event);
     void handle_text(const char* text);
@@ -154,6 +170,19 @@ private:
     bool script_recorded_done_ = false;
     std::chrono::steady_clock::time_point start_;
 
+    // While the window opens on its own thread: the thread, and once it is
+    // done (opening_done_) the error it ended with, empty when it opened.
+    // Until it is taken, nothing here touches SDL or the members the
+    // opening sets (video_ready_ to real_size_).
+    SDL_Thread* opening_ = nullptr;
+    std::atomic<bool> opening_done_ = false;
+    std::string opening_error_;
+    bool looked_ = false;         // the program has looked or paused
+    bool window_failed_ = false;  // it did not open
+    // Program time by which the window must be open: the end of the tick
+    // the calibrated delay counts.
+    double opening_deadline_ms_ = std::numeric_limits<double>::infinity();
+
     bool video_ready_ = false;
     // Declared in the order they are made, so they are freed in reverse.
     WindowHandle window_;
@@ -163,6 +192,8 @@ private:
     TextureHandle help_texture_;
     int texture_w_ = 0, texture_h_ = 0;
     bool keeps_last_frame_ = false;
+    // The size the window really has on the screen, where X tells it.
+    std::optional<present::Size> real_size_;
 
     // What the last frame showed.
     uint64_t shown_version_ = 0;

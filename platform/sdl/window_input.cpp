@@ -8,6 +8,7 @@
 #include "platform/sdl/window_host_private.h"
 #include "platform/sdl/window_keys.h"
 #include "platform/sdl/x11_errors.h"
+#include "platform/sdl/x11_window.h"
 
 namespace pc::sdl {
 
@@ -52,9 +53,19 @@ void SdlHost::handle(const SDL_Event& event) {
         case SDL_MOUSEMOTION: handle_motion(event.motion); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: handle_button(event.button); break;
+        case SDL_SYSWMEVENT: take_real_size(event); return;
         default: return;
     }
     ++events_;
+}
+
+// X tells the window's own size as it changes.
+void SdlHost::take_real_size(const SDL_Event& event) {
+    if (event.type != SDL_SYSWMEVENT || !event.syswm.msg) return;
+    const std::optional<present::Size> size = x11_configured_size(*event.syswm.msg, window_.get());
+    if (!size || (real_size_ && real_size_->w == size->w && real_size_->h == size->h)) return;
+    real_size_ = size;
+    window_dirty_ = true;
 }
 
 void SdlHost::handle_window(const SDL_WindowEvent& event) {
@@ -267,6 +278,7 @@ void SdlHost::toggle_capture() {
 }
 
 void SdlHost::update_title() {
+    if (opening() || !window_) return;  // the window takes it as it opens
     std::string title = options_.title;
     if (captured_) title += " - Ctrl+F10 releases the mouse";
     if (close_again_quits_) title += " - close again to quit, unsaved work is lost";

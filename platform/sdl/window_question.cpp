@@ -7,6 +7,7 @@
 
 #include "platform/sdl/window_host_private.h"
 #include "platform/sdl/window_keys.h"
+#include "platform/sdl/x11_errors.h"
 
 namespace pc::sdl {
 
@@ -59,8 +60,13 @@ bool SdlHost::ask_in_window(const std::string& question) {
     present();
     std::optional<bool> answer;
     while (!answer) {
+        if (display_went_away()) {
+            answer = true;  // as a closed window ends it
+            break;
+        }
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, 500)) continue;
+        take_real_size(event);
         answer = answer_to(event);
         if (window_dirty_) present();
     }

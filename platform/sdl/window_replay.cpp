@@ -103,6 +103,8 @@ void SdlHost::hold_events() {
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
             quit_requested_ = true;
+        } else if (event.type == SDL_SYSWMEVENT) {
+            take_real_size(event);
         } else if (event.type == SDL_WINDOWEVENT && event.window.event != SDL_WINDOWEVENT_CLOSE &&
                    event.window.event != SDL_WINDOWEVENT_FOCUS_LOST) {
             handle_window(event.window);

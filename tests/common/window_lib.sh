@@ -12,6 +12,9 @@ command -v xdotool >/dev/null || { echo "no xdotool: skipped"; exit 77; }
 x_window="${X_WINDOW:-}"
 [ -x "$x_window" ] || { echo "no x_window tool: skipped"; exit 77; }
 
+# shellcheck source=tests/common/window_picture.sh
+source "$(dirname "${BASH_SOURCE[0]}")/window_picture.sh"
+
 tmp="$(mktemp -d)"
 # The window's backups and session journal stay in the scratch folder.
 export XDG_STATE_HOME="$tmp/state"
@@ -112,16 +115,6 @@ long_click_button() {
   xdotool mouseup "$1"
 }
 
-# The window's question before it quits ("Quit NAME? Unsaved work is
-# lost."), a card in the middle of the picture: up when its dark blue shows
-# just inside its corner (screen pixel 14, 82), Quit at 40, 108, Go back at
-# 240, 108.
-pixel_at() {
-  local x y
-  read -r x y < <(to_window "$1" "$2")
-  "$x_window" pixel "$window" "$x" "$y"
-}
-question_up() { [ "$(pixel_at 14 82)" = 000080 ]; }
 wait_for_question() {
   for _ in $(seq 1 300); do
     question_up && return 0
@@ -137,17 +130,6 @@ close_window() {
   "$x_window" close "$window"
   wait_for_question || return 0  # it ended without asking
   type_keys q
-}
-
-# Screen pixel (x, y) to window coordinates: the 320 x 200 picture shown
-# 4:3 (as 320 x 240), centred, at the largest integer zoom that fits.
-to_window() {
-  awk -v W="$WIDTH" -v H="$HEIGHT" -v x="$1" -v y="$2" 'BEGIN {
-      if (W * 3 > H * 4) { pw = H * 4 / 3; ph = H } else { pw = W; ph = W * 3 / 4 }
-      s = int(pw / 320); if (s >= 1) { pw = 320 * s; ph = 240 * s }
-      ox = (W - pw) / 2; oy = (H - ph) / 2
-      printf "%d %d\n", ox + (x + 0.5) * pw / 320, oy + (y + 0.5) * ph / 200
-  }'
 }
 
 point_at() {

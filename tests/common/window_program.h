@@ -49,12 +49,18 @@ inline bool pointer_over(SDL_Window* window) {
     return px >= x && px < x + w && py >= y && py < y + h;
 }
 
+// The programs' window opens while the program starts, and the program's
+// first pause or look at its input waits until it has: a test program that
+// reaches into SDL itself waits so first.
+inline void wait_for_the_window() { pc::host().pause(0, false); }
+
 // A window that opens under the X server's pointer is told so by an event
 // of its own, a motion to where the pointer is, at a moment the server
 // chooses: a loaded machine delivers it late. Waits until it has come and
 // been handled, so it cannot land among a test's own mouse events and move
 // the pointer they put somewhere else.
 inline void let_the_pointer_enter() {
+    wait_for_the_window();
     SDL_Window* window = open_window();
     if (!window) return;
     const double give_up = pc::host().now_ms() + 5000;

@@ -103,6 +103,20 @@ check_help() {
   done
 }
 
+# With no display the installed editors say what works there: their own
+# headless command line, not the ./run of a checkout they do not come from.
+check_no_window_line() {
+  local bin="$1" program status
+  for program in tavorin kolvane; do
+    status=0
+    (cd "$tmp" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin/$program") >/dev/null 2>"$tmp/nowindow.err" ||
+      status=$?
+    [ "$status" = 2 ] || fail "$bin/$program with no display: status $status, not 2"
+    grep -qx "$program: cannot open a window: .*; run it headless instead: $program --headless --script FILE (see man $program)" \
+      "$tmp/nowindow.err" || fail "$bin/$program with no display said: $(cat "$tmp/nowindow.err")"
+  done
+}
+
 # 1. Build, install into a staging prefix, run from there.
 quietly "$cmake" -S "$src" -B "$tmp/build" -DCMAKE_BUILD_TYPE=Release -DDREVIN_BUILD_TESTS=OFF
 quietly "$cmake" --build "$tmp/build" -j "$(nproc)"
@@ -113,6 +127,7 @@ for program in bin/tavorin bin/kolvane bin/drevin bin/drevin-launch share/drevin
 done
 grep -q 'XDG_DATA_HOME' <("$tmp/stage/bin/drevin-launch" --help) || fail "drevin-launch --help does not name \$XDG_DATA_HOME"
 check_help "$tmp/stage/bin"
+check_no_window_line "$tmp/stage/bin"
 check_sessions env "$tmp/stage/bin" "$tmp/stage-game"
 check_sessions home "$tmp/stage/bin" "$tmp/home/.local/share/drevin/game"
 echo "staged install: ok"
@@ -153,6 +168,7 @@ quietly in_root -i "$deb"
   fail "dpkg does not list drevin-tools as installed in the throwaway root"
 for file in "${expected_files[@]}"; do [ -f "$root/usr/$file" ] || fail "dpkg -i did not install /usr/$file"; done
 check_help "$root/usr/bin"
+check_no_window_line "$root/usr/bin"
 "$root/usr/bin/drevin" init "$tmp/game" >/dev/null || fail "the installed drevin init"
 check_sessions option "$root/usr/bin" "$tmp/game"
 if command -v desktop-file-validate >/dev/null; then

@@ -131,6 +131,27 @@ TEST(Pacer, InputEndsASpin) {
     EXPECT_FALSE(pacer.input_changed({.keys_waiting = 1}, now + 0.01)) << "the same input again is no news";
 }
 
+// What the host took in on its own (a window's first events, here a pointer
+// that entered) ends no spin, yet the picture drawn next is answered at
+// the next frame, not at the spin's while.
+TEST(Pacer, WhatTheHostTookInQuietlyEndsNoSpin) {
+    Pacer pacer{PaceSettings{}};
+    double now = 0;
+    bool spinning = false;
+    for (int look = 0; look < 40; ++look) {
+        now += 0.01;
+        spinning = pacer.look_begins(now);
+        pacer.input_changed({}, now);
+        pacer.look_ends(now);
+    }
+    ASSERT_TRUE(spinning);
+    pacer.take_in_quietly({.mouse_column = 300, .mouse_row = 90}, now);
+    EXPECT_TRUE(pacer.look_begins(now + 0.01));
+    EXPECT_FALSE(pacer.input_changed({.mouse_column = 300, .mouse_row = 90}, now + 0.01));
+    pacer.look_ends(now + 0.01);
+    EXPECT_DOUBLE_EQ(pacer.spin_wake(Look::Keyboard, now + 0.01, true, {}), now + 0.01);
+}
+
 // A key pressed again whose release never came goes up first, so it never
 // sticks; focus lost lets every held key go, in the order they went down.
 TEST(HeldKeys, ALostReleaseIsMadeGoodAndFocusLostLetsAllGo) {

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Tavorin in a real window where it meets the desktop: a last text screen
-# kept until a key, keys with Shift that a PC would ignore, a screenshot
+# kept until a key (Kolvane's too), keys with Shift that a PC would ignore, a screenshot
 # into the game folder, the question before a close (drawn in the window,
 # answered by key and by mouse), and signals that end it at any moment.
-#   desktop_test.sh TAVORIN DREVIN   (inside xvfb-run, as CTest runs it)
+#   desktop_test.sh TAVORIN DREVIN KOLVANE   (inside xvfb-run, as CTest runs it)
 set -u
 tavorin="$(realpath "$1")"
 drevin="$(realpath "$2")"
+kolvane="$(realpath "$3")"
 here="$(cd "$(dirname "$0")" && pwd)"
 name=Tavorin
 program="$tavorin"
@@ -25,18 +26,21 @@ window_named() {  # the newest visible window whose title holds the text, waited
 still_running() { kill -0 "$pid" 2>/dev/null; }
 
 
-# 1. No support files: the message stays in the window until a key.
+# 1. No support files: the message stays in the window until a key. Kolvane
+# checks before it looks at anything, so its window opens as it ends.
 mkdir -p "$tmp/empty"
-(cd "$tmp/empty" && SDL_AUDIODRIVER=dummy exec timeout 60 "$program" >"$tmp/empty.out" 2>"$tmp/empty.err") &
-pid=$!
-held="$(window_named "press a key to close")"
-[ -n "$held" ] || fail "the last text screen did not stay with \"press a key to close\""
-still_running || fail "Tavorin ended before a key"
-grep -q . "$tmp/empty.out" || fail "the message is not on standard output too"
-xdotool windowfocus --sync "$held" 2>/dev/null || true
-xdotool key space
-wait_for_end
-echo "ok: the last text screen stayed until a key"
+for editor in "$tavorin" "$kolvane"; do
+  (cd "$tmp/empty" && SDL_AUDIODRIVER=dummy exec timeout 60 "$editor" >"$tmp/empty.out" 2>"$tmp/empty.err") &
+  pid=$!
+  held="$(window_named "press a key to close")"
+  [ -n "$held" ] || fail "$(basename "$editor"): the last text screen did not stay with \"press a key to close\""
+  still_running || fail "$(basename "$editor") ended before a key"
+  grep -q . "$tmp/empty.out" || fail "$(basename "$editor"): the message is not on standard output too"
+  xdotool windowfocus --sync "$held" 2>/dev/null || true
+  xdotool key space
+  wait_for_end
+  echo "ok: $(basename "$editor"): the last text screen stayed until a key"
+done
 
 # 2. The editor itself.
 start_in_window "$tmp/game"

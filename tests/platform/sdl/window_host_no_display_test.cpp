@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/sdl/window_host.h"
+#include "shared/delay.h"
+#include "tests/common/window_program.h"
 
 namespace {
 
@@ -46,6 +48,29 @@ TEST(SdlHostWithoutDisplay, GivesNothingAndAOneLineReason) {
     EXPECT_EQ(host, nullptr);
     EXPECT_EQ(error.rfind("cannot open a window: ", 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+// A display is named, so the programs' window opens while they start: one
+// that cannot open ends the run with status 2 and the same one line, at
+// the first look that needs the window (here before the first tick is
+// timed, so before anything the program does after).
+TEST(SdlHostWithoutDisplay, AWindowThatCannotOpenAsTheProgramStartsEndsTheRunWithStatusTwo) {
+    ScopedEnvironment environment;
+    environment.set("DISPLAY", nullptr);
+    environment.set("WAYLAND_DISPLAY", nullptr);
+    environment.set("SDL_VIDEODRIVER", "no-such-driver");
+    bool timed = false;
+    ::testing::internal::CaptureStderr();
+    const int status = test_support::run_in_window({}, [&] {
+        shared::reset_calibrated_delay();
+        shared::calibrated_delay(0);
+        timed = true;
+    });
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    EXPECT_FALSE(timed);
+    EXPECT_EQ(errors.rfind("window-test: cannot open a window: ", 0), 0u) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
 }
 
 }  // namespace

@@ -12,13 +12,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 
 #include "platform/pc/pc.h"
 #include "platform/present/window_extras.h"
+#include "platform/present/window_layout.h"
 #include "platform/runner/headless_host.h"
 #include "platform/sdl/sdl_window_info.h"
+#include "shared/delay.h"
 #include "tests/common/window_program.h"
 
 namespace {
@@ -216,6 +219,22 @@ TEST_F(WindowHost, PointerIsDrawnOverThePictureNotIntoTheScreen) {
     pc::mouse_service(4);
     look_until_new_frame();
     EXPECT_EQ(shown_colour(x + 1, y + 3), 0x0000FFu);
+}
+
+// Only what the window shows asks for a frame: a hidden pointer shows
+// nothing wherever the mouse goes.
+TEST_F(WindowHost, AHiddenPointerThatMovesAsksForNoFrame) {
+    pc::set_graphics_mode();
+    pc::mouse_service(1);  // the pointer hidden, as Tavorin never shows it
+    look_until_new_frame();
+    const uint64_t frames = pc::sdl::window_info(pc::host())->frames_presented;
+    for (int step = 1; step <= 5; ++step) {
+        push_mouse_motion(window_point(40 * step, 20 * step));
+        const double until = pc::host().now_ms() + 40;  // beyond a frame's time
+        while (pc::host().now_ms() < until) pc::host().on_look(pc::Look::Mouse);
+        EXPECT_EQ(pc::mouse_column() / 2, 40 * step);  // it moved
+    }
+    EXPECT_EQ(pc::sdl::window_info(pc::host())->frames_presented, frames);
 }
 
 TEST_F(WindowHost, KeysArriveOncePerPressWithTheirCodes) {
@@ -494,11 +513,33 @@ TEST(WindowRun, ScriptKeysReachTheProgramAndAFrameAppears) {
     EXPECT_GT(frames, 0u);
 }
 
+// The programs' window opens while their calibrated delay times its first
+// tick; the delay still counts its polls through a whole tick, and the
+// window is open when it returns.
+TEST(WindowRun, TheWindowOpensWhileTheFirstTickIsTimed) {
+    SKIP_WITHOUT_DISPLAY();
+    int32_t loops = 0;
+    bool open = false;
+    const int status = run_with_script("", [&] {
+        shared::reset_calibrated_delay();
+        shared::calibrated_delay(0);
+        loops = shared::loops_per_tick();
+        open = pc::sdl::window_info(pc::host())->picture_w > 0;
+        pc::end_program(0);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(open);
+    // About 50 polls a tick, a millisecond apart; far fewer would mean the
+    // opening stood in the count's way.
+    EXPECT_GE(loops, 20);
+}
+
 TEST(WindowRun, ClosingTheWindowEndsTheRun) {
     SKIP_WITHOUT_DISPLAY();
     bool ran_on = false;
     const int status = run_with_script("", [&] {
         pc::set_graphics_mode();
+        test_support::wait_for_the_window();
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
@@ -513,6 +554,7 @@ TEST(WindowRun, ClosingTheWindowEndsTheRun) {
 TEST(WindowRun, ClosingTheWindowAtTheFatalErrorReportEndsLikeTheReport) {
     SKIP_WITHOUT_DISPLAY();
     const int status = run_with_script("", [] {
+        test_support::wait_for_the_window();
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
@@ -526,6 +568,7 @@ TEST(WindowRun, ClosingTheWindowAtTheFatalErrorReportEndsLikeTheReport) {
 #ifdef DREVIN_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -554,6 +597,130 @@ TEST_F(WindowHost, AnXErrorDoesNotEndTheProgram) {
     XSync(display, False);
     settle();
     SUCCEED() << "still running";
+}
+
+// Where X has the window: its size, and the colour of one of its pixels.
+struct XWindow {
+    Display* display = nullptr;
+    Window window = 0;
+
+    static XWindow of(SDL_Window* sdl) {
+        SDL_SysWMinfo wm;
+        SDL_VERSION(&wm.version);
+        if (!sdl || !SDL_GetWindowWMInfo(sdl, &wm) || wm.subsystem != SDL_SYSWM_X11) return {};
+        return {wm.info.x11.display, wm.info.x11.window};
+    }
+    pc::present::Size size() const {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        return {attributes.width, attributes.height};
+    }
+    uint32_t pixel(int x, int y) const {
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0xDEADBEEF;
+        const auto colour = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+        XDestroyImage(image);
+        return colour;
+    }
+};
+
+bool window_manager_runs(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                       &left, &data);
+    if (data) XFree(data);
+    return count > 0;
+}
+
+// Looks until X has the window at `expected` and a frame has come since
+// the window got that size (since `frames_before` when it had it already);
+// false when that takes more than 5 s.
+bool look_until_shown_at(const XWindow& x, pc::present::Size expected, uint64_t frames_before) {
+    const auto at_size = [&] { return x.size().w == expected.w && x.size().h == expected.h; };
+    const double give_up = pc::host().now_ms() + 5000;
+    constexpr uint64_t kNotYet = std::numeric_limits<uint64_t>::max();
+    uint64_t frames_then = at_size() ? frames_before : kNotYet;  // the frames when X had the size
+    while (pc::host().now_ms() < give_up) {
+        pc::host().on_look(pc::Look::Tick);
+        const uint64_t frames = pc::sdl::window_info(pc::host())->frames_presented;
+        if (!at_size()) {
+            frames_then = kNotYet;
+        } else if (frames_then == kNotYet) {
+            frames_then = frames;
+        } else if (frames > frames_then) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Without a window manager a request for full screen changes nothing on
+// the screen, while SDL takes the window to be the desktop's size (and
+// keeps that size when the request is taken back): the picture is drawn
+// into the size the window really has, whole. With one, the window takes
+// the whole screen, and the picture fills it.
+TEST(WindowFullScreen, ThePictureFillsTheWindowAsItReallyIs) {
+    SKIP_WITHOUT_DISPLAY();
+    if (std::getenv("DREVIN_EXPECT_WINDOW_MANAGER")) {
+        // Started beside the test: it must run before a window opens.
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        for (int tries = 0; tries < 200 && !window_manager_runs(display); ++tries) SDL_Delay(50);
+        const bool runs = window_manager_runs(display);
+        XCloseDisplay(display);
+        ASSERT_TRUE(runs) << "no window manager came";
+    }
+    for (const bool start_full : {false, true}) {
+        SCOPED_TRACE(start_full ? "--fullscreen" : "in a window");
+        pc::sdl::WindowOptions options;
+        options.title = "full screen test";
+        options.scale = 2;
+        options.fullscreen = start_full;
+        std::string error;
+        std::unique_ptr<pc::Host> host = pc::sdl::make_sdl_host(options, error);
+        ASSERT_TRUE(host) << error;
+        pc::install_host(host.get(), pc::MachineOptions{.echo_text_to_stdout = false});
+        const XWindow x = XWindow::of(test_support::open_window());
+        if (!x.display) GTEST_SKIP() << "not an X11 window";
+        const bool managed = window_manager_runs(x.display);
+        const pc::present::Size windowed = pc::present::picture_size(2, false);
+        const pc::present::Size screen{DisplayWidth(x.display, DefaultScreen(x.display)),
+                                       DisplayHeight(x.display, DefaultScreen(x.display))};
+        pc::set_graphics_mode();
+        pc::set_palette_register(1, 63, 0, 0);
+        pc::set_palette_register(2, 0, 63, 0);
+        pc::fill_box(0, 0, 319, 199, 1);
+        pc::draw_box(0, 0, 319, 199, 2);  // the screen's edge
+        bool full = start_full;
+        for (int toggle = 0; toggle <= 2; ++toggle) {
+            SCOPED_TRACE(toggle == 0 ? "as it opened" : "after Alt+Enter");
+            const uint64_t frames_before = pc::sdl::window_info(pc::host())->frames_presented;
+            if (toggle > 0) {
+                push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+                push_key(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+                full = !full;
+            }
+            const pc::present::Size expected = managed && full ? screen : windowed;
+            ASSERT_TRUE(look_until_shown_at(x, expected, frames_before))
+                << "the window is " << x.size().w << "x" << x.size().h;
+            EXPECT_EQ(pc::sdl::window_info(pc::host())->fullscreen, full);
+            const pc::present::Rect picture = pc::present::fit_picture(expected, false);
+            const pc::sdl::WindowInfo info = *pc::sdl::window_info(pc::host());
+            EXPECT_EQ((pc::present::Rect{info.picture_x, info.picture_y, info.picture_w, info.picture_h}), picture);
+            const int right = picture.x + picture.w - 1, bottom = picture.y + picture.h - 1;
+            EXPECT_EQ(x.pixel(picture.x, picture.y), 0x00FF00u);
+            EXPECT_EQ(x.pixel(right, bottom), 0x00FF00u);
+            EXPECT_EQ(x.pixel(picture.x + picture.w / 2, picture.y + picture.h / 2), 0xFF0000u);
+        }
+        host->shutdown();
+        static std::unique_ptr<pc::Host> quiet = pc::runner::make_headless_host(pc::runner::Script{});
+        pc::install_host(quiet.get(), pc::MachineOptions{.echo_text_to_stdout = false});
+    }
 }
 
 // SDL puts back the error handler it found as it closes the display, and
@@ -589,32 +756,49 @@ int free_display_number() {
 }
 
 // An X server that is busy at first: its socket is there but refuses the
-// first tries, and the window that opens at a later try is still the plain
-// software picture.
-TEST(WindowStart, ADisplayThatAnswersLateStillGetsThePlainPicture) {
-    if (!display_expected()) GTEST_SKIP() << "only in the run under Xvfb";
-    const int number = free_display_number();
-    ASSERT_GE(number, 0);
-    const std::string display = ":" + std::to_string(number);
-    // A socket bound and never listening: a connection to it is refused. The
-    // server that comes takes its place.
-    const std::string socket_path = "/tmp/.X11-unix/X" + std::to_string(number);
-    const int refusing = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(refusing, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
-    ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
-    const std::string command =
-        "sleep 0.3; exec Xvfb " + display + " -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1";
-    const pid_t server = fork();
-    ASSERT_GE(server, 0);
-    if (server == 0) {
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+// first tries (a socket bound and never listening); the server comes 0.3 s
+// later and takes its place. DISPLAY names it meanwhile.
+class WindowOnALateDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!display_expected()) GTEST_SKIP() << "only in the run under Xvfb";
+        const int number = free_display_number();
+        ASSERT_GE(number, 0);
+        const std::string display = ":" + std::to_string(number);
+        const std::string socket_path = "/tmp/.X11-unix/X" + std::to_string(number);
+        refusing_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(refusing_, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+        ASSERT_EQ(::bind(refusing_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+        const std::string command =
+            "sleep 0.3; exec Xvfb " + display + " -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1";
+        server_ = fork();
+        ASSERT_GE(server_, 0);
+        if (server_ == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        old_display_ = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+        setenv("DISPLAY", display.c_str(), 1);
     }
-    const std::string old_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    setenv("DISPLAY", display.c_str(), 1);
+
+    void TearDown() override {
+        if (server_ <= 0) return;
+        setenv("DISPLAY", old_display_.c_str(), 1);
+        kill(server_, SIGTERM);
+        waitpid(server_, nullptr, 0);
+        ::close(refusing_);
+    }
+
+    int refusing_ = -1;
+    pid_t server_ = -1;
+    std::string old_display_;
+};
+
+// The window that opens at a later try is still the plain software picture.
+TEST_F(WindowOnALateDisplay, GetsThePlainPicture) {
     pc::sdl::WindowOptions options;
     options.scale = 1;
     std::string error;
@@ -628,11 +812,26 @@ TEST(WindowStart, ADisplayThatAnswersLateStillGetsThePlainPicture) {
         host->shutdown();
         host.reset();
     }
-    setenv("DISPLAY", old_display.c_str(), 1);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    ::close(refusing);
     EXPECT_EQ(renderer, "software") << error;
+}
+
+// A program's window that takes longer to open than the tick its
+// calibrated delay counts: the tick waits for it, with the program's clock
+// standing still, so the delay returns with the window open and its count
+// whole.
+TEST_F(WindowOnALateDisplay, IsOpenBeforeTheFirstTickEnds) {
+    int32_t loops = 0;
+    bool open = false;
+    const int status = test_support::run_in_window({"--scale", "1"}, [&] {
+        shared::reset_calibrated_delay();
+        shared::calibrated_delay(0);
+        loops = shared::loops_per_tick();
+        open = pc::sdl::window_info(pc::host())->picture_w > 0;
+        pc::end_program(0);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(open);
+    EXPECT_GE(loops, 20);
 }
 
 }  // namespace
