@@ -96,7 +96,10 @@ export class FilesPanel {
     async showWhere() {
         const where = $('where'), unsaved = $('unsaved');
         if (!where || !unsaved) return;
-        this.unsafe = await this.unsavedNames();
+        const asked = this.whereAsked = (this.whereAsked || 0) + 1;
+        const names = await this.unsavedNames();
+        if (asked !== this.whereAsked) return;  // a later call shows what is newer
+        this.unsafe = names;
         const store = this.store && !this.lost ? this.store : null;
         if (this.copy && this.copy.throwaway) where.textContent = 'Your work is in a throwaway copy: nothing here is kept.';
         else if (!store) where.textContent = 'Your work is in this page\'s memory only: it is gone when the page closes.';
@@ -131,7 +134,7 @@ export class FilesPanel {
     // The folder of the last visit, if the browser still lets the page in;
     // else a button asks again with one click.
     async reopenLastFolder() {
-        if (!realFoldersPossible() && !this.realFolderForTests) return;
+        if (!realFoldersPossible()) return;
         const last = await lastRealFolder();
         if (!last) return;
         if (await permission(last.handle) === 'granted') {
