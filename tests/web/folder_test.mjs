@@ -376,10 +376,10 @@ test('the folder goes out and comes in as one .zip, each file checked', async ()
     await page.setInputFiles('#add-folder', [{ name: 'mygame.zip', mimeType: 'application/zip', buffer: Buffer.from(folder) }]);
     await waitForMessage(page, /^Added /);
     const text = await message(page);
-    assert.match(text, /^Added (LEVEL1\.SEN, BRIGHT\.PAL|BRIGHT\.PAL, LEVEL1\.SEN)\./);
+    // A DOS device's name is a plain file of the folder, as the PC writes it.
+    assert.match(text, /^Added (LEVEL1\.SEN, BRIGHT\.PAL, AUX\.PAL|BRIGHT\.PAL, LEVEL1\.SEN, AUX\.PAL)\./);
     assert.match(text, /"BAD\.SEN" is 10 bytes, and a scenario \(\.sen\) is 1092: not added\./);
     assert.match(text, /"MYGAME\/deeper\/LEVEL2\.SEN" is in a folder inside the \.zip: not added\./);
-    assert.match(text, /"AUX\.PAL" is not a DOS file name \(AUX is a DOS device\)/);
     await waitForStored(page, 'LEVEL1.SEN');
     assert.deepEqual(await storedBytes(page, 'BRIGHT.PAL'), Array(876).fill(9));
     assert.ok(!(await stored(page)).includes('BAD.SEN'));
