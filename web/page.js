@@ -108,7 +108,9 @@ class PageHost {
     ended(status) { programEnded(status); }
     // The program's game folder (web_folder.cpp): a change ends with the
     // store's answer; a listing first brings in a real folder's changes.
-    fileChanged(op, name) { return panel.programChanged(op, name); }
+    fileChanged(op, name) {
+        return panel.programChanged(op, name).then(kept => { panel.copy.changed(); return kept; });
+    }
     refreshFolder() { return panel.copy.refresh(); }
 }
 
