@@ -228,9 +228,20 @@ export class FilesPanel {
             this.supportAdded = missing.map(([name]) => name);
         }
         const left = store.leftOut.length ? ' ' + store.leftOut.join(' ') : '';
-        if (this.supportAdded) say('The folder "' + store.name + '" had no ' + this.supportAdded.join(', ') + ': ours were added.' + left);
-        else if (left) say(left.trim());
+        this.note = '';
+        if (this.supportAdded) {
+            this.note = 'the folder "' + store.name + '" had no ' + this.supportAdded.join(', ') + ': ours were added';
+            say('The folder "' + store.name + '" had no ' + this.supportAdded.join(', ') + ': ours were added.' + left);
+        } else if (left) {
+            say(left.trim());
+        }
         this.supportAdded = null;
+    }
+    // What the status line adds as the program starts on the folder.
+    folderNote() {
+        const note = this.note ? '; ' + this.note : '';
+        this.note = '';
+        return note;
     }
 
     fileOf(name) {

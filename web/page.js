@@ -435,7 +435,7 @@ async function start() {
     await openLink();
     const args = params.get('script') ? await scriptRun(fs) : ['--log', '/tmp/run/run.log'];
     drevin.state = 'running';
-    setStatus(PROGRAMS[programName] + ' is running');
+    setStatus(PROGRAMS[programName] + ' is running' + panel.folderNote());
     screenCanvas.focus();
     drevin.runStart = performance.now();
     module.callMain(args);
@@ -466,7 +466,7 @@ async function startInWorker() {
     await openLink();
     const args = params.get('script') ? await scriptRun(module.FS) : ['--log', '/tmp/run/run.log'];
     drevin.state = 'running';
-    setStatus(PROGRAMS[programName] + ' is running');
+    setStatus(PROGRAMS[programName] + ' is running' + panel.folderNote());
     screenCanvas.focus();
     drevin.runStart = performance.now();
     host.run(panel, args);

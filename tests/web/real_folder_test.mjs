@@ -72,6 +72,7 @@ test('a real folder: our support files added, saves written there whole, old byt
     });
     await waitForState(page, 'running');
     await waitForText(page, 'message', /The folder "game" had no DREVIN\.FNT, DREVIN\.PAL, pellicor\.com: ours were added\./);
+    assert.match(await text(page, 'status'), /^Tavorin is running; the folder "game" had no DREVIN\.FNT, DREVIN\.PAL, pellicor\.com: ours were added$/);
     assert.match(await text(page, 'where'), /^Your work is in the folder "game" on your disk/);
     // The program sees the DOS names only, as natively.
     assert.deepEqual(await listed(page), ['DREVIN.FNT', 'DREVIN.PAL', 'MINE.SEN', 'pellicor.com']);
