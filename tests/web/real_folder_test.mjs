@@ -7,7 +7,9 @@
 //   node --test tests/web/real_folder_test.mjs   (DREVIN_WEB_DIR: the web build)
 import { test, before, after, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, waitForState, tap, tapText } from './browser.mjs';
+import { serve, launch, waitForState, tap, tapText, chromiumOnly } from './browser.mjs';
+
+const fileSystemAccess = chromiumOnly('the File System Access API');
 
 let server, browser;
 before(async () => { server = await serve({ '/': process.env.DREVIN_WEB_DIR }); });
@@ -61,7 +63,7 @@ async function saveAs(page, name, { overwrite = false } = {}) {
     }
 }
 
-test('a real folder: our support files added, saves written there whole, old bytes backed up, other programs\' files at the next listing', async () => {
+test('a real folder: our support files added, saves written there whole, old bytes backed up, other programs\' files at the next listing', fileSystemAccess, async () => {
     const page = await openPage();
     await putOnDisk(page, 'MINE.SEN', new Uint8Array(1092).fill(3));
     await putOnDisk(page, 'not a dos name.txt', new Uint8Array(4));
@@ -112,7 +114,7 @@ test('a real folder: our support files added, saves written there whole, old byt
     assert.deepEqual(page.errors, []);
 });
 
-test('the real folder is remembered; a later visit asks again with one click; back to the browser\'s folder', async () => {
+test('the real folder is remembered; a later visit asks again with one click; back to the browser\'s folder', fileSystemAccess, async () => {
     const page = await openPage();
     await page.evaluate(async () => {
         const dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('game', { create: true });

@@ -3,7 +3,7 @@
 //   node --test tests/web/start_keys_test.mjs   (DREVIN_WEB_DIR: the web build)
 import { test, before, after, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, waitForState, tap, webBuild } from './browser.mjs';
+import { serve, launch, waitForState, tap, webBuild, chromiumOnly } from './browser.mjs';
 
 let server, browser;
 before(async () => { server = await serve({ '/': process.env.DREVIN_WEB_DIR }); });
@@ -11,7 +11,8 @@ beforeEach(async () => { browser = await launch(); });
 afterEach(async () => { await browser?.close(); });
 after(() => server?.close());
 
-test('tavorin: a key typed while the program loads leaves the title, and F10 after it ends the program', async () => {
+test('tavorin: a key typed while the program loads leaves the title, and F10 after it ends the program',
+     chromiumOnly('the module is held back by playwright\'s routing'), async () => {
     // The program's module is held back until the key has been typed.
     const module = webBuild === 'worker' ? '**/tavorin_worker.wasm' : '**/tavorin.wasm';
     let release, asked;

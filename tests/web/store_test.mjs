@@ -86,6 +86,7 @@ test('the panel says where the work is and counts what is not downloaded; leavin
     // A browser that keeps nothing for good (a private window's): asked, it says no.
     await browser.context.addInitScript(() => {
         window.persistAsked = 0;
+        if (!navigator.storage) return;  // a frame of no secure context
         navigator.storage.persist = async () => { window.persistAsked++; return false; };
         navigator.storage.persisted = async () => false;
     });
@@ -108,7 +109,7 @@ test('the panel says where the work is and counts what is not downloaded; leavin
     await waitForState(page, 'ended');
     await page.click('#choose-kolvane', { noWaitAfter: true });
     while (!page.dialogs.some(d => d.type === 'beforeunload')) await new Promise(resolve => setTimeout(resolve, 50));
-    assert.match(page.url(), /program=tavorin/);
+    assert.match(await page.evaluate(() => location.href), /program=tavorin/);  // the document's own address
     // A new tab sees the same count: it is the store's.
     const other = await openPage('?program=kolvane');
     await waitForText(other, 'unsaved', /^2 files changed/);
