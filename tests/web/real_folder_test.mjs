@@ -7,23 +7,26 @@
 //   node --test tests/web/real_folder_test.mjs   (DREVIN_WEB_DIR: the web build)
 import { test, before, after, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { serve, launch, waitForState, tap, tapText, chromiumOnly } from './browser.mjs';
 
 const fileSystemAccess = chromiumOnly('the File System Access API');
 
+const here = path.dirname(new URL(import.meta.url).pathname);
+
 let server, browser;
-before(async () => { server = await serve({ '/': process.env.DREVIN_WEB_DIR }); });
+before(async () => { server = await serve({ '/': process.env.DREVIN_WEB_DIR, '/scripts/': here }); });
 beforeEach(async () => { browser = await launch(); });
 afterEach(async () => { await browser?.close(); });
 after(() => server?.close());
 
-async function openPage(query = '?program=tavorin') {
+async function openPage(query = '?program=tavorin', state = 'running') {
     const page = await browser.context.newPage();
     page.errors = [];
     page.on('pageerror', e => page.errors.push(e.message));
     page.on('dialog', d => d.accept());
     await page.goto(server.url + query);
-    await waitForState(page, 'running', 60000);
+    await waitForState(page, state, 60000);
     return page;
 }
 
@@ -152,6 +155,29 @@ test('the real folder is remembered; a later visit asks again with one click; ba
     const last = await openPage();
     assert.match(await text(last, 'where'), /in this browser's storage/);
     assert.ok(await last.evaluate(() => document.getElementById('reopen-folder').hidden));
+});
+
+test('a write the real folder refuses midway is "Disk full" at that save, the file on the disk as it was', fileSystemAccess, async () => {
+    const page = await openPage();
+    await putOnDisk(page, 'KEPT.SEN', new Uint8Array(1092).fill(7));
+    await page.evaluate(async () => {
+        const dir = await (await navigator.storage.getDirectory()).getDirectoryHandle('game', { create: true });
+        await window.drevin.useRealFolder(dir);
+    });
+    await waitForText(page, 'where', /in the folder "game"/);
+    await page.close();
+    // The disk fills as the new file is written: the stream's close fails.
+    await browser.context.addInitScript(() => {
+        FileSystemWritableFileStream.prototype.close = async function () {
+            throw new DOMException('There is not enough space on the disk.', 'QuotaExceededError');
+        };
+    });
+    const run = await openPage('?program=tavorin&script=/scripts/save_refused_session.txt', 'ended');
+    assert.ok(await run.evaluate(() => window.drevin.output.includes('Disk full')), 'the save did not end in "Disk full"');
+    assert.match(await text(run, 'message'), /"KEPT\.SEN" could not be stored in the folder "game" \(There is not enough space on the disk\.\)/);
+    assert.deepEqual((await diskFiles(run))['KEPT.SEN'], Array(1092).fill(7));
+    assert.deepEqual(await run.evaluate(() => window.drevin.readFolderFile('KEPT.SEN')), Array(1092).fill(7));
+    assert.deepEqual(run.errors, []);
 });
 
 test('a browser without the File System Access API keeps the folder in the browser and says why', async () => {
