@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "formats/ascii_case.h"
+
 namespace formats {
 
 namespace {
@@ -32,5 +34,12 @@ bool valid_83(std::string_view name, bool wildcards) {
 
 bool is_dos_name(std::string_view name) { return valid_83(name, false); }
 bool is_dos_pattern(std::string_view pattern) { return valid_83(pattern, true); }
+
+std::string dos_key(std::string_view name) {
+    if (!name.empty() && name.back() == '.') name.remove_suffix(1);
+    std::string key;
+    for (char c : name) key += ascii_upper(c);
+    return key;
+}
 
 }  // namespace formats

@@ -2,6 +2,7 @@
 // and the session record all follow.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace formats {
@@ -13,5 +14,10 @@ namespace formats {
 bool is_dos_name(std::string_view name);
 // The same, but '*' and '?' are allowed.
 bool is_dos_pattern(std::string_view pattern);
+
+// A name as DOS compares it: ASCII letters upper-cased and a trailing dot
+// dropped; bytes above 127 as they are. Two names with one key are one
+// file to DOS (the page keeps one record a key).
+std::string dos_key(std::string_view name);
 
 }  // namespace formats

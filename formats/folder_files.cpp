@@ -1,7 +1,6 @@
 #include "formats/folder_files.h"
 
-#include <array>
-#include <cctype>
+#include <string>
 
 #include "formats/ascii_case.h"
 #include "formats/dos_name.h"
@@ -10,19 +9,10 @@ namespace formats {
 
 namespace {
 
-// The characters DOS takes in a name that every browser and system can
-// also spell: letters, digits and these marks.
-constexpr std::string_view kNameMarks = "!#$%&'()-@^_`{}~";
-constexpr std::string_view kNameRule = "only A\u2013Z, 0\u20139 and ! # $ % & ' ( ) - @ ^ _ ` { } ~ in names";
+// The characters no DOS name holds (besides spaces and control characters).
+constexpr std::string_view kNameRule = "no spaces, control characters or \" * + , / : ; < = > ? [ \\ ] | in names";
 
-// The devices DOS opens in place of a file of the same base name.
-constexpr std::array<std::string_view, 13> kDevices = {"CON",  "PRN",  "AUX",  "NUL",  "COM1",   "COM2",   "COM3",
-                                                       "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$", "CONFIG$"};
-
-bool allowed_in_name(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u < 128 && std::isalnum(u)) || kNameMarks.find(c) != std::string_view::npos;
-}
+bool allowed_in_name(char c) { return c == '.' || formats::is_dos_name(std::string(1, c)); }
 
 std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
@@ -37,20 +27,20 @@ std::optional<KnownFile> known_kind(std::string_view name) {
     return std::nullopt;
 }
 
+// Whatever any host writes, every host takes: a name the PC can write
+// (formats::is_dos_name) is a name of the folder, also one DOS would call a
+// device ("CON.sen", which the emulated PC writes as a plain file). No
+// name costs a person their work.
 std::optional<std::string> name_refusal(std::string_view name) {
     const std::string what = quoted(name) + " is not a DOS file name (";
-    const auto dot = name.find('.');
-    const std::string_view base = name.substr(0, dot);
-    const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
     for (char c : name) {
-        if (c != '.' && !allowed_in_name(c)) return what + std::string(kNameRule) + ")";
+        if (!allowed_in_name(c)) return what + std::string(kNameRule) + ")";
     }
-    if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string_view::npos ||
-        (dot != std::string_view::npos && ext.empty()) || !is_dos_name(name)) {
+    const auto dot = name.find('.');
+    const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    if (!is_dos_name(name) || ext.find('.') != std::string_view::npos ||
+        (dot != std::string_view::npos && ext.empty())) {
         return what + "up to 8 characters, a dot and up to 3 more)";
-    }
-    for (std::string_view device : kDevices) {
-        if (same_ignoring_case(base, device)) return what + std::string(device) + " is a DOS device)";
     }
     return std::nullopt;
 }

@@ -64,7 +64,87 @@ export async function readLink(fragment) {
     }
     const refusal = withHeap([fragment, bytes || new Uint8Array(0), bytes ? bytes.length : -1],
                              (f, b, s) => checks._checks_link_refusal(f, b, s));
-    return refusal ? { refusal } : { name, bytes };
+    if (refusal) return { refusal };
+    const vouches = numberWithHeap([fragment, bytes, bytes.length], (f, b, s) => checks._checks_link_vouches(f, b, s));
+    const unchecked = vouches === 1 ? 'with a check of its file but not of its name (an older link)'
+                    : vouches === 0 ? 'without a check (an older link)' : null;
+    return { name, bytes, unchecked };
+}
+
+// The same as withHeap for a call that gives a number.
+function numberWithHeap(values, call) {
+    let result = 0;
+    withHeap(values, (...args) => { result = call(...args); return 0; });
+    return result;
+}
+
+// True when the PC takes this as a file name.
+export function isDosName(name) {
+    return numberWithHeap([name], n => checks._checks_is_dos_name(n)) === 1;
+}
+
+// The name as the PC compares it (formats::dos_key; store.js's dosKey is
+// its twin, held equal by the tests).
+export function dosKeyOfPC(name) {
+    return withHeap([name], n => checks._checks_dos_key(n));
+}
+
+// The CRC-32 of the bytes (zip's, the tree's one).
+export function crc32(bytes) {
+    return numberWithHeap([bytes, bytes.length], (b, s) => checks._checks_crc32(b, s)) >>> 0;
+}
+
+// A .zip's entries as [{ path, bytes, refusal }], each entry's data checked
+// against what the central directory says of it: its CRC-32 and its
+// length (fflate's unzipSync checks neither). Entries larger than `largest`
+// are not inflated: their refusal says so. Throws when the .zip cannot
+// be read at all.
+export async function unzipChecked(zip, largest) {
+    const listed = centralDirectory(zip);
+    const { unzipSync } = await import('./fflate.js');
+    const wanted = new Set(listed.filter(e => !e.path.endsWith('/') && e.size <= largest).map(e => e.path));
+    return listed.map(entry => {
+        if (entry.path.endsWith('/')) return { path: entry.path };
+        if (!wanted.has(entry.path)) return { path: entry.path, refusal: 'is larger than 1 MiB' };
+        // One entry at a time, so a damaged one is refused alone.
+        let bytes;
+        try {
+            bytes = unzipSync(zip, { filter: f => f.name === entry.path })[entry.path];
+        } catch (error) {
+            return { path: entry.path, refusal: 'is damaged (' + error.message + ')' };
+        }
+        if (!bytes) return { path: entry.path, refusal: 'cannot be read from the .zip' };
+        if (bytes.length !== entry.size) {
+            return { path: entry.path, refusal: 'holds ' + bytes.length + ' bytes where the .zip says ' + entry.size };
+        }
+        if (crc32(bytes) !== entry.crc) return { path: entry.path, refusal: 'is damaged (its CRC-32 does not match)' };
+        return { path: entry.path, bytes };
+    });
+}
+
+// The entries as the .zip's central directory lists them: path, CRC-32,
+// uncompressed size.
+function centralDirectory(zip) {
+    const view = new DataView(zip.buffer, zip.byteOffset, zip.byteLength);
+    let end = -1;
+    for (let at = zip.length - 22; at >= Math.max(0, zip.length - 22 - 0xffff); --at) {
+        if (view.getUint32(at, true) === 0x06054b50) { end = at; break; }
+    }
+    if (end < 0) throw new Error('no end of its central directory');
+    const count = view.getUint16(end + 10, true);
+    let at = view.getUint32(end + 16, true);
+    const entries = [];
+    const decoder = new TextDecoder();
+    for (let i = 0; i < count; ++i) {
+        if (at + 46 > zip.length || view.getUint32(at, true) !== 0x02014b50) throw new Error('its central directory is damaged');
+        const nameLength = view.getUint16(at + 28, true), extra = view.getUint16(at + 30, true), comment = view.getUint16(at + 32, true);
+        const utf8 = (view.getUint16(at + 8, true) & 0x800) !== 0;
+        const raw = zip.subarray(at + 46, at + 46 + nameLength);
+        const path = utf8 ? decoder.decode(raw) : String.fromCharCode(...raw);
+        entries.push({ path, crc: view.getUint32(at + 16, true), size: view.getUint32(at + 24, true) });
+        at += 46 + nameLength + extra + comment;
+    }
+    return entries;
 }
 
 // The fragment (#file=...) that carries a file.

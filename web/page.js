@@ -106,6 +106,12 @@ class PageHost {
     keyStored() { drevin.keysStored++; }
     notice(text) { setStatus(text); }
     ended(status) { programEnded(status); }
+    // The program's game folder (web_folder.cpp): a change ends with the
+    // store's answer; a listing first brings in a real folder's changes.
+    fileChanged(op, name) {
+        return panel.programChanged(op, name).then(kept => { panel.copy.changed(); return kept; });
+    }
+    refreshFolder() { return panel.copy.refresh(); }
 }
 
 // The program's pixels (RGBA) onto the canvas: the changed area, or all of
@@ -341,6 +347,8 @@ new ResizeObserver(layout).observe(stage);
 // are files_panel.js's; the page hands it our support files.
 const FS = () => module.FS;
 const panel = new FilesPanel({ programName, supportFiles: () => ourSupportFiles() });
+// A folder opened (or the browser's again): the program starts again on it.
+panel.folderChosen = () => start().catch(failed);
 const folderNames = () => panel.names();
 
 // Our support files as `drevin init` writes them, made by the module.
@@ -427,7 +435,7 @@ async function start() {
     await openLink();
     const args = params.get('script') ? await scriptRun(fs) : ['--log', '/tmp/run/run.log'];
     drevin.state = 'running';
-    setStatus(PROGRAMS[programName] + ' is running');
+    setStatus(PROGRAMS[programName] + ' is running' + panel.folderNote());
     screenCanvas.focus();
     drevin.runStart = performance.now();
     module.callMain(args);
@@ -458,7 +466,7 @@ async function startInWorker() {
     await openLink();
     const args = params.get('script') ? await scriptRun(module.FS) : ['--log', '/tmp/run/run.log'];
     drevin.state = 'running';
-    setStatus(PROGRAMS[programName] + ' is running');
+    setStatus(PROGRAMS[programName] + ' is running' + panel.folderNote());
     screenCanvas.focus();
     drevin.runStart = performance.now();
     host.run(panel, args);
@@ -491,8 +499,10 @@ $('restart').addEventListener('click', () => start().catch(failed));
 
 // Leaving the page, or switching to the other program, while a program runs
 // asks first, as closing the window does.
+// So does leaving with files only this browser holds, unless it keeps them
+// for good.
 window.addEventListener('beforeunload', e => {
-    if (drevin.state !== 'running' || params.get('script')) return;
+    if (params.get('script') || (drevin.state !== 'running' && !panel.leavingLoses())) return;
     e.preventDefault();
     e.returnValue = '';
 });
@@ -530,3 +540,7 @@ drevin.storedFile = name => panel.store ? panel.store.read(name) : null;
 drevin.storeSettled = () => panel.copy && panel.copy.settled();
 // The page's add-a-file path, for the converters' made files.
 drevin.addFiles = files => panel.addFiles(files);
+// A folder handle standing in for the person's pick (the tests' is of the
+// origin's private file system).
+drevin.useRealFolder = handle => panel.useRealFolder(handle);
+drevin.panel = panel;

@@ -3,8 +3,7 @@
 // the page's shared buffer, so nothing it does holds the page up. The page
 // sends the folder and the run's files; the program's writes and removals
 // in the folder go back to the page, which stores them, and each waits for
-// the page's answer, so a refused store ends the program's save in
-// "Disk full". What another tab or the folder panel changes comes in with
+// the page's answer, so a refused store ends that save in "Disk full". What another tab or the folder panel changes comes in with
 // the input, when the program next looks for it.
 import { FolderCopy } from './folder_copy.js';
 import { C, views, takeMail, mailWaiting, writeFrame } from './shared_run.js';
@@ -12,22 +11,8 @@ import { makeSupportFiles, pointerArgb, helpCardOf } from './module_calls.js';
 
 const FOLDER = '/store/game';
 
-let module = null, shared = null, folder = null, clockOffset = 0;
+let module = null, shared = null, folder = null, clockOffset = 0, refreshes = false;
 const events = [];
-
-// The folder copy whose store is the page: every file the program keeps or
-// removes is told to the page, and the program goes on once the page has
-// answered.
-class WorkerFolder extends FolderCopy {
-    storeFile(name) {
-        const path = this.folder + '/' + name;
-        const bytes = this.fs.readFile(path), mode = this.fs.stat(path).mode & 0o7777;
-        if (!ask({ op: 'write', name, mode }, bytes)) this.refusing = true;
-    }
-    forgetFile(name) {
-        if (!ask({ op: 'remove', name })) this.refusing = true;
-    }
-}
 
 function ask(change, bytes) {
     Atomics.store(shared.control, C.answer, 0);
@@ -42,8 +27,7 @@ function takeInMail() {
         if (header.kind === 'put') {
             folder.asPage(() => folder.putNow(header.name, payload, header.mode));
         } else if (header.kind === 'remove') {
-            const path = FOLDER + '/' + header.name;
-            folder.asPage(() => { if (module.FS.analyzePath(path).exists) module.FS.unlink(path); });
+            folder.removeNow(header.name);
         } else if (header.kind === 'event') {
             const e = header.event;
             if (e.time) e.time += clockOffset;  // the page's clock to the worker's
@@ -56,8 +40,22 @@ function takeInMail() {
     }
 }
 
-// The calls of platform/web/web_host.cpp.
+// The calls of platform/web/web_host.cpp and web_folder.cpp.
 const host = {
+    // The program wrote or removed a file of the folder: the page stores
+    // it, and the program goes on with the store's answer.
+    fileChanged(op, name) {
+        const fs = module.FS, path = FOLDER + '/' + name;
+        if (op !== 'write') return ask({ op, name });
+        return ask({ op, name, mode: fs.stat(path).mode & 0o7777 }, fs.readFile(path));
+    },
+    // Before a listing of a real folder: the page mails what changed there,
+    // then answers; the mail is taken in before the program reads the folder.
+    refreshFolder() {
+        if (!refreshes) return;
+        ask({ op: 'refresh', name: '' });
+        takeInMail();
+    },
     takeEvent() {
         if (!events.length) takeInMail();
         return events.shift();
@@ -109,22 +107,20 @@ async function load(program) {
 
 // The run: the folder and the run's files as the page has them, then the
 // program, which returns only when it ends.
-function run({ buffer, files, args, stored, refusing, throwaway, pageClock }) {
+function run({ buffer, files, args, pageClock, refreshes: real }) {
+    refreshes = !!real;
     shared = views(buffer);
     clockOffset = pageClock - performance.timeOrigin;
     const fs = module.FS;
     fs.mkdir('/store');
     fs.mkdir(FOLDER);
     fs.mkdir('/tmp/run');
-    folder = new WorkerFolder(fs, FOLDER, stored ? {} : null);
-    folder.refusing = refusing;
-    folder.throwaway = throwaway;
+    folder = new FolderCopy(fs, FOLDER, null);
     for (const [path, bytes, mode] of files) {
         fs.writeFile(path, bytes);
         fs.chmod(path, mode);
     }
     fs.chdir(FOLDER);
-    folder.watch();
     postMessage({ kind: 'running' });
     module.callMain(args);
 }

@@ -182,13 +182,10 @@ export class WorkerRun {
     // The run, on the folder the panel opened in this.fs.
     run(panel, args) {
         this.panel = panel;
-        const copy = panel.copy;
         const files = [...this.fs.filesUnder(FOLDER), ...this.fs.filesUnder('/tmp/run')];
         this.linked = true;
-        this.worker.postMessage({
-            kind: 'run', buffer: this.shared.control.buffer, files, args, pageClock: performance.timeOrigin,
-            stored: !!copy.store, refusing: copy.refusing, throwaway: copy.throwaway,
-        });
+        const refreshes = !!(panel.copy.store && panel.copy.store.where === 'disk');
+        this.worker.postMessage({ kind: 'run', buffer: this.shared.control.buffer, files, args, pageClock: performance.timeOrigin, refreshes });
     }
 
     stop() {
@@ -198,8 +195,12 @@ export class WorkerRun {
         if (this.worker) this.worker.terminate();
     }
 
+    // Input goes into the ring from the start, also while the module loads:
+    // the worker reads it at the program's first look (a key typed then
+    // was lost). The folder's changes before the run are in the files
+    // run() hands over.
     mail(header, payload) {
-        if (!this.linked) return;
+        if (this.over || (!this.linked && header.kind !== 'event')) return;
         if (this.backlog.length || !sendMail(this.shared, header, payload)) {
             this.backlog.push([header, payload]);
             Atomics.store(this.shared.control, C.backlog, 1);
@@ -299,28 +300,31 @@ export class WorkerRun {
         this.ui.paint(pixels, width, height, 0, top, width - 1, bottom);
     }
 
-    // A file the program wrote or removed: into the page's copy, then the
-    // store; the program goes on when the store has answered.
+    // A file the program wrote or removed: into the store, then (once kept)
+    // the page's copy; the program goes on when the store has answered.
     programChangedFile({ op, name, mode }, bytes) {
-        const copy = this.panel.copy, fs = this.fs, path = FOLDER + '/' + name;
-        fs.muted(() => copy.asPage(() => {
-            if (op === 'write') copy.putNow(name, bytes, mode);
-            else if (fs.analyzePath(path).exists) fs.unlink(path);
-        }));
-        copy.changed();
+        const copy = this.panel.copy, fs = this.fs;
         const answer = kept => {
             Atomics.store(this.shared.control, C.answer, kept ? 1 : 2);
             Atomics.notify(this.shared.control, C.answer);
         };
-        if (!copy.store || copy.throwaway) return answer(true);
-        copy.later(() => op === 'write' ? copy.store.write(name, bytes, mode) : copy.store.remove(name))
-            .then(() => answer(true), () => answer(false));
+        // A listing: a real folder's changes into the page's copy, which
+        // mails them to the worker ahead of the answer.
+        if (op === 'refresh') return copy.refresh().then(() => answer(true));
+        this.panel.programChanged(op, name, bytes, mode).then(kept => {
+            if (kept) {
+                fs.muted(() => (op === 'write' ? copy.putNow(name, bytes, mode) : copy.removeNow(name)));
+                copy.changed();
+            }
+            answer(kept);
+        });
     }
 
     ended({ status, files }) {
         clearInterval(this.ticker);
         this.ticker = 0;
         this.linked = false;
+        this.over = true;
         this.draw(true);
         this.fs.muted(() => { for (const [path, bytes] of files) this.fs.writeFile(path, bytes); });
         this.worker.terminate();

@@ -51,11 +51,7 @@ bool fcb_matches(const Fcb& pattern, const Fcb& name) {
     return true;
 }
 
-std::string dos_upper(std::string_view name) {
-    std::string out;
-    for (char c : without_trailing_dot(name)) out += formats::ascii_upper(c);
-    return out;
-}
+std::string dos_upper(std::string_view name) { return formats::dos_key(name); }
 
 std::vector<std::string> directory_entries() {
     std::vector<std::string> names;

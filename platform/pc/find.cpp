@@ -73,6 +73,7 @@ using DosFolder = Machine::FolderSnapshot;
 const DosFolder& read_folder(const FindArea& area, bool fresh) {
     std::optional<DosFolder>& snapshot = state().folder_snapshot;
     if (!fresh && snapshot && snapshot->area == &area) return *snapshot;
+    if (GameFolder* game_folder = state().options.game_folder.get()) game_folder->before_listing();
     DosFolder folder;
     folder.area = &area;
     folder.entries = directory_entries();

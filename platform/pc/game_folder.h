@@ -55,6 +55,11 @@ public:
 
     // Removes exactly this entry, with the errors as above.
     virtual std::optional<Error> remove_file(const std::string& name) = 0;
+
+    // The PC is about to read the folder's listing: a folder whose files
+    // live elsewhere too (the page's copy of a real folder) brings in
+    // what other programs changed there.
+    virtual void before_listing() {}
 };
 
 }  // namespace pc

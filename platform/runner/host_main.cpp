@@ -275,7 +275,7 @@ void tell_if_folder_unwritable(const Program& program, Host& host) {
 
 }  // namespace
 
-int run_in_process(int argc, char** argv, const Program& program, HostMaker interactive) {
+int run_in_process(int argc, char** argv, const Program& program, HostMaker interactive, FolderWrapper wrap_folder) {
     // A closed standard output (a pipe into "head -1") must not end the
     // run: the echo stops, the dump and the log are still written.
     signal(SIGPIPE, SIG_IGN);
@@ -289,7 +289,9 @@ int run_in_process(int argc, char** argv, const Program& program, HostMaker inte
         std::fprintf(stderr, "%s: %s\n", program.name, error.empty() ? "cannot open a window" : error.c_str());
         return kBadCommandLine;
     }
-    install_host(host.get(), machine_options(*setup, *host));
+    MachineOptions machine = machine_options(*setup, *host);
+    if (wrap_folder) machine.game_folder = wrap_folder(std::move(machine.game_folder));
+    install_host(host.get(), machine);
     tell_if_folder_unwritable(program, *host);
     keep_log_open_until_next_run(std::move(setup->log));
     return run_installed(*setup, program, *host);

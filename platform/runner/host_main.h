@@ -53,7 +53,12 @@ std::unique_ptr<Host> make_host(HostRequest request, HostMaker interactive, std:
 // program's place is the PC's own (see run_program). Tests call this
 // in-process. Standard output closed under it (SIGPIPE is ignored) only
 // stops the echo.
-int run_in_process(int argc, char** argv, const Program& program, HostMaker interactive);
+// wrap_folder, when given, wraps the run's game folder, headless or not, in
+// the entry's own: the page's, whose every change ends with its browser
+// store's answer.
+using FolderWrapper = std::shared_ptr<GameFolder> (*)(std::shared_ptr<GameFolder> safe);
+int run_in_process(int argc, char** argv, const Program& program, HostMaker interactive,
+                   FolderWrapper wrap_folder = nullptr);
 
 // The programs' main: run_in_process.
 int host_main(int argc, char** argv, const Program& program, HostMaker interactive);

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "formats/crc32.h"
+#include "formats/dos_name.h"
 #include "formats/folder_files.h"
 #include "formats/share_link.h"
 #include "platform/web/file_checks.h"
@@ -63,6 +65,32 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* checks_link_refusal(const char* frag
     if (size < 0) return refusal(formats::damaged("its data is changed"));
     const auto why = formats::shared_file_refusal(std::get<formats::SharedFile>(parsed), bytes_at(bytes, size));
     return why ? refusal(*why) : text("");
+}
+
+// What the check of a link whose file inflated to these bytes vouches for:
+// 2 its name and file, 1 the file alone (an older link), 0 nothing (an
+// older one still), -1 it does not match.
+extern "C" EMSCRIPTEN_KEEPALIVE int checks_link_vouches(const char* fragment, const std::uint8_t* bytes, int size) {
+    auto parsed = formats::parse_share_link(fragment);
+    if (std::holds_alternative<std::string>(parsed)) return -1;
+    switch (formats::link_check(std::get<formats::SharedFile>(parsed), bytes_at(bytes, size))) {
+        case formats::LinkCheck::name_and_file: return 2;
+        case formats::LinkCheck::file_only: return 1;
+        case formats::LinkCheck::none: return 0;
+        case formats::LinkCheck::broken: return -1;
+    }
+    return -1;
+}
+
+// 1 when the PC takes this as a file name (the folder's listing shows it).
+extern "C" EMSCRIPTEN_KEEPALIVE int checks_is_dos_name(const char* name) { return formats::is_dos_name(name) ? 1 : 0; }
+
+// The name as DOS compares it (the page's records are keyed by it).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* checks_dos_key(const char* name) { return text(formats::dos_key(name)); }
+
+// The one CRC-32 (a .zip entry's check).
+extern "C" EMSCRIPTEN_KEEPALIVE double checks_crc32(const std::uint8_t* bytes, int size) {
+    return formats::crc32(bytes_at(bytes, size));
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* checks_make_link(const char* name, const std::uint8_t* bytes, int size,

@@ -15,6 +15,7 @@
 #include "platform/runner/pacer.h"
 #include "platform/runner/script.h"
 #include "platform/web/dom_keys.h"
+#include "platform/web/web_folder.h"
 
 // The page's side (web/page.js, or web/program_worker.js where the program
 // runs in a worker): it queues the browser's events, paints the frame at its
@@ -335,7 +336,9 @@ std::unique_ptr<Host> make_web_host(runner::HostRequest request, std::string&) {
 
 int web_main(int argc, char** argv) {
     give_usual_umask();
-    const int status = runner::run_in_process(argc, argv, page_program(), &make_web_host);
+    // Every change of the game folder, headless runs' too, ends with the
+    // page's store's answer.
+    const int status = runner::run_in_process(argc, argv, page_program(), &make_web_host, &make_stored_folder);
     std::fflush(nullptr);
     web_ended(status);
     return status;

@@ -84,16 +84,21 @@ TEST(ShareLink, RefusesWhatNoGameFolderTakes) {
     };
     const Case cases[] = {
         {"My Pal.PAL", 876,
-         "the link's \"My Pal.PAL\" is not a DOS file name (only A\u2013Z, 0\u20139 and ! # $ % & ' ( ) - @ ^ _ ` { "
-         "} ~ in names)"},
-        {"CON.SEN", 1092, "the link's \"CON.SEN\" is not a DOS file name (CON is a DOS device)"},
+         "the link's \"My Pal.PAL\" is not a DOS file name (no spaces, control characters or \" * + , / : ; < = > ? "
+         "[ \\ ] | in names)"},
+        {"CON.SEN", 1092, nullptr},  // the PC writes it: every host takes it
         {"NOTES.TXT", 10, "the link does not hold a scenario, palette or support file"},
         {"COPY.FNT", 876, "the link's \"COPY.FNT\" is 876 bytes, and a font (.FNT) is 12295"},
     };
     for (const Case& c : cases) {
         const std::vector<std::uint8_t> file(c.size, 1);
         const SharedFile link = parsed(formats::make_share_link(c.name, file, *formats::zlib_deflate_raw(file)));
-        EXPECT_EQ(formats::shared_file_refusal(link, file), c.refusal) << c.name;
+        const auto refusal = formats::shared_file_refusal(link, file);
+        if (c.refusal) {
+            EXPECT_EQ(refusal, c.refusal) << c.name;
+        } else {
+            EXPECT_EQ(refusal, std::nullopt) << c.name;
+        }
     }
 }
 

@@ -123,3 +123,40 @@ async function launchFirefox({ viewport = { width: 1280, height: 800 } } = {}) {
 
 export const waitForState = (page, state, timeout = 30000) =>
     page.waitForFunction(s => window.drevin && window.drevin.state === s, state, { timeout });
+
+// A key tapped: its press and release sent to the browser together, so the
+// browser stamps both at once and the emulated keyboard never sees it held
+// (keyboard.press waits for the page between the two: on a busy machine
+// that is past the keyboard's repeat delay, and the key repeats).
+// Named keys by their DOM name; a letter or digit stands for itself.
+const TAPPED = {
+    F10: { key: 'F10', code: 'F10', keyCode: 121 },
+    Enter: { key: 'Enter', code: 'Enter', keyCode: 13, text: '\r' },
+    Escape: { key: 'Escape', code: 'Escape', keyCode: 27 },
+    Space: { key: ' ', code: 'Space', keyCode: 32, text: ' ' },
+    ArrowDown: { key: 'ArrowDown', code: 'ArrowDown', keyCode: 40 },
+    ArrowUp: { key: 'ArrowUp', code: 'ArrowUp', keyCode: 38 },
+};
+function tapped(name) {
+    if (TAPPED[name]) return TAPPED[name];
+    if (/^[a-z]$/.test(name)) return { key: name, code: 'Key' + name.toUpperCase(), keyCode: name.toUpperCase().charCodeAt(0), text: name };
+    if (/^[0-9]$/.test(name)) return { key: name, code: 'Digit' + name, keyCode: name.charCodeAt(0), text: name };
+    throw new Error('no tap for the key ' + name);
+}
+const sessions = new WeakMap();
+export async function tap(page, name) {
+    const { key, code, keyCode, text } = tapped(name);
+    // Firefox has no DevTools protocol here: its driver's press.
+    if (engine !== 'chromium') return page.keyboard.press(name);
+    if (!sessions.has(page)) sessions.set(page, page.context().newCDPSession(page));
+    const cdp = await sessions.get(page);
+    const common = { key, code, windowsVirtualKeyCode: keyCode };
+    await Promise.all([
+        cdp.send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', text, ...common }),
+        cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...common }),
+    ]);
+}
+// Letters and digits, each tapped.
+export async function tapText(page, text) {
+    for (const c of text) await tap(page, c);
+}

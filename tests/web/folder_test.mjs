@@ -139,19 +139,20 @@ test('uploads are checked as the PC takes files; 200 files show progress and all
         [file('SHORT.SEN', 1000), /"SHORT\.SEN" is 1000 bytes, and a scenario \(\.sen\) is 1092/],
         [file('TEN.PAL', 10), /"TEN\.PAL" is 10 bytes, and a palette \(\.PAL\) is 876/],
         [file('pit.pal', 1092), /"pit\.pal" is 1092 bytes, and a palette/],
-        [file('CON.SEN', 1092), /"CON\.SEN" is not a DOS file name \(CON is a DOS device\)/],
-        [file('NUL', 10), /"NUL" is not a DOS file name \(NUL is a DOS device\)/],
-        [file('LPT1.SEN', 1092), /"LPT1\.SEN" is not a DOS file name \(LPT1 is a DOS device\)/],
-        [file('café.sen', 1092), /"café\.sen" is not a DOS file name \(only A–Z, 0–9 and ! # \$ % & ' \( \) - @ \^ _ ` \{ \} ~ in names\)/],
         [file('much-too-long.sen', 1092), /"much-too-long\.sen" is not a DOS file name \(up to 8 characters, a dot and up to 3 more\)/],
-        [file('A+B.SEN', 1092), /"A\+B\.SEN" is not a DOS file name \(only A–Z/],
+        [file('A+B.SEN', 1092), /"A\+B\.SEN" is not a DOS file name \(no spaces, control characters or/],
     ];
-    await page.setInputFiles('#add', refused.map(([f]) => f));
+    // What the PC writes is taken, a DOS device's name too (the name rule's
+    // own table is tests/formats/name_rule_cases.txt).
+    const taken = [file('CON.SEN', 1092), file('NUL', 10), file('café.sen', 1092)];
+    await page.setInputFiles('#add', [...refused.map(([f]) => f), ...taken]);
     await waitForMessage(page, /much-too-long/);
     const text = await message(page);
     for (const [f, pattern] of refused) assert.match(text, pattern, `${f.name}: ${text}`);
-    assert.deepEqual(await listed(page), sorted(SUPPORT));
-    assert.deepEqual(await stored(page), sorted(SUPPORT));
+    assert.match(text, /^Added CON\.SEN, NUL, café\.sen\./);
+    const kept = sorted([...SUPPORT, ...taken.map(f => f.name)]);
+    assert.deepEqual(await listed(page), kept);
+    assert.deepEqual(sorted(await stored(page)), kept);
 
     // 200 files at once: the progress shows, and each file the list shows is stored.
     await page.evaluate(() => {
@@ -376,10 +377,10 @@ test('the folder goes out and comes in as one .zip, each file checked', async ()
     await page.setInputFiles('#add-folder', [{ name: 'mygame.zip', mimeType: 'application/zip', buffer: Buffer.from(folder) }]);
     await waitForMessage(page, /^Added /);
     const text = await message(page);
-    assert.match(text, /^Added (LEVEL1\.SEN, BRIGHT\.PAL|BRIGHT\.PAL, LEVEL1\.SEN)\./);
+    // A DOS device's name is a plain file of the folder, as the PC writes it.
+    assert.match(text, /^Added (LEVEL1\.SEN, BRIGHT\.PAL, AUX\.PAL|BRIGHT\.PAL, LEVEL1\.SEN, AUX\.PAL)\./);
     assert.match(text, /"BAD\.SEN" is 10 bytes, and a scenario \(\.sen\) is 1092: not added\./);
     assert.match(text, /"MYGAME\/deeper\/LEVEL2\.SEN" is in a folder inside the \.zip: not added\./);
-    assert.match(text, /"AUX\.PAL" is not a DOS file name \(AUX is a DOS device\)/);
     await waitForStored(page, 'LEVEL1.SEN');
     assert.deepEqual(await storedBytes(page, 'BRIGHT.PAL'), Array(876).fill(9));
     assert.ok(!(await stored(page)).includes('BAD.SEN'));

@@ -4,7 +4,7 @@
 //   node --test tests/web/manners_test.mjs   (DREVIN_WEB_DIR: the web build)
 import { test, before, after, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, waitForState, engine } from './browser.mjs';
+import { serve, launch, waitForState, engine, tap } from './browser.mjs';
 
 let server, browser;
 before(async () => { server = await serve({ '/': process.env.DREVIN_WEB_DIR }); });
@@ -25,7 +25,7 @@ async function openEditor(program) {
 
 test('tavorin: leaving or switching programs while it runs asks first; no means stay', async () => {
     const page = await openEditor('tavorin');
-    await page.keyboard.press('a');  // the browser asks only on a page the person used
+    await tap(page, 'a');  // the browser asks only on a page the person used
     const asked = [];
     page.on('dialog', d => { asked.push(d.type()); d.dismiss(); });
     await page.click('#choose-kolvane', { noWaitAfter: true });
@@ -35,7 +35,7 @@ test('tavorin: leaving or switching programs while it runs asks first; no means 
     assert.equal(await page.evaluate(() => window.drevin.state), 'running');
     // Once the program has ended, nothing is asked.
     await page.focus('#screen');
-    await page.keyboard.press('F10');
+    await tap(page, 'F10');
     await waitForState(page, 'ended');
     await page.click('#choose-kolvane');
     await page.waitForURL(/program=kolvane/);
@@ -45,8 +45,8 @@ test('tavorin: leaving or switching programs while it runs asks first; no means 
 test('tavorin: ended for a missing support file, the page shows its text screen and points at the restore', async () => {
     const page = await openEditor('tavorin');
     page.on('dialog', d => d.accept());
-    await page.keyboard.press('a');
-    await page.keyboard.press('F10');
+    await tap(page, 'a');
+    await tap(page, 'F10');
     await waitForState(page, 'ended');
     await page.click('#files tr[data-name="DREVIN.FNT"] button[aria-label="remove DREVIN.FNT"]');
     await page.waitForFunction(() => !document.querySelector('#files tr[data-name="DREVIN.FNT"]'));

@@ -41,16 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
         UploadCase{"scenario_as_palette", "x.pal", 1092,
                    "\"x.pal\" is 1092 bytes, and a palette (.PAL) is 876: not added."},
         UploadCase{"too_large", "BIG.DAT", (1 << 20) + 1, "\"BIG.DAT\" is larger than 1 MiB: not added."},
-        UploadCase{"device", "CON.SEN", 1092, "\"CON.SEN\" is not a DOS file name (CON is a DOS device): not added."},
-        UploadCase{"device_alone", "nul", 1, "\"nul\" is not a DOS file name (NUL is a DOS device): not added."},
-        UploadCase{"printer", "LPT1.SEN", 1092,
-                   "\"LPT1.SEN\" is not a DOS file name (LPT1 is a DOS device): not added."},
-        UploadCase{"accent", "caf\xC3\xA9.sen", 1092,
-                   "\"caf\xC3\xA9.sen\" is not a DOS file name (only A\u2013Z, 0\u20139 and ! # $ % & ' ( ) - @ ^ _ "
-                   "` { } ~ in names): not added."},
+        // Whatever the PC writes the page takes: a DOS device's name too,
+        // which the PC writes as a plain file, and code-page bytes.
+        UploadCase{"device", "CON.SEN", 1092, nullptr}, UploadCase{"device_alone", "nul", 1, nullptr},
+        UploadCase{"accent", "caf\xC3\xA9.sen", 1092, nullptr},
         UploadCase{"plus", "A+B.SEN", 1092,
-                   "\"A+B.SEN\" is not a DOS file name (only A\u2013Z, 0\u20139 and ! # $ % & ' ( ) - @ ^ _ ` { } ~ in "
-                   "names): not added."},
+                   "\"A+B.SEN\" is not a DOS file name (no spaces, control characters or \" * + , / : ; < = > ? [ "
+                   "\\ ] | in names): not added."},
+        UploadCase{"space", "My Pal.PAL", 876,
+                   "\"My Pal.PAL\" is not a DOS file name (no spaces, control characters or \" * + , / : ; < = > ? "
+                   "[ \\ ] | in names): not added."},
         UploadCase{"too_long", "much-too-long.sen", 1092,
                    "\"much-too-long.sen\" is not a DOS file name (up to 8 characters, a dot and up to 3 more): not "
                    "added."},
